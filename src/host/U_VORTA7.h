@@ -7,21 +7,20 @@
 
 namespace agregar {
 
-class DBXConnection;
-namespace db { class SqlStatement; }
+namespace db { class DatabaseConnection; }
 
 // Routines shared by the windows. The database ones run one statement each on the session's
 // main connection and let database errors through, except the logo, which never fails.
 namespace vorta7 {
 
-std::optional<QImage> GetLogotipoEmpresa(DBXConnection &connection);
-QString GetUsuario(DBXConnection &connection);
-QVariant GetEmpresa(DBXConnection &connection);
+std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection);
+QString GetUsuario(db::DatabaseConnection &connection);
+QVariant GetEmpresa(db::DatabaseConnection &connection);
 // Days since 30 December 1899, the fraction being the time of day.
-double GetDataHoraServidor(DBXConnection &connection);
-void LimpaClausulaIn(DBXConnection &connection, qint32 chave);
+double GetDataHoraServidor(db::DatabaseConnection &connection);
+void LimpaClausulaIn(db::DatabaseConnection &connection, qint32 chave);
 // Raises "Tipo de dado inválido!" for a value of a type the key list does not take.
-void InsereClausulaIn(DBXConnection &connection, qint32 chave, const QVariant &value);
+void InsereClausulaIn(db::DatabaseConnection &connection, qint32 chave, const QVariant &value);
 
 // Replaces old by new from left to right, never searching again what new brought in.
 QString SubstituiTexto(const QString &text, const QString &oldText, const QString &newText);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace agregar {
+
+// The module's own settings, read from agregar.conf (INI). The file is looked for at the path in
+// AGREGAR_CONFIG, then beside the running program or module library, then in /etc/agregar.
+class ModuleConfig
+{
+public:
+    static QStringList searchPaths();
+    // The password of the database role enabled at every session start. AGREGAR_ROLE_PASSWORD
+    // overrides the file. Throws AgregarError when neither gives one.
+    static QString rolePassword();
+    // Where the module library itself lies; set by the module at load so its folder is searched.
+    static void setModuleDirectory(const QString &directory);
+
+private:
+    static QString value(const QString &key);
+};
+
+} // namespace agregar

@@ -1,0 +1,60 @@
+#include "host/U_Global_Library.h"
+
+#include "db/SqlStatement.h"
+#include "host/ModuleConfig.h"
+#include "host/ParameterBlock.h"
+
+namespace agregar {
+namespace {
+
+const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
+const QString kSetEmpresa = QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;");
+
+} // namespace
+
+TGlobal_Library::TGlobal_Library(FormatSettings settings)
+    : m_settings(std::move(settings))
+{
+    DBXConnection.setAfterConnect([this](db::DatabaseConnection &connection) { DBXConnectionAfterConnect(connection); });
+}
+
+QString TGlobal_Library::rolePassword() const
+{
+    return m_rolePassword ? *m_rolePassword : ModuleConfig::rolePassword();
+}
+
+double TGlobal_Library::defaultCompany() const
+{
+    double company = 0;
+    return m_settings.toDouble(DBXConnection.param(kDefaultCompany), &company) ? company : 0;
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(db::DatabaseConnection &connection)
+{
+    db::SqlStatement statement(connection);
+    statement.setLines({QStringLiteral("SET ROLE VORTA_USER IDENTIFIED BY ") + rolePassword()});
+    statement.execute();
+    statement.setLines({QStringLiteral("BEGIN VORTA.SET_NLS_PARAMETERS; END;")});
+    statement.execute();
+    statement.setLines({kSetEmpresa});
+    statement.bindDouble(QStringLiteral("empresa"), defaultCompany());
+    statement.execute();
+}
+
+void TGlobal_Library::DBSyncXE(const ParameterBlock &block)
+{
+    DBXConnection.setDatabaseName(block.value(QStringLiteral("SERVER NAME")));
+    DBXConnection.setUserName(block.value(QStringLiteral("USER NAME")));
+    DBXConnection.setPassword(block.value(QStringLiteral("PASSWORD")));
+    DBXConnection.setParam(kDefaultCompany, block.value(kDefaultCompany));
+    DBXConnection.open();
+}
+
+void TGlobal_Library::SetEmpresa(double code)
+{
+    db::SqlStatement statement(DBXConnection, {kSetEmpresa});
+    statement.bindDouble(QStringLiteral("empresa"), code);
+    statement.execute();
+}
+
+} // namespace agregar

@@ -1,0 +1,116 @@
+#include "host/U_VORTA7.h"
+
+#include "db/DatabaseConnection.h"
+#include "db/SqlStatement.h"
+#include "host/AgregarError.h"
+#include "host/Cp1252.h"
+#include "host/OleDate.h"
+
+namespace agregar::vorta7 {
+namespace {
+
+enum class KeyListColumn { Numero, Data, Caracter, Refused };
+
+// The key list takes 16- and 32-bit signed and 8-bit unsigned integers, single and double
+// floats, date-times and texts; every other type (Boolean, 64-bit, unsigned 16/32-bit, Null...)
+// is refused.
+KeyListColumn keyListColumnFor(const QVariant &value)
+{
+    if (value.isNull())
+        return KeyListColumn::Refused;
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return KeyListColumn::Numero;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return KeyListColumn::Data;
+    case QMetaType::QByteArray:
+    case QMetaType::QString:
+        return KeyListColumn::Caracter;
+    default:
+        return KeyListColumn::Refused;
+    }
+}
+
+} // namespace
+
+std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection)
+{
+    // A missing logo must never stop a report: every failure gives no image.
+    try {
+        db::SqlStatement query(connection, {QStringLiteral("SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA"),
+                                            QStringLiteral(" WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA")});
+        query.open();
+        if (query.eof())
+            return std::nullopt;
+        const QVariant logo = query.value(QStringLiteral("LOGOTIPO"));
+        if (logo.isNull())
+            return std::nullopt;
+        QImage image;
+        if (!image.loadFromData(logo.toByteArray(), "BMP"))
+            return std::nullopt;
+        return image;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString GetUsuario(db::DatabaseConnection &connection)
+{
+    db::SqlStatement query(connection, {QStringLiteral("select user \"USER\" from dual")});
+    query.open();
+    return query.value(QStringLiteral("USER")).toString();
+}
+
+QVariant GetEmpresa(db::DatabaseConnection &connection)
+{
+    db::SqlStatement query(connection, {QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual")});
+    query.open();
+    return QVariant(query.value(QStringLiteral("EMPRESA")).toInt());
+}
+
+double GetDataHoraServidor(db::DatabaseConnection &connection)
+{
+    db::SqlStatement query(connection, {QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    query.open();
+    const QDateTime now = query.value(QStringLiteral("Data")).toDateTime();
+    query.close();
+    return oledate::fromDateTime(now);
+}
+
+void LimpaClausulaIn(db::DatabaseConnection &connection, qint32 chave)
+{
+    db::SqlStatement statement(connection, {QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave")});
+    statement.bindInteger(QStringLiteral("Chave"), chave);
+    statement.execute();
+}
+
+void InsereClausulaIn(db::DatabaseConnection &connection, qint32 chave, const QVariant &value)
+{
+    QString columnLine;
+    switch (keyListColumnFor(value)) {
+    case KeyListColumn::Numero:
+        columnLine = QStringLiteral("NUMERO ) ");
+        break;
+    case KeyListColumn::Data:
+        columnLine = QStringLiteral("DATA )");
+        break;
+    case KeyListColumn::Caracter:
+        columnLine = QStringLiteral("CARACTER ) ");
+        break;
+    case KeyListColumn::Refused:
+        throw AgregarError(QStringLiteral("Tipo de dado inválido!"));
+    }
+    db::SqlStatement statement(connection, {QStringLiteral("INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , "), columnLine,
+                                            QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    statement.bindInteger(QStringLiteral("CHAVE"), chave);
+    statement.bindVariant(QStringLiteral("DADOS"),
+                          value.typeId() == QMetaType::QByteArray ? QVariant(cp1252::decode(value.toByteArray())) : value);
+    statement.execute();
+}
+
+} // namespace agregar::vorta7

@@ -1,0 +1,76 @@
+#include "support/ErpFixture.h"
+
+#include "erp/ErpSchema.h"
+#include "host/ParameterBlock.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <stdexcept>
+
+namespace agregar::testing {
+namespace {
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+    return query;
+}
+
+} // namespace
+
+ErpFixture::ErpFixture(const QList<int> &companies)
+    : m_path(m_dir.filePath(QStringLiteral("erp.db")))
+    , m_connectionName(QStringLiteral("fixture-admin-%1").arg(quintptr(this)))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_path);
+    if (!db.open())
+        throw std::runtime_error("cannot create the fixture database");
+    erp::createSchema(db);
+    erp::createUser(db, kUser, kPassword);
+    erp::setRolePassword(db, QStringLiteral("VORTA_USER"), kRolePassword);
+    for (const int company : companies)
+        erp::grantCompany(db, kUser, company);
+}
+
+ErpFixture::~ErpFixture()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase ErpFixture::admin() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void ErpFixture::exec(const QString &sql, const QVariantList &values) const
+{
+    run(admin(), sql, values);
+}
+
+QVariant ErpFixture::scalar(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query = run(admin(), sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QByteArray ErpFixture::parameterBlock(const QString &company) const
+{
+    return ParameterBlock::build({{QStringLiteral("SERVER NAME"), m_path},
+                                  {QStringLiteral("USER NAME"), kUser},
+                                  {QStringLiteral("PASSWORD"), kPassword},
+                                  {QStringLiteral("DEFAULT COMPANY"), company}});
+}
+
+} // namespace agregar::testing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+namespace agregar::testing {
+
+// A small embedded ERP database in a temporary folder: the schema, one user allowed to work with
+// the companies given, the role password, and a plain administrative connection for fixture rows.
+class ErpFixture
+{
+public:
+    static inline const QString kUser = QStringLiteral("TESTE");
+    static inline const QString kPassword = QStringLiteral("senha-de-teste");
+    static inline const QString kRolePassword = QStringLiteral("papel-de-teste");
+
+    explicit ErpFixture(const QList<int> &companies = {1, 7});
+    ~ErpFixture();
+
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    QSqlDatabase admin() const;
+    // Runs one statement on the administrative connection; fails the test on error.
+    void exec(const QString &sql, const QVariantList &values = {}) const;
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    // The host's parameter block for this database.
+    QByteArray parameterBlock(const QString &company = QString()) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_connectionName;
+};
+
+} // namespace agregar::testing
