@@ -256,7 +256,7 @@ QVariant SqlStatement::mapped(const QVariant &raw) const
     }
     case QMetaType::QString:
         if (m_embedded && isEmbeddedDate(raw.toString())) {
-            // Taken as a wall-clock stamp (UTC spec) so no daylight-saving gap can shift it.
+            // Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
             const QString text = raw.toString();
             const QDateTime stamp(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
                                   QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);

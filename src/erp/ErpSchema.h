@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 namespace agregar::erp {
 
@@ -19,5 +21,25 @@ void grantCompany(QSqlDatabase &db, const QString &user, int companyCode);
 void setServerClockOffset(QSqlDatabase &db, qint64 seconds);
 // ...or, when set, this fixed instant (an invalid value clears it).
 void setServerClockFixed(QSqlDatabase &db, const QDateTime &instant);
+
+// User and role names are Oracle identifiers: unquoted, so kept in upper case.
+QString oracleName(const QString &name);
+
+// A stored password: a random salt and the SHA-256 of salt and password, both in hex.
+struct PasswordHash
+{
+    QString salt;
+    QString hash;
+};
+PasswordHash hashPassword(const QString &password);
+bool passwordMatches(const PasswordHash &stored, const QString &password);
+
+// The one text form of dates in the embedded database, time always present, so that text
+// comparison orders them and BETWEEN behaves as on Oracle's DATE.
+QString toErpDateTime(const QDateTime &dateTime);
+QString toErpDate(const QDate &date);
+
+// Runs one statement with positional values; throws DatabaseError with the database's text.
+void execute(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 } // namespace agregar::erp

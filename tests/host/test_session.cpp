@@ -136,15 +136,16 @@ private slots:
         vorta7::LimpaClausulaIn(library->DBXConnection, 9); // an empty key list is no error
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(12.5));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(qint32(7)));
-        vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(qint16(3)));
+        vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant::fromValue<qint16>(3));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(QDate(2026, 1, 31)));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(QStringLiteral("ação")));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(QByteArray("S\xe3o")));
+        vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant::fromValue<quint8>(1));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(qint32(7))); // duplicates stay
-        QCOMPARE(keyListRows(QStringLiteral("NUMERO")), (QVariantList{QVariant(), QVariant(), QVariant(), 3, 7, 7, 12.5}));
+        QCOMPARE(keyListRows(QStringLiteral("NUMERO")), (QVariantList{QVariant(), QVariant(), QVariant(), 1, 3, 7, 7, 12.5}));
         QCOMPARE(keyListRows(QStringLiteral("DATA")).last(), QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0), Qt::UTC)));
-        QCOMPARE(keyListRows(QStringLiteral("CARACTER")).mid(5),
-                 (QVariantList{QStringLiteral("ação"), QStringLiteral("São")}));
+        QCOMPARE(keyListRows(QStringLiteral("CARACTER")).mid(6),
+                 (QVariantList{QStringLiteral("São"), QStringLiteral("ação")}));
         vorta7::LimpaClausulaIn(library->DBXConnection, 9);
         QCOMPARE(keyListRows(QStringLiteral("NUMERO")).size(), 0);
     }
@@ -155,7 +156,7 @@ private slots:
         QTest::newRow("Boolean") << QVariant(true);
         QTest::newRow("64-bit") << QVariant(qint64(5));
         QTest::newRow("unsigned 32-bit") << QVariant(quint32(5));
-        QTest::newRow("unsigned 16-bit") << QVariant(quint16(5));
+        QTest::newRow("unsigned 16-bit") << QVariant::fromValue<quint16>(5);
         QTest::newRow("signed 8-bit") << QVariant::fromValue<qint8>(5);
         QTest::newRow("empty") << QVariant();
         QTest::newRow("null number") << QVariant(QMetaType(QMetaType::Double));

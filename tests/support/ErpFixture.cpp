@@ -3,6 +3,8 @@
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -57,6 +59,19 @@ QSqlDatabase ErpFixture::admin() const
 void ErpFixture::exec(const QString &sql, const QVariantList &values) const
 {
     run(admin(), sql, values);
+}
+
+void ErpFixture::runScript(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the fixture script");
+    const QString script = QString::fromUtf8(file.readAll());
+    static const QRegularExpression statementEnd(QStringLiteral(";[ \\t]*\\r?\\n"));
+    for (const QString &statement : script.split(statementEnd, Qt::SkipEmptyParts)) {
+        if (!statement.trimmed().isEmpty())
+            exec(statement);
+    }
 }
 
 QVariant ErpFixture::scalar(const QString &sql, const QVariantList &values) const

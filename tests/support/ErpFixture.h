@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+// The hand-made database of the export tests.
+#define AGREGAR_SMALL_ERP_SQL AGREGAR_SOURCE_DIR "/tests/fixtures/small_erp.sql"
+
 namespace agregar::testing {
 
 // A small embedded ERP database in a temporary folder: the schema, one user allowed to work with
@@ -24,6 +27,8 @@ public:
     QSqlDatabase admin() const;
     // Runs one statement on the administrative connection; fails the test on error.
     void exec(const QString &sql, const QVariantList &values = {}) const;
+    // Runs a script of statements each ending in ";" at the end of a line (no ";" inside texts).
+    void runScript(const QString &path) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // The host's parameter block for this database.
     QByteArray parameterBlock(const QString &company = QString()) const;

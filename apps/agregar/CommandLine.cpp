@@ -1,0 +1,86 @@
+#include "CommandLine.h"
+
+#include "host/AgregarError.h"
+
+#include <QFile>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace agregar::cli {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+void addConnectionOptions(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("server"), QStringLiteral("Banco de dados: arquivo .db do ERP embutido."),
+                      QStringLiteral("SERVER")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("USER")});
+    parser.addOption({QStringLiteral("password-file"),
+                      QStringLiteral("Arquivo cuja primeira linha é a senha do usuário."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("password"),
+                      QStringLiteral("Senha do usuário (desaconselhado: fica visível a outros processos; "
+                                     "prefira --password-file ou AGREGAR_PASSWORD)."),
+                      QStringLiteral("PASSWORD")});
+}
+
+namespace {
+
+QString promptWithoutEcho(const QString &prompt)
+{
+    err() << prompt << Qt::flush;
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios silent = saved;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    err() << Qt::endl;
+    return line;
+}
+
+} // namespace
+
+QString readPassword(const QCommandLineParser &parser)
+{
+    if (parser.isSet(QStringLiteral("password-file"))) {
+        QFile file(parser.value(QStringLiteral("password-file")));
+        if (!file.open(QIODevice::ReadOnly))
+            throw AgregarError(QStringLiteral("Não foi possível ler o arquivo de senha: %1").arg(file.errorString()));
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+    if (qEnvironmentVariableIsSet("AGREGAR_PASSWORD"))
+        return qEnvironmentVariable("AGREGAR_PASSWORD");
+    if (parser.isSet(QStringLiteral("password"))) {
+        err() << "aviso: a senha dada na linha de comando fica visível a outros processos; "
+                 "prefira --password-file ou AGREGAR_PASSWORD."
+              << Qt::endl;
+        return parser.value(QStringLiteral("password"));
+    }
+    if (isatty(STDIN_FILENO))
+        return promptWithoutEcho(QStringLiteral("Senha: "));
+    throw AgregarError(QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
+}
+
+QDate parseDate(const QString &text)
+{
+    const QDate brazilian = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    return brazilian.isValid() ? brazilian : QDate::fromString(text, Qt::ISODate);
+}
+
+} // namespace agregar::cli

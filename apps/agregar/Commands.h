@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace agregar::cli {
+
+int runExport(const QStringList &arguments);
+int runImport(const QStringList &arguments);
+int runDemoDb(const QStringList &arguments);
+
+} // namespace agregar::cli

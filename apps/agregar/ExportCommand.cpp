@@ -1,0 +1,162 @@
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Session.h"
+
+#include "db/SqlStatement.h"
+#include "export/ApuracaoAgregarCarnes.h"
+#include "export/ExportStatements.h"
+#include "host/AgregarError.h"
+
+#include <QMap>
+#include <unistd.h>
+
+namespace agregar::cli {
+namespace {
+
+using namespace agregar::exporting;
+
+const QMap<QString, int> kGroupNames = {
+    {QStringLiteral("empresas"), GroupEmpresas},
+    {QStringLiteral("produtos"), GroupProdutos},
+    {QStringLiteral("notas-produtor"), GroupNotasProdutor},
+    {QStringLiteral("notas-vendas"), GroupNotasVendas},
+};
+
+class ConsoleExportUi : public ExportUserInterface
+{
+public:
+    explicit ConsoleExportUi(bool confirmed)
+        : m_confirmed(confirmed)
+    {
+    }
+
+    bool askYesNo(const QString &question) override
+    {
+        // Linking products needs the configuration window; here the run reports them instead.
+        if (question == ApuracaoAgregarCarnes::agregarQuestion())
+            return false;
+        if (m_confirmed)
+            return true;
+        if (!isatty(STDIN_FILENO))
+            return false;
+        err() << question << " [s/N] " << Qt::flush;
+        const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+        return answer == QLatin1String("s") || answer == QLatin1String("sim");
+    }
+
+    void showMessage(MessageKind kind, const QString &text) override
+    {
+        (kind == MessageKind::Warning ? err() : out()) << text << Qt::endl;
+    }
+
+    void setProgressCaption(const QString &caption) override { err() << caption << Qt::endl; }
+    void hideProgress() override {}
+    void focusField(ExportField) override {}
+    void openProductConfiguration(double, const QDate &, const QDate &) override {}
+    void fileWritten(const QString &path, int lines) override
+    {
+        err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
+    }
+
+private:
+    bool m_confirmed;
+};
+
+int parseGroups(const QString &text)
+{
+    int groups = 0;
+    for (const QString &name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int group = kGroupNames.value(name.trimmed().toLower(), 0);
+        if (!group)
+            throw AgregarError(QStringLiteral("Grupo de arquivos desconhecido: %1 (use %2).")
+                                   .arg(name, kGroupNames.keys().join(QLatin1Char(','))));
+        groups |= group;
+    }
+    return groups;
+}
+
+// The company must be one the user may work with, as in the window's company list.
+bool companyIsListed(db::DatabaseConnection &connection, double company)
+{
+    db::SqlStatement companies(connection, qryEmpresa());
+    for (companies.open(); !companies.eof(); companies.next()) {
+        if (companies.value(QStringLiteral("codigo_empresa")).toDouble() == company)
+            return true;
+    }
+    return false;
+}
+
+int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
+{
+    switch (outcome) {
+    case ExportOutcome::NoFiles:
+    case ExportOutcome::FilesWritten:
+        return ExitOk;
+    case ExportOutcome::RawMaterialWithoutProduct:
+        return ExitRawMaterial;
+    case ExportOutcome::ProductsWithoutAgregar:
+    case ExportOutcome::ConfigurationOpened:
+        err() << "Produtos sem o \"Código do AGREGAR\" informado:" << Qt::endl;
+        for (const ProductWithoutAgregar &product : run.productsWithoutAgregar())
+            err() << "  " << product.codigoProduto << " - " << product.descricaoProduto << Qt::endl;
+        return ExitWithoutAgregar;
+    case ExportOutcome::InputRejected:
+    case ExportOutcome::Cancelled:
+        return ExitRejected;
+    }
+    return ExitError;
+}
+
+} // namespace
+
+int runExport(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Gera os arquivos do AGREGAR-RS de uma empresa e período."));
+    parser.addHelpOption();
+    addConnectionOptions(parser);
+    parser.addOption({QStringLiteral("company"), QStringLiteral("Código da empresa."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("from"), QStringLiteral("Data inicial (dd/mm/aaaa ou aaaa-mm-dd)."),
+                      QStringLiteral("DATE")});
+    parser.addOption({QStringLiteral("to"), QStringLiteral("Data final (dd/mm/aaaa ou aaaa-mm-dd)."),
+                      QStringLiteral("DATE")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta onde os arquivos são gravados."),
+                      QStringLiteral("FOLDER")});
+    parser.addOption({QStringLiteral("files"),
+                      QStringLiteral("Grupos de arquivos, separados por vírgula: empresas, produtos, "
+                                     "notas-produtor, notas-vendas (padrão: todos)."),
+                      QStringLiteral("LIST")});
+    parser.addOption({QStringLiteral("yes"), QStringLiteral("Confirma a geração sem perguntar.")});
+    if (!parser.parse(arguments)) {
+        err() << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return ExitOk;
+    }
+    bool companyOk = false;
+    const double company = parser.value(QStringLiteral("company")).toDouble(&companyOk);
+    if (!companyOk) {
+        err() << "Informe a empresa com --company N." << Qt::endl;
+        return ExitUsage;
+    }
+    ExportInputs inputs;
+    inputs.companyCode = company;
+    inputs.start = parseDate(parser.value(QStringLiteral("from")));
+    inputs.end = parseDate(parser.value(QStringLiteral("to")));
+    inputs.folder = parser.value(QStringLiteral("out"));
+    inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files"))) : AllGroups;
+
+    auto library = openSession(parser, parser.value(QStringLiteral("company")));
+    if (!companyIsListed(library->DBXConnection, company)) {
+        err() << "Empresa " << parser.value(QStringLiteral("company"))
+              << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
+        return ExitRejected;
+    }
+    ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));
+    ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
+    return exitCodeFor(run.btnExportarClick(inputs), run);
+}
+
+} // namespace agregar::cli

@@ -1,0 +1,224 @@
+#include "export/ApuracaoAgregarCarnes.h"
+
+#include "db/SqlStatement.h"
+#include "export/AgregarFileWriter.h"
+#include "export/ExportStatements.h"
+#include "export/FileLayouts.h"
+#include "host/U_VORTA7.h"
+
+#include <optional>
+
+namespace agregar::exporting {
+namespace {
+
+constexpr qint32 kProductKeyList = 2;
+
+struct ExportFile
+{
+    ExportGroup group;
+    const QStringList &(*statement)();
+    const FileLayout &(*layout)();
+};
+
+const ExportFile kFiles[] = {
+    {GroupEmpresas, Q_ExpEmpresas, layoutEmpresas},
+    {GroupProdutos, Q_ExpProdutos, layoutProdutos},
+    {GroupNotasProdutor, Q_ExpNotasEnt, layoutNotasEnt},
+    {GroupNotasProdutor, Q_ExpNotasEntFilho, layoutNotasEntFilho},
+    {GroupNotasVendas, Q_ExpNotasSai, layoutNotasSai},
+    {GroupNotasVendas, Q_ExpNotasSaiFilho, layoutNotasSaiFilho},
+};
+
+// Hides the progress notice however the run ends.
+class ProgressGuard
+{
+public:
+    explicit ProgressGuard(ExportUserInterface &ui)
+        : m_ui(ui)
+    {
+    }
+    ~ProgressGuard() { m_ui.hideProgress(); }
+    ProgressGuard(const ProgressGuard &) = delete;
+    ProgressGuard &operator=(const ProgressGuard &) = delete;
+
+private:
+    ExportUserInterface &m_ui;
+};
+
+// Counts the rows a writer reads, for the report of each written file.
+class CountingRows : public db::RowSource
+{
+public:
+    explicit CountingRows(db::RowSource &rows)
+        : m_rows(rows)
+    {
+    }
+    bool isEmpty() const override { return m_rows.isEmpty(); }
+    bool eof() const override { return m_rows.eof(); }
+    void next() override
+    {
+        ++m_count;
+        m_rows.next();
+    }
+    QVariant value(const QString &column) const override { return m_rows.value(column); }
+    int count() const { return m_count + (m_rows.eof() ? 0 : 1); }
+
+private:
+    db::RowSource &m_rows;
+    int m_count = 0;
+};
+
+void openBound(db::SqlStatement &statement, const ExportInputs &inputs)
+{
+    statement.bindDouble(QStringLiteral("CODIGO_EMPRESA"), inputs.companyCode.toDouble());
+    statement.bindDate(QStringLiteral("DATA_INI"), inputs.start);
+    statement.bindDate(QStringLiteral("DATA_FIM"), inputs.end);
+    statement.open();
+}
+
+QString rawMaterialMessage(const db::SqlStatement &query)
+{
+    return QStringLiteral("Material ") + query.value(QStringLiteral("codigo_produto")).toString() +
+           QStringLiteral(" - ") + query.value(QStringLiteral("descricao_produto")).toString() +
+           QStringLiteral(" não habilitado para\u00A0faturamento!\"");
+}
+
+} // namespace
+
+ApuracaoAgregarCarnes::ApuracaoAgregarCarnes(db::DatabaseConnection &connection, FormatSettings settings,
+                                             ExportUserInterface &ui)
+    : m_connection(connection)
+    , m_settings(std::move(settings))
+    , m_ui(ui)
+{
+}
+
+QString ApuracaoAgregarCarnes::agregarQuestion()
+{
+    return QStringLiteral("Existem produtos sem o \"Código do AGREGAR\" informado!\r"
+                          "Para realizar a geração dos arquivos é necessário informar todos os códigos do "
+                          "AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?");
+}
+
+bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
+{
+    const auto reject = [this](const QString &message, std::optional<ExportField> field) {
+        m_ui.showMessage(MessageKind::Warning, message);
+        if (field)
+            m_ui.focusField(*field);
+        return false;
+    };
+    if (!inputs.end.isValid() || !inputs.start.isValid())
+        return reject(QStringLiteral("Periodo não preenchido corretamente!"), ExportField::DataInicial);
+    if (inputs.start > inputs.end)
+        return reject(QStringLiteral("Data inicial maior que a data final!"), ExportField::DataInicial);
+    if (inputs.folder.isEmpty())
+        return reject(QStringLiteral("Diretório onde deve ser salvo o arquivo de exportação deve ser informado"),
+                      ExportField::Salvar);
+    if ((inputs.groups & AllGroups) == 0)
+        return reject(QStringLiteral("Marque pelo menos um grupo de arquivos para gerar!"), std::nullopt);
+    // An empty company list leaves nothing to export for.
+    if (!inputs.companyCode.isValid() || inputs.companyCode.isNull())
+        return reject(QStringLiteral("Empresa não selecionada!"), ExportField::Empresa);
+    return true;
+}
+
+ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs)
+{
+    m_counter = 0;
+    m_withoutAgregar.clear();
+    if (!inputsAccepted(inputs))
+        return ExportOutcome::InputRejected;
+    if (!m_ui.askYesNo(QStringLiteral("Deseja gerar os arquivos de exportação marcados?")))
+        return ExportOutcome::Cancelled;
+    ExportOutcome outcome;
+    {
+        ProgressGuard progress(m_ui);
+        m_ui.setProgressCaption(QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período..."));
+        outcome = validateAndWrite(inputs);
+    }
+    if (outcome == ExportOutcome::RawMaterialWithoutProduct)
+        return outcome;
+    const ExportOutcome closing = finish();
+    return outcome == ExportOutcome::ProductsWithoutAgregar ? outcome : closing;
+}
+
+ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs)
+{
+    {
+        db::SqlStatement rawMaterials(m_connection, Q_ValidaProdutosMateriaPrima());
+        openBound(rawMaterials, inputs);
+        if (!rawMaterials.isEmpty()) {
+            m_ui.hideProgress();
+            m_counter = 0;
+            m_ui.showMessage(MessageKind::Warning, rawMaterialMessage(rawMaterials));
+            return ExportOutcome::RawMaterialWithoutProduct;
+        }
+    }
+    {
+        db::SqlStatement withoutAgregar(m_connection, Q_ValidaProdutosAgregar());
+        openBound(withoutAgregar, inputs);
+        for (; !withoutAgregar.eof(); withoutAgregar.next()) {
+            m_withoutAgregar.append({withoutAgregar.value(QStringLiteral("sequencial_produto")),
+                                     withoutAgregar.value(QStringLiteral("codigo_produto")).toString(),
+                                     withoutAgregar.value(QStringLiteral("descricao_produto")).toString()});
+        }
+    }
+    if (!m_withoutAgregar.isEmpty()) {
+        if (!m_ui.askYesNo(agregarQuestion())) {
+            m_counter = 0;
+            return ExportOutcome::ProductsWithoutAgregar;
+        }
+        m_counter = -1;
+        AbrirConfiguracaoProdutos(inputs);
+        return ExportOutcome::ConfigurationOpened;
+    }
+    writeGroups(inputs);
+    return m_counter > 0 ? ExportOutcome::FilesWritten : ExportOutcome::NoFiles;
+}
+
+void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs)
+{
+    m_ui.setProgressCaption(QStringLiteral("Aguarde..."));
+    vorta7::LimpaClausulaIn(m_connection, kProductKeyList);
+    if (m_withoutAgregar.isEmpty())
+        return;
+    for (const ProductWithoutAgregar &product : m_withoutAgregar)
+        vorta7::InsereClausulaIn(m_connection, kProductKeyList, QVariant(product.sequencialProduto.toDouble()));
+    m_ui.openProductConfiguration(inputs.companyCode.toDouble(), inputs.start, inputs.end);
+}
+
+void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
+{
+    m_ui.setProgressCaption(QStringLiteral("Iniciando geração dos arquivos..."));
+    for (const ExportFile &file : kFiles) {
+        if (!(inputs.groups & file.group))
+            continue;
+        const FileLayout &layout = file.layout();
+        m_ui.setProgressCaption(QStringLiteral("Gerando arquivo \"%1\"...").arg(layout.fileName));
+        db::SqlStatement source(m_connection, file.statement());
+        openBound(source, inputs);
+        CountingRows rows(source);
+        if (writeAgregarFile(inputs.folder, layout, rows, m_settings)) {
+            ++m_counter;
+            m_ui.fileWritten(agregarFilePath(inputs.folder, layout), rows.count());
+        }
+    }
+}
+
+ExportOutcome ApuracaoAgregarCarnes::finish()
+{
+    if (m_counter < 0) {
+        m_ui.showMessage(MessageKind::Information,
+                         QStringLiteral("Para gerar os arquivos, acione novamente o botão \"Exportar\"!"));
+        return ExportOutcome::ConfigurationOpened;
+    }
+    if (m_counter == 0) {
+        m_ui.showMessage(MessageKind::Information, QStringLiteral("Nenhum arquivo foi gerado!"));
+        return ExportOutcome::NoFiles;
+    }
+    m_ui.showMessage(MessageKind::Information, QStringLiteral("Arquivos gerados com sucesso!"));
+    return ExportOutcome::FilesWritten;
+}
+
+} // namespace agregar::exporting

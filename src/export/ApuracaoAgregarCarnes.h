@@ -1,0 +1,103 @@
+#pragma once
+
+#include "host/FormatSettings.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace agregar::db { class DatabaseConnection; }
+
+namespace agregar::exporting {
+
+enum class MessageKind { Warning, Information };
+enum class ExportField { Empresa, DataInicial, DataFinal, Salvar, Arquivos };
+
+// What the export run needs from whoever drives it: the window, the command line or a test.
+class ExportUserInterface
+{
+public:
+    virtual ~ExportUserInterface() = default;
+    virtual bool askYesNo(const QString &question) = 0;
+    virtual void showMessage(MessageKind kind, const QString &text) = 0;
+    // Shows the progress notice with this caption and paints it at once.
+    virtual void setProgressCaption(const QString &caption) = 0;
+    virtual void hideProgress() = 0;
+    virtual void focusField(ExportField field) = 0;
+    // Opens the product configuration, modally, for the company and period, its product list
+    // restricted to key list 2 (already filled). Returns when the user closes it.
+    virtual void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) = 0;
+    // Told after each file written, with its path and its number of lines.
+    virtual void fileWritten(const QString &path, int lines)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(lines);
+    }
+};
+
+// The four groups of files, one bit each, in writing order.
+enum ExportGroup : int {
+    GroupEmpresas = 1,
+    GroupProdutos = 2,
+    GroupNotasProdutor = 4,
+    GroupNotasVendas = 8,
+    AllGroups = 15,
+};
+
+struct ExportInputs
+{
+    QVariant companyCode; // CODIGO_EMPRESA of the chosen company; invalid when none is chosen
+    QDate start;          // invalid when the field is empty
+    QDate end;
+    QString folder;
+    int groups = AllGroups;
+};
+
+enum class ExportOutcome {
+    InputRejected,             // a check message was shown
+    Cancelled,                 // No at the confirmation
+    RawMaterialWithoutProduct, // the raw-material message was shown
+    ConfigurationOpened,       // products lacked a link; the user configured them
+    ProductsWithoutAgregar,    // products lacked a link; the user declined
+    NoFiles,                   // "Nenhum arquivo foi gerado!"
+    FilesWritten,              // "Arquivos gerados com sucesso!"
+};
+
+struct ProductWithoutAgregar
+{
+    QVariant sequencialProduto;
+    QString codigoProduto;
+    QString descricaoProduto;
+};
+
+// The export run of the export window. Database and file errors propagate (the run has stopped,
+// the progress notice is hidden, files completed earlier stay); the caller shows their text.
+class ApuracaoAgregarCarnes
+{
+public:
+    ApuracaoAgregarCarnes(db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui);
+
+    ExportOutcome btnExportarClick(const ExportInputs &inputs);
+
+    // After a run: the files written, and the products found without a link.
+    int writtenFiles() const { return m_counter; }
+    const QList<ProductWithoutAgregar> &productsWithoutAgregar() const { return m_withoutAgregar; }
+
+    static QString agregarQuestion();
+
+private:
+    bool inputsAccepted(const ExportInputs &inputs);
+    ExportOutcome validateAndWrite(const ExportInputs &inputs);
+    void AbrirConfiguracaoProdutos(const ExportInputs &inputs);
+    void writeGroups(const ExportInputs &inputs);
+    ExportOutcome finish();
+
+    db::DatabaseConnection &m_connection;
+    FormatSettings m_settings;
+    ExportUserInterface &m_ui;
+    int m_counter = 0;
+    QList<ProductWithoutAgregar> m_withoutAgregar;
+};
+
+} // namespace agregar::exporting

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/FormatSettings.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace agregar::exporting {
+
+// How a column value becomes a field of an AGREGAR-RS line.
+enum class FieldRule {
+    Z, // zeros on the left up to the width; a longer text stays whole
+    ZCut, // Z, then only the first width characters
+    S, // spaces on the right up to the width; a longer text stays whole
+    SCut, // S, then only the first width characters
+    AsIs, // the column's text unchanged
+    IE, // state registration: "ISENTO" and blanks, or the digits without dots and slashes
+    IECut, // IE, then only the first width characters
+    Dec12_2, // at least twelve integer digits, a point and two decimals
+    Dec3_2, // at least three integer digits, a point and two decimals
+    Int6, // a whole number of at least six digits
+    Date, // yyyymmdd
+};
+
+// A column's value as text: texts as stored, Null as an empty text, numbers in their plain
+// decimal form with the settings' decimal separator.
+QString columnText(const QVariant &value, const FormatSettings &settings);
+
+// The state registration without its "." and "/" characters; everything else stays in place.
+QString RemovePontoBarra(const QString &text);
+
+// The field for a column value. The width is the n of the Z and S rules and the 14 of the IE
+// rules; the number and date rules carry their own. Raises ConversionError when a number or date
+// rule meets a value that is not one.
+QString formatField(FieldRule rule, int width, const QVariant &value, const FormatSettings &settings);
+
+} // namespace agregar::exporting

@@ -1,0 +1,525 @@
+#include "db/OracleDialect.h"
+#include "erp/EmbeddedRoutines.h"
+#include "erp/ErpSchema.h"
+#include "export/ExportStatements.h"
+#include "host/AgregarError.h"
+#include "products/ProductStatements.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace agregar;
+using db::translateOracleToSqlite;
+
+namespace {
+
+QStringList split(const char *text, char separator = ';')
+{
+    return QString::fromUtf8(text).split(QLatin1Char(separator), Qt::SkipEmptyParts);
+}
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+}
+
+// The rows of a translated query as "a|b" texts (Null as nothing), or the database's error.
+QStringList rowsOf(
+    const QSqlDatabase &database, const db::SqliteStatement &statement, const QVariantMap &values = {})
+{
+    QSqlQuery query(database);
+    if (!query.prepare(statement.sql))
+        return { QStringLiteral("prepare failed: ") + query.lastError().text() };
+    for (int i = 0; i < statement.parameterNames.size(); ++i)
+        query.bindValue(i, values.value(statement.parameterNames.at(i)));
+    if (!query.exec())
+        return { QStringLiteral("exec failed: ") + query.lastError().text() };
+    QStringList rows;
+    while (query.next()) {
+        QStringList columns;
+        for (int column = 0; column < query.record().count(); ++column)
+            columns << query.value(column).toString();
+        rows << columns.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+db::SqliteStatement singleStatement(const QString &oracle)
+{
+    const db::SqliteTranslation translation = translateOracleToSqlite(oracle);
+    if (translation.isBlock || translation.statements.size() != 1)
+        throw std::logic_error("expected one plain statement");
+    return translation.statements.front();
+}
+
+// Statements the module sends besides its query lists, with the parameters of all their
+// translated statements in order.
+struct SentStatement
+{
+    const char *name;
+    const char *oracle;
+    const char *parameters;
+};
+
+const SentStatement kSentStatements[] = {
+    { "role", "SET ROLE VORTA_USER IDENTIFIED BY KPE304926357N5UBM9730YR985046", "" },
+    { "national language", "BEGIN VORTA.SET_NLS_PARAMETERS; END;", "" },
+    { "session company", "BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;", "empresa" },
+    { "logo", "SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA",
+        "" },
+    { "user", "select user \"USER\" from dual", "" },
+    { "company", "select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual", "" },
+    { "server clock", "SELECT SYSDATE \"Data\" FROM DUAL", "" },
+    { "key list cleared", "DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave", "Chave" },
+    { "key list number",
+        "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nNUMERO ) \r\nVALUES ( :CHAVE , :DADOS )",
+        "CHAVE;DADOS" },
+    { "key list date", "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES ( :CHAVE , :DADOS )",
+        "CHAVE;DADOS" },
+    { "key list text",
+        "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nCARACTER ) \r\nVALUES ( :CHAVE , :DADOS )",
+        "CHAVE;DADOS" },
+    { "code lookup",
+        "   SELECT t.descricao ,                \n"
+        "          t.ID_PRODUTO_AGREGAR         \n"
+        "     FROM vorta_ven.produto_agregar t  \n"
+        "    WHERE t.codigo_agregar = :codigo_agregar ",
+        "codigo_agregar" },
+    { "link",
+        "  UPDATE VORTA_VEN.PRODUTO \n"
+        "   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  \n"
+        "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
+        "ID_PRODUTO_AGREGAR;SEQUENCIAL_PRODUTO" },
+    { "unlink",
+        "  UPDATE VORTA_VEN.PRODUTO \n"
+        "   SET ID_PRODUTO_AGREGAR  = NULL  \n"
+        "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
+        "SEQUENCIAL_PRODUTO" },
+    { "search with a WHERE line",
+        "SELECT * FROM (\n"
+        " SELECT t.descricao \"Descrição\",            t.ID_PRODUTO_AGREGAR \"Código\"     "
+        "FROM vorta_ven.produto_agregar t   Order by t.descricao               \n"
+        ")\n"
+        "/* Clausula WHERE */\n"
+        "WHERE Upper(\"Descrição\") LIKE 'BOI%' \n"
+        "/* Clausula ORDER BY */\n"
+        "ORDER BY \"Código\"",
+        "" },
+    { "multi-select search with the active filter",
+        "SELECT T.*  FROM (\n"
+        "select 0 sel, t.codigo_agregar, t.descricao, 1 ativo from vorta_ven.produto_agregar t\n"
+        ") T \n"
+        "/* Clausula WHERE */\n"
+        "WHERE Upper(\"DESCRICAO\") LIKE '%BOI%' \n"
+        "/* Clausula ORDER BY */\n"
+        " AND ATIVO = 1 ",
+        "" },
+    { "import lookup",
+        "SELECT ID_PRODUTO_AGREGAR \n"
+        "  FROM vorta_ven.produto_agregar\n"
+        " WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR",
+        "CODIGO_AGREGAR" },
+    { "import insert block",
+        "BEGIN\n"
+        "  insert into vorta_ven.produto_agregar    \n"
+        "                          (codigo_agregar, \n"
+        "                           descricao,      \n"
+        "                           especie,        \n"
+        "                           tipo,           \n"
+        "                           aliquota,       \n"
+        "                           sexo,           \n"
+        "                           pauta)          \n"
+        "                        values             \n"
+        "                          (:codigo_agregar,\n"
+        "                           :descricao,     \n"
+        "                           :especie,       \n"
+        "                           :tipo,          \n"
+        "                           :aliquota,      \n"
+        "                           :sexo,          \n"
+        "                           :pauta);        \n"
+        "  COMMIT;\n"
+        "END;",
+        "codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta" },
+    { "import update block",
+        "BEGIN\n"
+        "  update vorta_ven.produto_agregar \n"
+        "     set id_produto_agregar = :id_produto_agregar, \n"
+        "         codigo_agregar = :codigo_agregar, \n"
+        "         descricao = :descricao, \n"
+        "         especie = :especie, \n"
+        "         tipo = :tipo, \n"
+        "         aliquota = :aliquota, \n"
+        "         sexo = :sexo, \n"
+        "         pauta = :pauta  \n"
+        "   where id_produto_agregar = :id_produto_agregar; \n"
+        "  COMMIT;\n"
+        "END;",
+        "id_produto_agregar;codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta;id_produto_agregar" },
+};
+
+int empresaAtual = 0;
+
+void setEmpresa(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    empresaAtual = sqlite3_value_int(arguments[0]);
+    sqlite3_result_null(context);
+}
+
+void getEmpresa(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_int(context, empresaAtual);
+}
+
+} // namespace
+
+class OracleDialectTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        for (const char *sql : {
+                 "CREATE TABLE VORTA_MAT__MATERIAL (CODIGO_MATERIAL INTEGER, NOME TEXT)",
+                 "INSERT INTO VORTA_MAT__MATERIAL VALUES (1, 'Boi'), (2, 'Vaca'), (3, 'Novilho')",
+                 "CREATE TABLE VORTA_VEN__PRODUTO (SEQUENCIAL_PRODUTO INTEGER, CODIGO_MATERIAL INTEGER,"
+                 " ID_PRODUTO_AGREGAR INTEGER)",
+                 "INSERT INTO VORTA_VEN__PRODUTO VALUES (10, 1, 100), (20, 2, NULL)",
+                 "CREATE TABLE VORTA_VEN__PRODUTO_AGREGAR (ID_PRODUTO_AGREGAR INTEGER,"
+                 " CODIGO_AGREGAR INTEGER)",
+                 "INSERT INTO VORTA_VEN__PRODUTO_AGREGAR VALUES (100, 555), (200, 777)",
+             })
+            QVERIFY2(query.exec(QString::fromUtf8(sql)), qPrintable(query.lastError().text()));
+    }
+
+    void cleanupTestCase()
+    {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    void translatesStatementText_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QStringList>("parameters");
+
+        QTest::newRow("colon inside a string is no parameter")
+            << "select ':x' a from dual where b = :b"
+            << "SELECT ':x' A FROM DUAL WHERE B = ?" << split("b");
+        QTest::newRow("dashes inside a string are no comment") << "select '--x' a, b from t"
+                                                               << "SELECT '--x' A, B FROM T" << QStringList();
+        QTest::newRow("doubled quote inside a string")
+            << "select 'it''s :p' from dual where c = :c"
+            << "SELECT 'it''s :p' FROM DUAL WHERE C = ?" << split("c");
+        QTest::newRow("quoted names keep their letters")
+            << "select t.descricao \"Descrição\", t.x \"a\"\"B\" from t"
+            << "SELECT T.DESCRICAO \"Descrição\", T.X \"a\"\"B\" FROM T" << QStringList();
+        QTest::newRow("comments dropped with their colons and question marks")
+            << "select a -- :x ?\n  from t /* :y ? */ where b = :z"
+            << "SELECT A FROM T WHERE B = ?" << split("z");
+        QTest::newRow("a name used twice is listed twice")
+            << "update t set a = :Id, b = :nome where a = :Id"
+            << "UPDATE T SET A = ?, B = ? WHERE A = ?" << split("Id;nome;Id");
+        QTest::newRow("USER and SYSDATE are functions")
+            << "select user \"USER\", sysdate from dual"
+            << "SELECT ORA_USER() \"USER\", ORA_SYSDATE() FROM DUAL" << QStringList();
+        QTest::newRow("columns named USER or SYSDATE stay")
+            << "select t.user, t.sysdate from t"
+            << "SELECT T.USER, T.SYSDATE FROM T" << QStringList();
+        QTest::newRow("routine without arguments gets parentheses")
+            << "select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual"
+            << "SELECT VORTA__PKG_VORTA__GET_EMPRESA() EMPRESA FROM DUAL" << QStringList();
+        QTest::newRow("routines in WHERE, table after FROM")
+            << "select a from vorta_fis.empresa"
+               " where vorta.permissao_empresa(a) = 1 and b = vorta.pkg_vorta.get_empresa"
+            << "SELECT A FROM VORTA_FIS__EMPRESA"
+               " WHERE VORTA__PERMISSAO_EMPRESA(A) = 1 AND B = VORTA__PKG_VORTA__GET_EMPRESA()"
+            << QStringList();
+        QTest::newRow("tables after a FROM list comma, JOIN and in a subquery")
+            << "select 1 from vorta_ven.produto p, vorta_fin.cliente c"
+               " join vorta_mat.material m on m.x = p.x"
+               " where p.y in (select y from vorta.empresas_permitidas)"
+            << "SELECT 1 FROM VORTA_VEN__PRODUTO P, VORTA_FIN__CLIENTE C"
+               " JOIN VORTA_MAT__MATERIAL M ON M.X = P.X"
+               " WHERE P.Y IN (SELECT Y FROM VORTA__EMPRESAS_PERMITIDAS)"
+            << QStringList();
+        QTest::newRow("other schemas stay") << "select o.x from outro.tabela o"
+                                            << "SELECT O.X FROM OUTRO.TABELA O" << QStringList();
+        QTest::newRow("DELETE without FROM")
+            << "DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave"
+            << "DELETE FROM VORTA__CLAUSULA_IN WHERE CHAVE = ?" << split("Chave");
+        QTest::newRow("INSERT INTO a table")
+            << "insert into vorta.clausula_in (chave, numero) values (:chave, :dados);"
+            << "INSERT INTO VORTA__CLAUSULA_IN (CHAVE, NUMERO) VALUES (?, ?)" << split("chave;dados");
+        QTest::newRow("SET ROLE") << "SET ROLE VORTA_USER IDENTIFIED BY KPE304926357N5UBM9730YR985046"
+                                  << "SELECT ORA_SET_ROLE('VORTA_USER', 'KPE304926357N5UBM9730YR985046')"
+                                  << QStringList();
+        QTest::newRow("SET ROLE with a quote in the password")
+            << "set role vorta_user identified by pa'ss:x;"
+            << "SELECT ORA_SET_ROLE('VORTA_USER', 'pa''ss:x')" << QStringList();
+        QTest::newRow("SET ROLE with a quoted password")
+            << "SET ROLE r IDENTIFIED BY \"Pa ss\""
+            << "SELECT ORA_SET_ROLE('R', 'Pa ss')" << QStringList();
+    }
+
+    void translatesStatementText()
+    {
+        QFETCH(QString, oracle);
+        QFETCH(QString, sqlite);
+        QFETCH(QStringList, parameters);
+        const db::SqliteStatement statement = singleStatement(oracle);
+        QCOMPARE(statement.sql.simplified(), sqlite);
+        QCOMPARE(statement.parameterNames, parameters);
+    }
+
+    void blocksBecomeStatementLists_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("parameters"); // one entry per statement, names joined by ","
+
+        QTest::newRow("call without arguments")
+            << "BEGIN VORTA.SET_NLS_PARAMETERS; END;" << split("SELECT VORTA__SET_NLS_PARAMETERS()")
+            << QStringList(1);
+        QTest::newRow("call with a parameter")
+            << "BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;"
+            << split("SELECT VORTA__PKG_VORTA__SET_EMPRESA(?)") << split("empresa");
+        QTest::newRow("DML, NULL and COMMIT over lines")
+            << "BEGIN\n  delete vorta.clausula_in where chave = :chave;  \n"
+               "  insert into vorta.clausula_in (chave, numero)\n values (:chave, :n);\n  NULL;\n"
+               "  vorta.pkg_vorta.set_empresa(1) ;\n  COMMIT;\nEND;  \n"
+            << split("DELETE FROM VORTA__CLAUSULA_IN WHERE CHAVE = ?;"
+                     "INSERT INTO VORTA__CLAUSULA_IN (CHAVE, NUMERO) VALUES (?, ?);"
+                     "SELECT VORTA__PKG_VORTA__SET_EMPRESA(1)")
+            << (split("chave;chave,n") << QString());
+    }
+
+    void blocksBecomeStatementLists()
+    {
+        QFETCH(QString, oracle);
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, parameters);
+        const db::SqliteTranslation translation = translateOracleToSqlite(oracle);
+        QVERIFY(translation.isBlock);
+        QCOMPARE(translation.statements.size(), statements.size());
+        for (int i = 0; i < statements.size(); ++i) {
+            QCOMPARE(translation.statements[i].sql.simplified(), statements[i]);
+            QCOMPARE(translation.statements[i].parameterNames.join(QLatin1Char(',')), parameters[i]);
+        }
+    }
+
+    void rejectsUntranslatableText_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::newRow("unterminated string") << "select 'SEGREDO from dual";
+        QTest::newRow("unterminated quoted name") << "select \"SEGREDO from dual";
+        QTest::newRow("unterminated comment") << "select 1 /* SEGREDO from dual";
+        QTest::newRow("parenthesis never opened") << "select SEGREDO) from dual";
+        QTest::newRow("parenthesis never closed") << "select (SEGREDO from dual";
+        QTest::newRow("question mark") << "select SEGREDO from t where a = ?";
+        QTest::newRow("two statements") << "select 1 from dual; select SEGREDO from dual";
+        QTest::newRow("only a comment") << "-- SEGREDO";
+        QTest::newRow("(+) beside OR") << "select 1 from a, b where a.x(+) = b.x or b.y = 'SEGREDO'";
+        QTest::newRow("(+) on two tables") << "select 1 from a, b where a.x(+) = b.x(+) and b.y = 'SEGREDO'";
+        QTest::newRow("(+) on an unqualified column")
+            << "select 1 from a, b where x(+) = b.x and b.y = 'SEGREDO'";
+        QTest::newRow("(+) on a table not listed")
+            << "select 1 from a, b where c.x(+) = b.x and b.y = 'SEGREDO'";
+        QTest::newRow("(+) in a circle")
+            << "select 1 from a, b where a.x(+) = b.x and b.y(+) = a.y and a.z = 'SEGREDO'";
+        QTest::newRow("(+) inside a function")
+            << "select 1 from a, b where nvl(a.x(+), 0) = b.x and b.y = 'SEGREDO'";
+        QTest::newRow("(+) in the select list") << "select a.x(+) from a where a.y = 'SEGREDO'";
+        QTest::newRow("(+) with JOIN")
+            << "select 1 from a join c on c.k = a.k, b where b.x(+) = a.x and a.y = 'SEGREDO'";
+        QTest::newRow("SET ROLE not in its form") << "SET ROLE VORTA_USER IDENTIFIED BY SEGREDO OUTRO";
+        QTest::newRow("block without END") << "BEGIN VORTA.PKG_VORTA.SET_EMPRESA('SEGREDO');";
+        QTest::newRow("block with IF") << "BEGIN IF a = 'SEGREDO' THEN NULL; END IF; END;";
+    }
+
+    void rejectsUntranslatableText()
+    {
+        QFETCH(QString, oracle);
+        try {
+            translateOracleToSqlite(oracle);
+            QFAIL("translated");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.text().contains(QLatin1String("Oracle")), qPrintable(error.text()));
+            QVERIFY2(!error.text().contains(QLatin1String("SEGREDO"), Qt::CaseInsensitive),
+                qPrintable(error.text()));
+        }
+    }
+
+    void outerJoinsKeepOracleResults_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("unmatched rows kept") << "select m.codigo_material, pr.sequencial_produto"
+                                                " from vorta_mat.material m, vorta_ven.produto pr"
+                                                " where pr.codigo_material(+) = m.codigo_material order by 1"
+                                             << split("1|10;2|20;3|");
+        QTest::newRow("filter without (+) runs after the join")
+            << "select m.codigo_material, pr.sequencial_produto"
+               " from vorta_mat.material m, vorta_ven.produto pr"
+               " where m.codigo_material = pr.codigo_material(+) and pr.sequencial_produto is null"
+            << split("3|");
+        QTest::newRow("every (+) condition of the table joins")
+            << "select m.codigo_material, pr.sequencial_produto"
+               " from vorta_mat.material m, vorta_ven.produto pr"
+               " where pr.codigo_material(+) = m.codigo_material and pr.sequencial_produto(+) > 15 order by 1"
+            << split("1|;2|20;3|");
+        QTest::newRow("two-level chain listed backwards")
+            << "select m.codigo_material, pr.sequencial_produto, pa.codigo_agregar"
+               " from vorta_ven.produto_agregar pa, vorta_ven.produto pr, vorta_mat.material m"
+               " where pa.id_produto_agregar(+) = pr.id_produto_agregar"
+               " and pr.codigo_material(+) = m.codigo_material order by 1"
+            << split("1|10|555;2|20|;3||");
+        QTest::newRow("each half of a UNION ALL")
+            << "select 'P' k, pr.sequencial_produto n, pa.codigo_agregar c"
+               " from vorta_ven.produto pr, vorta_ven.produto_agregar pa"
+               " where pa.id_produto_agregar(+) = pr.id_produto_agregar"
+               " union all"
+               " select 'M', m.codigo_material, pr.sequencial_produto"
+               " from vorta_mat.material m, vorta_ven.produto pr"
+               " where pr.codigo_material(+) = m.codigo_material order by 1, 2"
+            << split("M|1|10;M|2|20;M|3|;P|10|555;P|20|");
+        QTest::newRow("scalar subquery in the select list")
+            << "select m.codigo_material,"
+               " (select count(*) from vorta_ven.produto pr, vorta_ven.produto_agregar pa"
+               "   where pa.id_produto_agregar(+) = pr.id_produto_agregar"
+               "     and pr.codigo_material = m.codigo_material) n"
+               " from vorta_mat.material m order by 1"
+            << split("1|1;2|1;3|0");
+    }
+
+    void outerJoinsKeepOracleResults()
+    {
+        QFETCH(QString, oracle);
+        QFETCH(QStringList, rows);
+        const db::SqliteStatement statement = singleStatement(oracle);
+        QCOMPARE(rowsOf(QSqlDatabase::database(m_connection), statement), rows);
+    }
+
+    // A (+) condition moves into the FROM clause, ahead of conditions written before it.
+    void parametersFollowTheTranslatedText()
+    {
+        const db::SqliteStatement statement = singleStatement(QStringLiteral(
+            "select m.codigo_material, pr.sequencial_produto from vorta_mat.material m, vorta_ven.produto pr"
+            " where m.codigo_material <= :ate and pr.codigo_material(+) = m.codigo_material"
+            " and pr.sequencial_produto(+) > :acima order by 1"));
+        QCOMPARE(statement.parameterNames, split("acima;ate"));
+        const QVariantMap values { { QStringLiteral("ate"), 2 }, { QStringLiteral("acima"), 15 } };
+        QCOMPARE(rowsOf(QSqlDatabase::database(m_connection), statement, values), split("1|;2|20"));
+    }
+
+    void routinesRunAsFunctions()
+    {
+        const QSqlDatabase database = QSqlDatabase::database(m_connection);
+        sqlite3_create_function_v2(sqliteHandle(database), "VORTA__PKG_VORTA__SET_EMPRESA", 1, SQLITE_UTF8,
+            nullptr, setEmpresa, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(sqliteHandle(database), "VORTA__PKG_VORTA__GET_EMPRESA", 0, SQLITE_UTF8,
+            nullptr, getEmpresa, nullptr, nullptr, nullptr);
+
+        const db::SqliteTranslation block
+            = translateOracleToSqlite(QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;"));
+        QCOMPARE(block.statements.size(), 1);
+        QCOMPARE(rowsOf(database, block.statements.front(), { { QStringLiteral("empresa"), 20 } }),
+            QStringList { QString() });
+        QCOMPARE(rowsOf(database,
+                     singleStatement(
+                         QStringLiteral("select pr.sequencial_produto from vorta_ven.produto pr"
+                                        " where pr.sequencial_produto = vorta.pkg_vorta.get_empresa"))),
+            split("20"));
+    }
+
+    void moduleStatementsTranslate_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<QStringList>("parameters"); // of all the translated statements, in order
+
+        const QStringList period = split("codigo_empresa;data_ini;data_fim");
+        const QStringList twoPeriods = period + period;
+        QTest::newRow("qryEmpresa") << joined(exporting::qryEmpresa()) << QStringList();
+        QTest::newRow("Q_ExpEmpresas") << joined(exporting::Q_ExpEmpresas()) << twoPeriods;
+        QTest::newRow("Q_ExpProdutos") << joined(exporting::Q_ExpProdutos()) << twoPeriods;
+        QTest::newRow("Q_ExpNotasEnt") << joined(exporting::Q_ExpNotasEnt()) << period;
+        QTest::newRow("Q_ExpNotasEntFilho") << joined(exporting::Q_ExpNotasEntFilho()) << period;
+        QTest::newRow("Q_ExpNotasSai") << joined(exporting::Q_ExpNotasSai()) << period;
+        QTest::newRow("Q_ExpNotasSaiFilho") << joined(exporting::Q_ExpNotasSaiFilho()) << period;
+        QTest::newRow("Q_ValidaProdutosMateriaPrima")
+            << joined(exporting::Q_ValidaProdutosMateriaPrima()) << period;
+        QTest::newRow("Q_ValidaProdutosAgregar")
+            << joined(exporting::Q_ValidaProdutosAgregar()) << twoPeriods;
+        QTest::newRow("Q_Produtos") << joined(products::Q_Produtos()) << twoPeriods;
+        const QString keyListFilter = QStringLiteral(" AND EXISTS (SELECT 1 FROM VORTA.CLAUSULA_IN"
+                                                     " WHERE CHAVE = 2 AND NUMERO = PR.SEQUENCIAL_PRODUTO)");
+        QTest::newRow("Q_Produtos filtered by key list 2")
+            << joined(products::Q_Produtos()).replace(QStringLiteral("/*FILTRO_PRODUTOS*/"), keyListFilter)
+            << twoPeriods;
+        QTest::newRow("Q_Empresa") << joined(products::Q_Empresa()) << QStringList();
+
+        for (const SentStatement &sent : kSentStatements)
+            QTest::newRow(sent.name) << QString::fromUtf8(sent.oracle) << split(sent.parameters);
+    }
+
+    void moduleStatementsTranslate()
+    {
+        QFETCH(QString, oracle);
+        QFETCH(QStringList, parameters);
+        const db::SqliteTranslation translation = translateOracleToSqlite(oracle);
+        QVERIFY(!translation.statements.isEmpty());
+        QStringList allParameters;
+        for (const db::SqliteStatement &statement : translation.statements) {
+            QVERIFY2(!statement.sql.contains(QLatin1String("(+)")), qPrintable(statement.sql));
+            QVERIFY2(!statement.sql.contains(QLatin1Char(':')), qPrintable(statement.sql));
+            QVERIFY2(statement.sql.count(QLatin1Char('?')) == statement.parameterNames.size(),
+                qPrintable(statement.sql));
+            allParameters << statement.parameterNames;
+        }
+        QCOMPARE(allParameters, parameters);
+    }
+
+    // Every module statement, translated, names tables and columns of the embedded schema.
+    void moduleStatementsPrepareOnTheSchema_data() { moduleStatementsTranslate_data(); }
+
+    void moduleStatementsPrepareOnTheSchema()
+    {
+        QFETCH(QString, oracle);
+        const QString connection = QStringLiteral("oracle-dialect-schema");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            database.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(database.open());
+            erp::createSchema(database);
+            erp::installRoutines(database);
+            for (const db::SqliteStatement &statement : translateOracleToSqlite(oracle).statements) {
+                QSqlQuery query(database);
+                QVERIFY2(query.prepare(statement.sql), qPrintable(query.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+private:
+    const QString m_connection = QStringLiteral("oracle-dialect-test");
+};
+
+QTEST_GUILESS_MAIN(OracleDialectTest)
+#include "test_oracle_dialect.moc"

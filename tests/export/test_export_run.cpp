@@ -1,0 +1,337 @@
+#include "export/ApuracaoAgregarCarnes.h"
+#include "host/AgregarError.h"
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "support/ErpFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace agregar;
+using namespace agregar::exporting;
+using agregar::testing::ErpFixture;
+
+namespace {
+
+// Plays the user: answers questions from a script and records everything the run shows.
+class RecordingUi : public ExportUserInterface
+{
+public:
+    bool confirm = true;
+    bool configure = false;
+    QStringList messages;   // "W: text" or "I: text"
+    QStringList captions;
+    QList<ExportField> focused;
+    QStringList questions;
+    int configurationOpened = 0;
+    double configuredCompany = 0;
+    QDate configuredStart, configuredEnd;
+    bool progressVisible = false;
+
+    bool askYesNo(const QString &question) override
+    {
+        questions << question;
+        return question == ApuracaoAgregarCarnes::agregarQuestion() ? configure : confirm;
+    }
+    void showMessage(MessageKind kind, const QString &text) override
+    {
+        QVERIFY(!progressVisible); // every message is shown with the progress notice hidden
+        messages << (kind == MessageKind::Warning ? QStringLiteral("W: ") : QStringLiteral("I: ")) + text;
+    }
+    void setProgressCaption(const QString &caption) override
+    {
+        captions << caption;
+        progressVisible = true;
+    }
+    void hideProgress() override { progressVisible = false; }
+    void focusField(ExportField field) override { focused << field; }
+    void openProductConfiguration(double company, const QDate &start, const QDate &end) override
+    {
+        ++configurationOpened;
+        configuredCompany = company;
+        configuredStart = start;
+        configuredEnd = end;
+    }
+};
+
+QByteArray lines(const QStringList &textLines)
+{
+    QByteArray bytes;
+    for (const QString &line : textLines)
+        bytes += line.toLatin1() + "\r\n"; // the accented letters used here are the same in Latin-1
+    return bytes;
+}
+
+QString s(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '));
+}
+
+} // namespace
+
+class ExportRunTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+    std::unique_ptr<QTemporaryDir> out;
+    RecordingUi ui;
+
+    ExportInputs inputs(double company, QDate start, QDate end, int groups = AllGroups) const
+    {
+        return ExportInputs{company, start, end, out->path(), groups};
+    }
+
+    ExportOutcome run(const ExportInputs &in)
+    {
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
+        return exportRun.btnExportarClick(in);
+    }
+
+    QStringList writtenFiles() const { return QDir(out->path()).entryList(QDir::Files, QDir::Name); }
+
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile file(out->path() + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(QStringLiteral("1")).constData()));
+    }
+
+    void init()
+    {
+        ui = RecordingUi();
+        out = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanupTestCase()
+    {
+        library.reset();
+        fixture.reset();
+    }
+
+    void writesTheSixFilesByteForByte()
+    {
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
+        QCOMPARE(writtenFiles(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
+                                              "NOTASSAI.TXT", "PRODFRIG.TXT"}));
+        QCOMPARE(ui.captions,
+                 (QStringList{"Aguarde! Validando os produtos das Notas Fiscais no período...",
+                              "Iniciando geração dos arquivos...", "Gerando arquivo \"EMPRESAS.TXT\"...",
+                              "Gerando arquivo \"PRODFRIG.TXT\"...", "Gerando arquivo \"NOTASENT.TXT\"...",
+                              "Gerando arquivo \"NOTASEN1.TXT\"...", "Gerando arquivo \"NOTASSAI.TXT\"...",
+                              "Gerando arquivo \"NOTASSA1.TXT\"..."}));
+
+        QCOMPARE(fileBytes(QStringLiteral("EMPRESAS.TXT")),
+                 lines({"11222333000181" "00000000000000" + s("AGROPECUÁRIA PAMPA LTDA", 40) + s("BAGÉ", 35) + "RSP",
+                        "12.345.678/000" "ISENTO        " + s("AÇOUGUE BOM CORTE LTDA", 40) + s("PORTO ALEGRE", 35) + "RSV",
+                        "00012345678909" "00000000isento" "COMERCIAL DE CARNES DO VALE DO TAQUARI L" + s("IJUÍ", 35) + "RSV",
+                        "00012345678909" "000012345678-9" + s("JOÃO DA SILVA", 40) + s("IJUÍ", 35) + "RSP",
+                        "98765432000110" "00000961234567" + s("MERCADO SÃO JOÃO", 40) + s("CAXIAS DO SUL", 35) + "RSV"}));
+        QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).contains("A\xc7OUGUE")); // Windows-1252 byte for Ç
+        QCOMPARE(fileBytes(QStringLiteral("PRODFRIG.TXT")),
+                 lines({"00000000000500" + s("BOI VIVO", 40) + s("1", 14),
+                        "00000000001001" + s("CARNE BOVINA DIANTEIRO", 40) + s("201", 14),
+                        "00000000001002" + s("FÍGADO BOVINO", 40) + s("305", 14)}));
+        QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")),
+                 lines({"004501" "20260310" "00012345678909" "R" "000000015000.75" "000789" "000003" "000015" "N" "N"
+                        "000012345678-9"}));
+        QCOMPARE(fileBytes(QStringLiteral("NOTASEN1.TXT")),
+                 lines({"004501" "20260310" "00012345678909" "00000000000500" "00020" "000000009000.50" "000000009000.50"
+                        "000000000001.66" "001" "000012345678-9" "20260312" "R" "1101" "012.00",
+                        "004501" "20260310" "00012345678909" "00000000000500" "00005" "000000002000.00" "000000002000.00"
+                        "000000000001.60" "002" "000012345678-9" "20260312" "R" "1101" "012.00",
+                        // no head count: the weight as text with the locale's comma; no slaughter date
+                        "1234567" "20260311" "11222333000181" "00000000000500" "4500,25" "000000004500.25"
+                        "000000004500.25" "000000000001.70" "001" "00000000000000" "18991230" "V" "1102" "000.00"}));
+        QCOMPARE(fileBytes(QStringLiteral("NOTASSAI.TXT")),
+                 lines({"000900" "20260320" "98765432000110" "000000000075.50" "000000000005.50" "-000000000003.50" "E"
+                        "00000961234567" "1202",
+                        "001234" "20260305" "12.345.678/000" "000000001234.50" "000000000100.25" "000000000000.00" "S"
+                        "ISENTO        " "5101",
+                        "001234" "20260305" "12.345.678/000" "000000001234.50" "000000000020.13" "000000000000.00" "S"
+                        "ISENTO        " "5102",
+                        "123456" "20260331" "00012345678909" "000000000000.13" "000000000000.00" "000000000000.00" "S"
+                        "00000000isento" "5101"}));
+        QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")),
+                 lines({"000900" "20260320" "98765432000110" "00000000001002" "000000000003.00" "000000000012.75"
+                        "000000000005.92" "E" "001" "00000961234567" "1202" "012.00",
+                        "001234" "20260305" "12.345.678/000" "00000000001001" "000000000010.00" "000000000250.50"
+                        "000000000004.13" "S" "001" "ISENTO        " "5101" "012.00",
+                        "001234" "20260305" "12.345.678/000" "00000000001002" "000000000002.00" "000000000030.00"
+                        "000000000007.50" "S" "002" "ISENTO        " "5102" "012.00",
+                        "123456" "20260331" "00012345678909" "00000000001001" "000000000001.00" "000000000000.13"
+                        "000000000000.13" "S" "001" "00000000isento" "5101" "000.00",
+                        "123456" "20260331" "00012345678909" "00000000000000" "000000000001.00" "000000000001.00"
+                        "000000000002.68" "S" "002" "00000000isento" "5101" "000.00"}));
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus"); // -1: none
+        const QDate first(2026, 3, 1), last(2026, 3, 31);
+        QTest::newRow("empty start") << QDate() << last << "x" << 15 << "Periodo não preenchido corretamente!"
+                                     << int(ExportField::DataInicial);
+        QTest::newRow("empty end") << first << QDate() << "x" << 15 << "Periodo não preenchido corretamente!"
+                                   << int(ExportField::DataInicial);
+        QTest::newRow("start after end") << last << first << "x" << 15 << "Data inicial maior que a data final!"
+                                         << int(ExportField::DataInicial);
+        QTest::newRow("empty folder") << first << last << "" << 15
+                                      << "Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
+                                      << int(ExportField::Salvar);
+        QTest::newRow("no group") << first << last << "x" << 0 << "Marque pelo menos um grupo de arquivos para gerar!" << -1;
+    }
+
+    void inputChecks()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QString, folder);
+        QFETCH(int, groups);
+        QFETCH(QString, message);
+        QFETCH(int, focus);
+        QCOMPARE(run(ExportInputs{1.0, start, end, folder, groups}), ExportOutcome::InputRejected);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("W: ") + message});
+        QCOMPARE(ui.focused, focus < 0 ? QList<ExportField>{} : QList<ExportField>{ExportField(focus)});
+        QVERIFY(ui.questions.isEmpty());
+        QVERIFY(ui.captions.isEmpty());
+    }
+
+    void equalDatesAreAOneDayPeriod()
+    {
+        // Only entry invoice 1234567 (no producer invoice) falls on 11 March: items without header.
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 11), QDate(2026, 3, 11), GroupNotasProdutor)), ExportOutcome::FilesWritten);
+        QCOMPARE(writtenFiles(), QStringList{QStringLiteral("NOTASEN1.TXT")});
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
+    }
+
+    void noAtTheConfirmationDoesNothing()
+    {
+        ui.confirm = false;
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::Cancelled);
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(ui.captions.isEmpty());
+        QVERIFY(writtenFiles().isEmpty());
+    }
+
+    void noRowsAnywhereWritesNothing()
+    {
+        QCOMPARE(run(inputs(1, QDate(2026, 2, 1), QDate(2026, 2, 28))), ExportOutcome::NoFiles);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Nenhum arquivo foi gerado!")});
+        QVERIFY(writtenFiles().isEmpty());
+    }
+
+    void rawMaterialWithoutSalesProductStops()
+    {
+        fixture->exec(QStringLiteral("INSERT INTO VORTA__CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 999)"));
+        QCOMPARE(run(inputs(7, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::RawMaterialWithoutProduct);
+        QCOMPARE(ui.messages,
+                 QStringList{QStringLiteral("W: Material 501 - VACA VIVA não habilitado para\u00A0faturamento!\"")});
+        QVERIFY(writtenFiles().isEmpty());
+        QCOMPARE(fixture->scalar(QStringLiteral("SELECT COUNT(*) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")), QVariant(1));
+        fixture->exec(QStringLiteral("DELETE FROM VORTA__CLAUSULA_IN"));
+    }
+
+    void unlinkedProductsAnsweredNo()
+    {
+        QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ProductsWithoutAgregar);
+        QCOMPARE(ui.questions.last(), ApuracaoAgregarCarnes::agregarQuestion());
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Nenhum arquivo foi gerado!")});
+        QCOMPARE(ui.configurationOpened, 0);
+        QVERIFY(writtenFiles().isEmpty());
+    }
+
+    void unlinkedProductsAnsweredYesOpenTheConfiguration()
+    {
+        ui.configure = true;
+        QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ConfigurationOpened);
+        QCOMPARE(ui.configurationOpened, 1);
+        QCOMPARE(ui.configuredCompany, 7.0);
+        QCOMPARE(ui.configuredStart, QDate(2026, 4, 1));
+        QCOMPARE(ui.configuredEnd, QDate(2026, 4, 30));
+        QCOMPARE(ui.captions.last(), QStringLiteral("Aguarde..."));
+        QCOMPARE(fixture->scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")),
+                 QVariant(QStringLiteral("103.0")));
+        QCOMPARE(ui.messages,
+                 QStringList{QStringLiteral("I: Para gerar os arquivos, acione novamente o botão \"Exportar\"!")});
+        QVERIFY(writtenFiles().isEmpty());
+    }
+
+    void missingFolderStopsAtTheFirstFile()
+    {
+        ExportInputs in = inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        in.folder = out->path() + QStringLiteral("/nao-existe");
+        QVERIFY_THROWS_EXCEPTION(FileError, run(in));
+        QVERIFY(!ui.progressVisible);
+        QVERIFY(ui.messages.isEmpty());
+        // With no rows anywhere the folder is never needed.
+        in.start = QDate(2026, 2, 1);
+        in.end = QDate(2026, 2, 28);
+        QCOMPARE(run(in), ExportOutcome::NoFiles);
+    }
+
+    void errorOnALaterRowLeavesNoPartialFile()
+    {
+        // The third item's unit value is not a number: the items file fails half-way.
+        QFile older(out->path() + QStringLiteral("/NOTASSA1.TXT"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older run\r\n");
+        older.close();
+        fixture->exec(QStringLiteral("UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 'x' WHERE ID_ITEM_NOTA = 2"));
+        try {
+            run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+            QFAIL("the run ended normally");
+        } catch (const ConversionError &) {
+        }
+        fixture->exec(QStringLiteral("UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 7.5 WHERE ID_ITEM_NOTA = 2"));
+        QVERIFY(!ui.progressVisible);
+        QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")), QByteArray("older run\r\n"));
+        QCOMPARE(writtenFiles(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
+                                              "NOTASSAI.TXT", "PRODFRIG.TXT"}));
+    }
+
+    void fullDiskStopsWithoutAPartialFile()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system to fill it needs root");
+        const QString mountPoint = out->path() + QStringLiteral("/small");
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mountPoint}) != 0)
+            QSKIP("this machine does not let the test mount a tmpfs");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+        // Leave room for one small file: the first file fits, the second does not.
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(12 * 1024, 'x'));
+        filler.close();
+        ExportInputs in = inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        in.folder = mountPoint;
+        QVERIFY_THROWS_EXCEPTION(FileError, run(in));
+        QVERIFY(!ui.progressVisible);
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"EMPRESAS.TXT", "filler"}));
+        QCOMPARE(QFileInfo(mountPoint + QStringLiteral("/EMPRESAS.TXT")).size(), 5 * 108);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExportRunTest)
+#include "test_export_run.moc"

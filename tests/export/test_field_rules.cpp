@@ -1,0 +1,180 @@
+#include "export/FieldRules.h"
+#include "host/AgregarError.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace agregar;
+using agregar::exporting::FieldRule;
+
+namespace {
+
+// Null as the database hands it over: a value of the column's type that holds nothing.
+QVariant nullOf(QMetaType::Type type)
+{
+    return QVariant(QMetaType(type));
+}
+
+QString zeros(int count)
+{
+    return QString(count, QLatin1Char('0'));
+}
+
+QString spaces(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestFieldRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatsFieldInBothLocales_data();
+    void formatsFieldInBothLocales();
+    void rejectsValuesThatDoNotConvert_data();
+    void rejectsValuesThatDoNotConvert();
+};
+
+void TestFieldRules::formatsFieldInBothLocales_data()
+{
+    QTest::addColumn<FieldRule>("rule");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("withComma");
+    QTest::addColumn<QString>("withPoint");
+
+    auto row
+        = [](const char *name, FieldRule rule, int width, const QVariant &value, const QString &expected) {
+              QTest::newRow(name) << rule << width << value << expected << expected;
+          };
+
+    row("IE ISENTO", FieldRule::IE, 14, QStringLiteral("ISENTO"), QStringLiteral("ISENTO") + spaces(8));
+    row("IE ISENTO among blanks and controls", FieldRule::IECut, 14, QStringLiteral(" \tISENTO  \r\n"),
+        QStringLiteral("ISENTO") + spaces(8));
+    row("IE isento in lower case is not the word", FieldRule::IE, 14, QStringLiteral("isento"),
+        zeros(8) + QStringLiteral("isento"));
+    row("IE slash after third digit", FieldRule::IE, 14, QStringLiteral("123/4567890"),
+        QStringLiteral("00001234567890"));
+    row("IE dots and hyphen", FieldRule::IE, 14, QStringLiteral("12.345.678-9"),
+        QStringLiteral("000012345678-9"));
+    row("IE not trimmed on the digits path", FieldRule::IE, 14, QStringLiteral(" 123.456"),
+        zeros(7) + QStringLiteral(" 123456"));
+    row("IE Null", FieldRule::IE, 14, nullOf(QMetaType::QString), zeros(14));
+    row("IE longer than 14 left whole", FieldRule::IE, 14, QStringLiteral("1234567890123456"),
+        QStringLiteral("1234567890123456"));
+    row("IE longer than 14 cut", FieldRule::IECut, 14, QStringLiteral("12.345.678.901.234.56"),
+        QStringLiteral("12345678901234"));
+
+    row("CPF padded", FieldRule::ZCut, 14, QStringLiteral("12345678901"), QStringLiteral("00012345678901"));
+    row("punctuated CNPJ cut", FieldRule::ZCut, 14, QStringLiteral("12.345.678/0001-95"),
+        QStringLiteral("12.345.678/000"));
+    row("CNPJ read as a number", FieldRule::ZCut, 14, 12345678000195.0, QStringLiteral("12345678000195"));
+    row("Null product code", FieldRule::ZCut, 14, nullOf(QMetaType::LongLong), zeros(14));
+    row("7-digit number cut", FieldRule::ZCut, 6, QStringLiteral("1234567"), QStringLiteral("123456"));
+    row("7-digit number left whole", FieldRule::Z, 6, QStringLiteral("1234567"), QStringLiteral("1234567"));
+    row("item number above 999", FieldRule::Z, 3, qlonglong(1000), QStringLiteral("1000"));
+    row("integer head count", FieldRule::Z, 5, qlonglong(12), QStringLiteral("00012"));
+
+    const QString name41 = QStringLiteral("CARNE BOVINA CONGELADA DIANTEIRO SEM OSSO");
+    row("41-char name cut", FieldRule::SCut, 40, name41, name41.left(40));
+    row("3-char name padded", FieldRule::SCut, 40, QStringLiteral("ABC"), QStringLiteral("ABC") + spaces(37));
+    row("Null AGREGAR code", FieldRule::SCut, 14, nullOf(QMetaType::QString), spaces(14));
+    row("long operation nature left whole", FieldRule::S, 4, QStringLiteral("51011"),
+        QStringLiteral("51011"));
+    row("as is, any length", FieldRule::AsIs, 1, QStringLiteral("AB"), QStringLiteral("AB"));
+    row("as is of a date-time", FieldRule::AsIs, 1, QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
+        QStringLiteral("05/03/2024 14:30:00"));
+
+    row("Dec 12.2 of 1234.5", FieldRule::Dec12_2, 15, 1234.5, QStringLiteral("000000001234.50"));
+    row("Dec 12.2 of 0", FieldRule::Dec12_2, 15, 0.0, QStringLiteral("000000000000.00"));
+    row("Dec 12.2 of Null", FieldRule::Dec12_2, 15, nullOf(QMetaType::Double),
+        QStringLiteral("000000000000.00"));
+    row("Dec 12.2 of driver text", FieldRule::Dec12_2, 15, QStringLiteral("1234.5"),
+        QStringLiteral("000000001234.50"));
+    row("Dec 3.2 of 12", FieldRule::Dec3_2, 6, qlonglong(12), QStringLiteral("012.00"));
+    row("Dec 3.2 of 1000 grows", FieldRule::Dec3_2, 6, 1000.0, QStringLiteral("1000.00"));
+    row("one eighth", FieldRule::Dec12_2, 15, 0.125, QStringLiteral("000000000000.13"));
+    row("three eighths", FieldRule::Dec12_2, 15, 0.375, QStringLiteral("000000000000.38"));
+    row("2.675 as written", FieldRule::Dec12_2, 15, 2.675, QStringLiteral("000000000002.68"));
+    row("1.005 as written", FieldRule::Dec12_2, 15, 1.005, QStringLiteral("000000000001.01"));
+    row("just below a half", FieldRule::Dec12_2, 15, 0.0049, QStringLiteral("000000000000.00"));
+    row("carry through every digit", FieldRule::Dec12_2, 15, 999999999999.995,
+        QStringLiteral("1000000000000.00"));
+    row("Dec 3.2 carry", FieldRule::Dec3_2, 6, 17.995, QStringLiteral("018.00"));
+    row("negative eighth", FieldRule::Dec12_2, 15, -0.125, QStringLiteral("-000000000000.13"));
+    row("negative amount", FieldRule::Dec12_2, 15, -1234.5, QStringLiteral("-000000001234.50"));
+    row("negative rounding to zero has no sign", FieldRule::Dec12_2, 15, -0.001,
+        QStringLiteral("000000000000.00"));
+    row("a trillion", FieldRule::Dec12_2, 15, 1e12, QStringLiteral("1000000000000.00"));
+
+    row("Int 6", FieldRule::Int6, 6, 123.0, QStringLiteral("000123"));
+    row("Int 6 of a 7-digit text", FieldRule::Int6, 6, QStringLiteral("1234567"), QStringLiteral("1234567"));
+    row("Int 6 half away from zero", FieldRule::Int6, 6, 2.5, QStringLiteral("000003"));
+    row("Int 6 negative half", FieldRule::Int6, 6, -3.5, QStringLiteral("-000004"));
+
+    row("date with time of day", FieldRule::Date, 8, QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)),
+        QStringLiteral("20240305"));
+    row("date at midnight", FieldRule::Date, 8, QDateTime(QDate(2024, 12, 31), QTime(0, 0)),
+        QStringLiteral("20241231"));
+    row("plain date", FieldRule::Date, 8, QDate(2023, 1, 9), QStringLiteral("20230109"));
+    row("date as stored text", FieldRule::Date, 8, QStringLiteral("2024-02-29 10:15:00"),
+        QStringLiteral("20240229"));
+    row("Null date", FieldRule::Date, 8, nullOf(QMetaType::QDateTime), QStringLiteral("18991230"));
+    row("missing date", FieldRule::Date, 8, QVariant(), QStringLiteral("18991230"));
+
+    // A head count that falls back to a weight is taken as text, so it keeps the separator.
+    QTest::newRow("fractional head count")
+        << FieldRule::Z << 5 << QVariant(450.5) << QStringLiteral("450,5") << QStringLiteral("450.5");
+    QTest::newRow("fractional head count grows")
+        << FieldRule::Z << 5 << QVariant(1450.25) << QStringLiteral("1450,25") << QStringLiteral("1450.25");
+}
+
+void TestFieldRules::formatsFieldInBothLocales()
+{
+    QFETCH(FieldRule, rule);
+    QFETCH(int, width);
+    QFETCH(QVariant, value);
+    QFETCH(QString, withComma);
+    QFETCH(QString, withPoint);
+
+    QCOMPARE(exporting::formatField(rule, width, value, FormatSettings::brazilian()), withComma);
+    QCOMPARE(exporting::formatField(rule, width, value, FormatSettings::pointDecimal()), withPoint);
+}
+
+void TestFieldRules::rejectsValuesThatDoNotConvert_data()
+{
+    QTest::addColumn<FieldRule>("rule");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shownValue");
+
+    QTest::newRow("Dec of a word") << FieldRule::Dec12_2 << QVariant(QStringLiteral("abc"))
+                                   << QStringLiteral("abc");
+    QTest::newRow("Dec of an empty text") << FieldRule::Dec3_2 << QVariant(QString()) << QString();
+    QTest::newRow("Int of a mixed number")
+        << FieldRule::Int6 << QVariant(QStringLiteral("12A")) << QStringLiteral("12A");
+    QTest::newRow("Date of a word") << FieldRule::Date << QVariant(QStringLiteral("ontem"))
+                                    << QStringLiteral("ontem");
+}
+
+void TestFieldRules::rejectsValuesThatDoNotConvert()
+{
+    QFETCH(FieldRule, rule);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shownValue);
+
+    for (const FormatSettings &settings : { FormatSettings::brazilian(), FormatSettings::pointDecimal() }) {
+        try {
+            exporting::formatField(rule, 8, value, settings);
+            QFAIL("no ConversionError");
+        } catch (const ConversionError &error) {
+            QVERIFY2(error.text().contains(QLatin1Char('"') + shownValue + QLatin1Char('"')),
+                qPrintable(error.text()));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFieldRules)
+#include "test_field_rules.moc"

@@ -1,0 +1,465 @@
+#include "export/AgregarFileWriter.h"
+#include "export/FileLayouts.h"
+#include "host/AgregarError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace agregar;
+using namespace agregar::exporting;
+
+namespace {
+
+// Rows as a query hands them over: column names in upper case, read ignoring case. A hook runs
+// on each move to the next row, where a lost connection would strike.
+class ListRowSource : public db::RowSource
+{
+public:
+    explicit ListRowSource(const QVariantList &rows, std::function<void(qsizetype)> onMove = {})
+        : m_rows(rows)
+        , m_onMove(std::move(onMove))
+    {
+    }
+
+    bool isEmpty() const override { return m_rows.isEmpty(); }
+    bool eof() const override { return m_current >= m_rows.size(); }
+    void next() override
+    {
+        ++m_current;
+        if (m_onMove)
+            m_onMove(m_current);
+    }
+    QVariant value(const QString &column) const override
+    {
+        const QVariantMap row = m_rows.at(m_current).toMap();
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        throw DatabaseError(QStringLiteral("Coluna desconhecida: ") + column);
+    }
+
+private:
+    QVariantList m_rows;
+    std::function<void(qsizetype)> m_onMove;
+    qsizetype m_current = 0;
+};
+
+const FileLayout &layoutByName(const QString &fileName)
+{
+    for (const FileLayout *layout : { &layoutEmpresas(), &layoutProdutos(), &layoutNotasEnt(),
+             &layoutNotasEntFilho(), &layoutNotasSai(), &layoutNotasSaiFilho() }) {
+        if (layout->fileName == fileName)
+            return *layout;
+    }
+    qFatal("no layout named %s", qPrintable(fileName));
+}
+
+QByteArray spaces(int count)
+{
+    return QByteArray(count, ' ');
+}
+
+QByteArray zeros(int count)
+{
+    return QByteArray(count, '0');
+}
+
+// One line as written by hand from the file's layout table: its fields, then CR LF.
+QByteArray line(std::initializer_list<QByteArray> fields)
+{
+    QByteArray bytes;
+    for (const QByteArray &field : fields)
+        bytes += field;
+    return bytes + "\r\n";
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+const QDateTime kIssued(QDate(2024, 3, 5), QTime(14, 30));
+
+QVariantMap party(const QString &document, const QString &registration, const QString &name,
+    const QString &city, const QString &type)
+{
+    return { { QStringLiteral("CNPJCPF"), document }, { QStringLiteral("INSCRICAO_ESTADUAL"), registration },
+        { QStringLiteral("RAZAO_SOCIAL"), name }, { QStringLiteral("CIDADE"), city },
+        { QStringLiteral("UF"), QStringLiteral("RS") }, { QStringLiteral("TIPO_CLIENTE"), type } };
+}
+
+QVariantList companyRows(int count)
+{
+    QVariantList rows;
+    for (int i = 0; i < count; ++i)
+        rows << party(QStringLiteral("12345678901"), QStringLiteral("ISENTO"), QStringLiteral("JOÃO"),
+            QStringLiteral("BAGÉ"), QStringLiteral("P"));
+    return rows;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestFileWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEachFile_data();
+    void writesEachFile();
+    void noRowsLeavesFolderAsItWas();
+    void replacesOlderFile();
+    void rowSourceErrorLeavesNoPartialFile_data();
+    void rowSourceErrorLeavesNoPartialFile();
+    void missingFolderRaisesFileErrorNamingPath_data();
+    void missingFolderRaisesFileErrorNamingPath();
+    void failedWriteKeepsOlderFile_data();
+    void failedWriteKeepsOlderFile();
+    void failedRenameLeavesNoTemporaryFile();
+};
+
+void TestFileWriters::writesEachFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QVariantList>("rows");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("EMPRESAS")
+        << QStringLiteral("EMPRESAS.TXT")
+        << QVariantList {
+               party(QStringLiteral("12.345.678/0001-95"), QStringLiteral("ISENTO"),
+                   QStringLiteral("FRIGORÍFICO SANTA MARIA LTDA"), QStringLiteral("PORTO ALEGRE"), QStringLiteral("V")),
+               party(QStringLiteral("12345678901"), QStringLiteral("123/4567890"),
+                   QStringLiteral("AÇOUGUE E FRIGORÍFICO BOM CORTE DO SUL LTDA"), QStringLiteral("SÃO GABRIEL"),
+                   QStringLiteral("P")),
+           }
+        << line({ "12.345.678/000", "ISENTO" + spaces(8), "FRIGOR\xCD" "FICO SANTA MARIA LTDA" + spaces(12),
+               "PORTO ALEGRE" + spaces(23), "RS", "V" })
+            + line({ "00012345678901", "00001234567890", "A\xC7OUGUE E FRIGOR\xCD" "FICO BOM CORTE DO SUL L",
+                "S\xC3O GABRIEL" + spaces(24), "RS", "P" });
+
+    QTest::newRow("PRODFRIG")
+        << QStringLiteral("PRODFRIG.TXT")
+        << QVariantList {
+               QVariantMap { { QStringLiteral("CODIGO_PRODUTO"), qlonglong(501) },
+                   { QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("CARNE BOVINA CONGELADA DIANTEIRO SEM OSSO") },
+                   { QStringLiteral("CODIGO_AGREGAR"), nullText() } },
+               QVariantMap { { QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("77") },
+                   { QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("ACÉM") },
+                   { QStringLiteral("CODIGO_AGREGAR"), QStringLiteral("1001") } },
+           }
+        << line({ "00000000000501", "CARNE BOVINA CONGELADA DIANTEIRO SEM OSS", spaces(14) })
+            + line({ "00000000000077", "AC\xC9M" + spaces(36), "1001" + spaces(10) });
+
+    auto entryHeader = [](const QVariant &total, const QVariant &gta, const QString &registration) {
+        return QVariantMap {
+            { QStringLiteral("NRNF"), QStringLiteral("1234567") },
+            { QStringLiteral("DATA_EMISSAO"), kIssued },
+            { QStringLiteral("CNPJCPF"), QStringLiteral("12345678901") },
+            { QStringLiteral("TIPO_PESO"), QStringLiteral("R") },
+            { QStringLiteral("VALOR_TOTAL"), total },
+            { QStringLiteral("GTA"), gta },
+            { QStringLiteral("NRP_INI"), QStringLiteral("15") },
+            { QStringLiteral("NRP_FIM"), QStringLiteral("123") },
+            { QStringLiteral("CONDENADO"), QStringLiteral("N") },
+            { QStringLiteral("TIPO_ABATE"), QStringLiteral("B") },
+            { QStringLiteral("INSCRICAO_ESTADUAL"), registration },
+        };
+    };
+    QTest::newRow("NOTASENT")
+        << QStringLiteral("NOTASENT.TXT")
+        << QVariantList {
+               entryHeader(1234.5, nullText(), QStringLiteral("12.345.678-9")),
+               entryHeader(-0.125, QStringLiteral("4567"), QStringLiteral("ISENTO")),
+           }
+        << line({ "123456", "20240305", "00012345678901", "R", "000000001234.50", spaces(6), "000015", "000123",
+               "N", "B", "000012345678-9" })
+            + line({ "123456", "20240305", "00012345678901", "R", "-000000000000.13", "4567  ", "000015",
+                "000123", "N", "B", "ISENTO" + spaces(8) });
+
+    auto entryItem
+        = [](qlonglong item, const QVariant &number, const QVariant &heads, const QVariant &slaughter) {
+              return QVariantMap {
+                  { QStringLiteral("NUMERO_ITEM_NF"), item },
+                  { QStringLiteral("ID_ITEM_ESPECIE_NOTA"), qlonglong(9001) },
+                  { QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), qlonglong(77) },
+                  { QStringLiteral("NRNF"), number },
+                  { QStringLiteral("DATA_EMISSAO"), kIssued },
+                  { QStringLiteral("CNPJCPF"), QStringLiteral("12345678901") },
+                  { QStringLiteral("CODIGO_PRODUTO"), qlonglong(501) },
+                  { QStringLiteral("QUANTIDADE_CABECAS"), heads },
+                  { QStringLiteral("PESO_VIVO_CABECA"), 5400.25 },
+                  { QStringLiteral("PESO_DA_CARCACA"), 5400.25 },
+                  { QStringLiteral("PRECO_POR_QUILO"), 2.675 },
+                  { QStringLiteral("INSCRICAO_ESTADUAL"), QStringLiteral("123/4567890") },
+                  { QStringLiteral("DATA_ABATE"), slaughter },
+                  { QStringLiteral("TIPO_PESO"), QStringLiteral("V") },
+                  { QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("1101") },
+                  { QStringLiteral("ALIQUOTA_ICMS"), 12.0 },
+              };
+          };
+    QTest::newRow("NOTASEN1")
+        << QStringLiteral("NOTASEN1.TXT")
+        << QVariantList {
+               entryItem(1, QStringLiteral("1234567"), qlonglong(12), QVariant(QMetaType(QMetaType::QDateTime))),
+               entryItem(1000, QStringLiteral("42"), 450.5, QDateTime(QDate(2024, 3, 4), QTime(0, 0))),
+           }
+        << line({ "1234567", "20240305", "00012345678901", "00000000000501", "00012", "000000005400.25",
+               "000000005400.25", "000000000002.68", "001", "00001234567890", "18991230", "V", "1101", "012.00" })
+            + line({ "000042", "20240305", "00012345678901", "00000000000501", "450,5", "000000005400.25",
+                "000000005400.25", "000000000002.68", "1000", "00001234567890", "20240304", "V", "1101",
+                "012.00" });
+
+    QTest::newRow("NOTASSAI") << QStringLiteral("NOTASSAI.TXT")
+                              << QVariantList { QVariantMap {
+                                     { QStringLiteral("NRNF"), QStringLiteral("1234567") },
+                                     { QStringLiteral("DATA_EMISSAO"), QDate(2024, 3, 5) },
+                                     { QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-95") },
+                                     { QStringLiteral("VALOR_TOTAL"), 1500.0 },
+                                     { QStringLiteral("VALOR_ICMS"), 0.375 },
+                                     { QStringLiteral("ICMS_ST"), QVariant(QMetaType(QMetaType::Double)) },
+                                     { QStringLiteral("OPERACAO_CATEGORIA"), QStringLiteral("S") },
+                                     { QStringLiteral("INSCRICAO_ESTADUAL"), QStringLiteral("isento") },
+                                     { QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("5101") },
+                                 } }
+                              << line({ "123456", "20240305", "12.345.678/000", "000000001500.00",
+                                     "000000000000.38", "000000000000.00", "S", "00000000isento", "5101" });
+
+    QTest::newRow("NOTASSA1") << QStringLiteral("NOTASSA1.TXT")
+                              << QVariantList { QVariantMap {
+                                     { QStringLiteral("NUMERO_ITEM_NF"), qlonglong(1) },
+                                     { QStringLiteral("ID_ITEM_NOTA"), qlonglong(3) },
+                                     { QStringLiteral("NRNF"), QStringLiteral("1234567") },
+                                     { QStringLiteral("DATA_EMISSAO"), kIssued },
+                                     { QStringLiteral("CNPJCPF"), QStringLiteral("12345678000195") },
+                                     { QStringLiteral("CODIGO_PRODUTO"), nullText() },
+                                     { QStringLiteral("QUANTIDADE"), 10.0 },
+                                     { QStringLiteral("PESO"), 1.005 },
+                                     { QStringLiteral("VALOR_UNITARIO"), 1e12 },
+                                     { QStringLiteral("OPERACAO_CATEGORIA"), QStringLiteral("E") },
+                                     { QStringLiteral("INSCRICAO_ESTADUAL"), QStringLiteral("ISENTO") },
+                                     { QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("51011") },
+                                     { QStringLiteral("ALIQUOTA_ICMS_NFE"), 17.5 },
+                                 } }
+                              << line({ "123456", "20240305", "12345678000195", zeros(14), "000000000010.00",
+                                     "000000000001.01", "1000000000000.00", "E", "001", "ISENTO" + spaces(8),
+                                     "51011", "017.50" });
+}
+
+void TestFileWriters::writesEachFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QVariantList, rows);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ListRowSource source(rows);
+
+    QVERIFY(writeAgregarFile(folder.path(), layoutByName(fileName), source, FormatSettings::brazilian()));
+
+    QCOMPARE(readFile(folder.filePath(fileName)), expected);
+    QCOMPARE(entriesOf(folder.path()), QStringList { fileName });
+}
+
+void TestFileWriters::noRowsLeavesFolderAsItWas()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    writeFile(folder.filePath(QStringLiteral("EMPRESAS.TXT")), "older run\r\n");
+    ListRowSource noRows({});
+
+    QVERIFY(!writeAgregarFile(folder.path(), layoutEmpresas(), noRows, FormatSettings::brazilian()));
+    QVERIFY(!writeAgregarFile(folder.path(), layoutProdutos(), noRows, FormatSettings::brazilian()));
+
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("EMPRESAS.TXT"))), QByteArray("older run\r\n"));
+    QCOMPARE(entriesOf(folder.path()), QStringList { QStringLiteral("EMPRESAS.TXT") });
+}
+
+void TestFileWriters::replacesOlderFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("EMPRESAS.TXT"));
+    writeFile(path, QByteArray(1000, 'x'));
+    ListRowSource source(companyRows(1));
+
+    QVERIFY(writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian()));
+
+    QCOMPARE(readFile(path),
+        line({ "00012345678901", "ISENTO" + spaces(8), "JO\xC3O" + spaces(36), "BAG\xC9" + spaces(31), "RS",
+            "P" }));
+}
+
+void TestFileWriters::rowSourceErrorLeavesNoPartialFile_data()
+{
+    QTest::addColumn<QByteArray>("olderFile");
+
+    QTest::newRow("no older file") << QByteArray();
+    QTest::newRow("older file kept") << QByteArray("older run\r\n");
+}
+
+void TestFileWriters::rowSourceErrorLeavesNoPartialFile()
+{
+    QFETCH(QByteArray, olderFile);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("EMPRESAS.TXT"));
+    if (!olderFile.isEmpty())
+        writeFile(path, olderFile);
+    ListRowSource failsOnThirdRow(companyRows(5), [](qsizetype row) {
+        if (row == 2)
+            throw DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    });
+
+    try {
+        writeAgregarFile(folder.path(), layoutEmpresas(), failsOnThirdRow, FormatSettings::brazilian());
+        QFAIL("the database error did not come through");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    }
+
+    QCOMPARE(readFile(path), olderFile);
+    QCOMPARE(entriesOf(folder.path()),
+        olderFile.isEmpty() ? QStringList() : QStringList { QStringLiteral("EMPRESAS.TXT") });
+}
+
+void TestFileWriters::missingFolderRaisesFileErrorNamingPath_data()
+{
+    QTest::addColumn<QString>("folderSuffix");
+    QTest::addColumn<QString>("pathSuffix");
+
+    QTest::newRow("plain folder") << QStringLiteral("/missing") << QStringLiteral("/missing/EMPRESAS.TXT");
+    QTest::newRow("trailing separator kept")
+        << QStringLiteral("/missing/") << QStringLiteral("/missing//EMPRESAS.TXT");
+}
+
+void TestFileWriters::missingFolderRaisesFileErrorNamingPath()
+{
+    QFETCH(QString, folderSuffix);
+    QFETCH(QString, pathSuffix);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ListRowSource source(companyRows(1));
+
+    try {
+        writeAgregarFile(folder.path() + folderSuffix, layoutEmpresas(), source, FormatSettings::brazilian());
+        QFAIL("no FileError");
+    } catch (const FileError &error) {
+        QVERIFY2(error.text().startsWith(QStringLiteral("Não foi possível criar o arquivo \"") + folder.path()
+                     + pathSuffix + QStringLiteral("\": ")),
+            qPrintable(error.text()));
+        QVERIFY2(
+            error.text().contains(QStringLiteral("No such file or directory")), qPrintable(error.text()));
+    }
+    QVERIFY(entriesOf(folder.path()).isEmpty());
+}
+
+// A file size limit makes the system refuse bytes the way a full disk does, inside this process:
+// a few rows are refused with the last block, many rows in the middle of the file.
+void TestFileWriters::failedWriteKeepsOlderFile_data()
+{
+    QTest::addColumn<int>("rowCount");
+
+    QTest::newRow("refused at the end") << 3;
+    QTest::newRow("refused mid-file") << 2000;
+}
+
+void TestFileWriters::failedWriteKeepsOlderFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    QFETCH(int, rowCount);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("EMPRESAS.TXT"));
+    writeFile(path, "older run\r\n");
+    ListRowSource source(companyRows(rowCount));
+
+    rlimit original {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = original;
+    tiny.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, previousHandler);
+    });
+
+    try {
+        writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian());
+        QFAIL("no FileError");
+    } catch (const FileError &error) {
+        QVERIFY2(error.text().startsWith(
+                     QStringLiteral("Não foi possível gravar o arquivo \"") + path + QStringLiteral("\": ")),
+            qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QStringLiteral("File too large")), qPrintable(error.text()));
+    }
+
+    QCOMPARE(readFile(path), QByteArray("older run\r\n"));
+    QCOMPARE(entriesOf(folder.path()), QStringList { QStringLiteral("EMPRESAS.TXT") });
+#endif
+}
+
+// Something takes the file's name while the lines are written, so the final rename fails.
+void TestFileWriters::failedRenameLeavesNoTemporaryFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("EMPRESAS.TXT"));
+    ListRowSource source(companyRows(3), [&](qsizetype row) {
+        if (row == 1)
+            QDir().mkdir(path);
+    });
+
+    try {
+        writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian());
+        QFAIL("no FileError");
+    } catch (const FileError &error) {
+        QVERIFY2(error.text().startsWith(
+                     QStringLiteral("Não foi possível gravar o arquivo \"") + path + QStringLiteral("\": ")),
+            qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QStringLiteral("Is a directory")), qPrintable(error.text()));
+    }
+
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(entriesOf(folder.path()), QStringList { QStringLiteral("EMPRESAS.TXT") });
+}
+
+QTEST_GUILESS_MAIN(TestFileWriters)
+#include "test_file_writers.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "host/ui/MessageBoxes.h"
+
+#include <QStringList>
+
+namespace agregar::testing {
+
+// Installed for the life of a test: records every box and answers questions from a queue
+// (No when the queue is empty).
+class RecordingMessageBoxes : public ui::MessageBoxes
+{
+public:
+    RecordingMessageBoxes() { install(this); }
+    ~RecordingMessageBoxes() override { install(nullptr); }
+
+    QStringList shown;         // "W: text", "I: text", "E: text", "Q: text"
+    QList<bool> answers;       // answers to the next questions, in order
+
+    bool askYesNo(QWidget *, const QString &text) override
+    {
+        shown << QStringLiteral("Q: ") + text;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    void show(QWidget *, Kind kind, const QString &text) override
+    {
+        static const char *prefixes[] = {"W: ", "I: ", "E: "};
+        shown << QString::fromLatin1(prefixes[int(kind)]) + text;
+    }
+};
+
+} // namespace agregar::testing
