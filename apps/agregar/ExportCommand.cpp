@@ -33,8 +33,12 @@ public:
     bool askYesNo(const QString &question) override
     {
         // Linking products needs the configuration window; here the run reports them instead.
-        if (question == ApuracaoAgregarCarnes::agregarQuestion())
+        if (question == ApuracaoAgregarCarnes::agregarQuestion()) {
+            QStringList sentences = question.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+            sentences.removeLast(); // the offer to configure them now
+            err() << sentences.join(QLatin1Char('\n')) << Qt::endl;
             return false;
+        }
         if (m_confirmed)
             return true;
         if (!isatty(STDIN_FILENO))

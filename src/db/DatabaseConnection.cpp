@@ -99,9 +99,12 @@ void DatabaseConnection::open()
         throw DatabaseError(QStringLiteral("O acesso ao banco de dados \"%1\" exige o driver Oracle, que não está "
                                            "disponível nesta instalação.")
                                 .arg(m_databaseName));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     try {
-        openEmbedded(db);
+        {
+            // The handle is released before close() can remove the connection on failure.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            openEmbedded(db);
+        }
         m_open = true;
         if (m_afterConnect)
             m_afterConnect(*this);
