@@ -6,7 +6,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libqt6sql6-sqlite libsqlite3-dev sqlite3
-  libgl-dev fonts-dejavu-core
+  libqt6sql6-odbc unixodbc libsqliteodbc
+  libgl-dev fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

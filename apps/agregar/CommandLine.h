@@ -15,6 +15,7 @@ enum ExitCode {
     ExitRejected = 3,         // an input check failed or the confirmation was declined
     ExitRawMaterial = 4,      // a received raw material has no sales product
     ExitWithoutAgregar = 5,   // products lack their AGREGAR link
+    ExitCheckFailed = 6,      // export --check: the files were written, the check found errors
 };
 
 QTextStream &out();

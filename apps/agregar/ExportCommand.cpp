@@ -3,10 +3,12 @@
 #include "Session.h"
 
 #include "db/SqlStatement.h"
+#include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
 #include "host/AgregarError.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <unistd.h>
 
@@ -60,10 +62,14 @@ public:
     void fileWritten(const QString &path, int lines) override
     {
         err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
+        m_writtenFiles << QFileInfo(path).fileName();
     }
+
+    const QStringList &writtenFiles() const { return m_writtenFiles; }
 
 private:
     bool m_confirmed;
+    QStringList m_writtenFiles;
 };
 
 int parseGroups(const QString &text)
@@ -111,6 +117,13 @@ int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
     return ExitError;
 }
 
+int checkWrittenFiles(const QString &folder, const QStringList &fileNames)
+{
+    const FolderCheck check = checkAgregarFolder(folder, fileNames);
+    out() << checkReportText(check) << Qt::flush;
+    return check.errors() == 0 ? ExitOk : ExitCheckFailed;
+}
+
 } // namespace
 
 int runExport(const QStringList &arguments)
@@ -131,6 +144,9 @@ int runExport(const QStringList &arguments)
                                      "notas-produtor, notas-vendas (padrão: todos)."),
                       QStringLiteral("LIST")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("Confirma a geração sem perguntar.")});
+    parser.addOption({QStringLiteral("check"),
+                      QStringLiteral("Verifica os arquivos gerados, como agregar check; "
+                                     "com erros na verificação, o código de saída é 6.")});
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl;
         return ExitUsage;
@@ -160,7 +176,11 @@ int runExport(const QStringList &arguments)
     }
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));
     ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
-    return exitCodeFor(run.btnExportarClick(inputs), run);
+    const ExportOutcome outcome = run.btnExportarClick(inputs);
+    const int exitCode = exitCodeFor(outcome, run);
+    if (!parser.isSet(QStringLiteral("check")) || outcome != ExportOutcome::FilesWritten)
+        return exitCode;
+    return checkWrittenFiles(inputs.folder, ui.writtenFiles());
 }
 
 } // namespace agregar::cli

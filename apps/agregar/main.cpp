@@ -4,8 +4,10 @@
 #include "host/AgregarError.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMap>
 #include <functional>
+#include <memory>
 
 using namespace agregar::cli;
 
@@ -17,22 +19,37 @@ void printUsage()
              "  export    gera os arquivos do AGREGAR-RS de uma empresa e período\n"
              "  import    importa a tabela de produtos AGREGAR da Secretaria\n"
              "  demo-db   cria um banco de dados ERP de demonstração\n"
+             "  check     verifica os arquivos do AGREGAR-RS de uma pasta\n"
+             "  layout-report  grava em PDF o relatório do layout de importação de produtos\n"
              "Use agregar COMANDO --help para as opções de cada comando.\n"
           << Qt::flush;
+}
+
+// Only the layout report draws text, which takes a GUI application; it needs no display.
+std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "layout-report") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar"));
     const QMap<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("export"), runExport},
         {QStringLiteral("import"), runImport},
         {QStringLiteral("demo-db"), runDemoDb},
+        {QStringLiteral("check"), runCheck},
+        {QStringLiteral("layout-report"), runLayoutReport},
     };
-    QStringList arguments = app.arguments();
+    QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2 || !commands.contains(arguments.at(1))) {
         printUsage();
         return ExitUsage;

@@ -2,6 +2,7 @@
 
 #include "erp/EmbeddedRoutines.h"
 #include "host/AgregarError.h"
+#include "host/ModuleConfig.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -17,8 +18,93 @@ QString nextConnectionName()
 }
 
 const QLatin1String kSqlitePrefix("sqlite:");
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+const QString kOracleDriver = QStringLiteral("QOCI");
+const QString kOdbcDriver = QStringLiteral("QODBC");
+
+// What the SQLite ODBC driver does otherwise: report INTEGER columns as 32-bit, cutting larger
+// values; type an expression column by its first row, cutting 2.5 to 2 when the first was whole
+// (with the step interface it hands over the value's text instead); create a missing database
+// file rather than fail.
+const QString kSqliteOdbcAttributes = QStringLiteral("BigInt=1;StepAPI=1;NoCreat=1");
+
+QString missingDriverText(const QString &driver)
+{
+    if (driver == kOracleDriver)
+        return QStringLiteral("O driver QOCI do Qt não está instalado. O Debian não o empacota: ele é compilado "
+                              "a partir das fontes do Qt (qtbase, src/plugins/sqldrivers/oci) com o Oracle Instant "
+                              "Client (pacotes Basic e SDK).");
+    if (driver == kOdbcDriver)
+        return QStringLiteral("O driver QODBC do Qt não está instalado (pacote Debian libqt6sql6-odbc; o "
+                              "gerenciador ODBC vem no pacote unixodbc).");
+    return QStringLiteral("O driver %1 do Qt não está instalado (pacote Debian libqt6sql6-sqlite).").arg(driver);
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+bool needsBraces(const QString &value)
+{
+    return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) || value.contains(QLatin1Char('}'))
+        || value != value.trimmed();
+}
+
+QString trimmedAttributes(const QString &attributes)
+{
+    QString text = attributes.trimmed();
+    while (text.startsWith(QLatin1Char(';')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// QODBC reads its database name as a whole connection string only when it holds "DRIVER=" or
+// "SERVER="; otherwise it puts "DSN=" before it. Our own leading DSN= goes, so that the string
+// reaches the driver manager exactly as built.
+QString qodbcDatabaseName(const QString &connectionString)
+{
+    const bool takenAsIs = connectionString.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+        || connectionString.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+    if (!takenAsIs && connectionString.startsWith(QLatin1String("DSN=")))
+        return connectionString.mid(4);
+    return connectionString;
+}
 
 } // namespace
+
+QString odbcValue(const QString &value)
+{
+    if (!needsBraces(value))
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+QString odbcConnectionString(const DriverSettings &settings, const QString &server, const QString &user,
+                             const QString &password)
+{
+    QStringList attributes;
+    if (settings.odbcDriver.isEmpty())
+        attributes << QStringLiteral("DSN=") + odbcValue(server);
+    else
+        attributes << QStringLiteral("DRIVER=") + odbcValue(settings.odbcDriver)
+                   << settings.odbcServerAttribute + QLatin1Char('=') + odbcValue(server);
+    const QString further = trimmedAttributes(settings.odbcAttributes);
+    if (!further.isEmpty())
+        attributes << further;
+    if (settings.odbcTarget == OdbcTarget::Sqlite)
+        attributes << kSqliteOdbcAttributes;
+    if (!user.isEmpty())
+        attributes << QStringLiteral("UID=") + odbcValue(user);
+    if (!password.isEmpty())
+        attributes << QStringLiteral("PWD=") + odbcValue(password);
+    return attributes.join(QLatin1Char(';'));
+}
 
 DatabaseConnection::DatabaseConnection()
     : m_connectionName(nextConnectionName())
@@ -62,6 +148,12 @@ QString DatabaseConnection::param(const QString &name) const
     return m_params.value(name.toUpper());
 }
 
+void DatabaseConnection::setDriverSettings(const DriverSettings &settings)
+{
+    close();
+    m_driverSettings = settings;
+}
+
 bool DatabaseConnection::isEmbedded() const
 {
     if (m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive))
@@ -90,27 +182,80 @@ void DatabaseConnection::ensureOpen()
         open();
 }
 
+void DatabaseConnection::failConnecting(const QString &driver, const QString &cause) const
+{
+    QString text = cause;
+    // A driver may echo what it was given; the password never leaves in a message.
+    if (!m_password.isEmpty()) {
+        text.replace(odbcValue(m_password), QStringLiteral("****"));
+        text.replace(m_password, QStringLiteral("****"));
+    }
+    throw DatabaseError(QStringLiteral("%1 (driver %2, servidor \"%3\")").arg(text, driver, m_databaseName));
+}
+
+QString DatabaseConnection::chooseDriver(const DriverSettings &settings) const
+{
+    switch (settings.driver) {
+    case DriverChoice::Sqlite:
+        return kSqliteDriver;
+    case DriverChoice::Oracle:
+        return kOracleDriver;
+    case DriverChoice::Odbc:
+        return kOdbcDriver;
+    case DriverChoice::Auto:
+        break;
+    }
+    if (isEmbedded())
+        return kSqliteDriver;
+    // Oracle through its own driver where Qt has it, otherwise through ODBC.
+    if (!QSqlDatabase::isDriverAvailable(kOracleDriver) && QSqlDatabase::isDriverAvailable(kOdbcDriver))
+        return kOdbcDriver;
+    return kOracleDriver;
+}
+
 void DatabaseConnection::open()
 {
     close();
     if (m_databaseName.isEmpty())
         throw DatabaseError(QStringLiteral("Conexão sem banco de dados: os parâmetros de conexão não foram informados."));
-    if (!isEmbedded())
-        throw DatabaseError(QStringLiteral("O acesso ao banco de dados \"%1\" exige o driver Oracle, que não está "
-                                           "disponível nesta instalação.")
-                                .arg(m_databaseName));
+    const DriverSettings settings = m_driverSettings ? *m_driverSettings : ModuleConfig::driverSettings();
+    const QString driver = chooseDriver(settings);
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        // Left to choose, the module could have used either Oracle driver: name both.
+        if (settings.driver == DriverChoice::Auto && driver == kOracleDriver)
+            failConnecting(QStringLiteral("QOCI/QODBC"),
+                           missingDriverText(kOracleDriver) + QLatin1Char(' ') + missingDriverText(kOdbcDriver));
+        failConnecting(driver, missingDriverText(driver));
+    }
+    QSqlDatabase::addDatabase(driver, m_connectionName);
+    m_driverName = driver;
+    m_sqliteDialect = driver == kSqliteDriver || (driver == kOdbcDriver && settings.odbcTarget == OdbcTarget::Sqlite);
     try {
-        {
-            // The handle is released before close() can remove the connection on failure.
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-            openEmbedded(db);
-        }
+        connectDriver(settings);
         m_open = true;
         if (m_afterConnect)
             m_afterConnect(*this);
     } catch (...) {
         close();
         throw;
+    }
+}
+
+void DatabaseConnection::connectDriver(const DriverSettings &settings)
+{
+    // Held here only, so that no handle is left when a failure closes the connection.
+    QSqlDatabase db = database();
+    // Fractional numbers arrive as doubles rather than as text.
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    try {
+        if (m_driverName == kSqliteDriver)
+            openEmbedded(db);
+        else if (m_driverName == kOracleDriver)
+            openOracle(db);
+        else
+            openOdbc(db, settings);
+    } catch (const DatabaseError &error) {
+        failConnecting(m_driverName, error.text());
     }
 }
 
@@ -123,14 +268,36 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError(errorText(db.lastError()));
     erp::installRoutines(db);
     erp::logon(db, m_userName, m_password);
+}
+
+void DatabaseConnection::openOracle(QSqlDatabase &db)
+{
+    db.setDatabaseName(m_databaseName);
+    db.setUserName(m_userName);
+    db.setPassword(m_password);
+    if (!db.open())
+        throw DatabaseError(errorText(db.lastError()));
+}
+
+void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settings)
+{
+    // User and password go inside the connection string, escaped: QODBC would append them raw.
+    db.setDatabaseName(qodbcDatabaseName(odbcConnectionString(settings, m_databaseName, m_userName, m_password)));
+    if (!db.open())
+        throw DatabaseError(errorText(db.lastError()));
+    // SQLite has no users of its own: the emulated server logs the user on, as on the embedded path.
+    if (m_sqliteDialect)
+        erp::logon(db, m_userName, m_password);
 }
 
 void DatabaseConnection::close()
 {
     m_open = false;
+    m_driverName.clear();
+    m_sqliteDialect = false;
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);

@@ -4,12 +4,52 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace agregar::db {
 
-// The module's one database connection. The target is the embedded ERP database when the server
-// name is a SQLite file (it ends in ".db", ".sqlite" or ".sqlite3", or is written "sqlite:PATH");
-// statements then go through the Oracle dialect adapter.
+// Which Qt driver the connection uses ([database] driver in agregar.conf).
+enum class DriverChoice {
+    Auto,   // the embedded database for a SQLite server name, otherwise QOCI, otherwise QODBC
+    Sqlite, // QSQLITE: the server name is the embedded database's file
+    Oracle, // QOCI: the server name is the Oracle connect identifier
+    Odbc,   // QODBC: the server name is a DSN, or the server attribute of a driver connection string
+};
+
+// The database behind an ODBC connection: Oracle gets the statements as written; SQLite (the
+// embedded ERP database through the SQLite ODBC driver) gets them through the dialect adapter.
+enum class OdbcTarget { Oracle, Sqlite };
+
+struct DriverSettings
+{
+    DriverChoice driver = DriverChoice::Auto;
+    // The ODBC driver's name as registered with the driver manager (odbcinst.ini). Empty: the
+    // server name is a data source name (DSN).
+    QString odbcDriver;
+    // The attribute that carries the server name in a driver connection string (the Oracle ODBC
+    // driver's is DBQ; the SQLite ODBC driver's is Database).
+    QString odbcServerAttribute = QStringLiteral("DBQ");
+    // Further ATTRIBUTE=value pairs, separated by ";", added to the connection string as written.
+    QString odbcAttributes;
+    OdbcTarget odbcTarget = OdbcTarget::Oracle;
+};
+
+// One value of an ODBC connection string: as it is when plain, otherwise in braces with every
+// "}" doubled, so that no value can end its attribute and start another. Plain values stay bare
+// because some drivers (SQLite's) do not read braces.
+QString odbcValue(const QString &value);
+
+// The connection string for QODBC: DRIVER=...;<server attribute>=SERVER or DSN=SERVER, then the
+// further attributes, then UID and PWD last (a driver that reads attributes naively takes the
+// first occurrence, so nothing in a password can override what comes before it).
+QString odbcConnectionString(const DriverSettings &settings, const QString &server, const QString &user,
+                             const QString &password);
+
+// The module's one database connection. The driver comes from the module's settings
+// (agregar.conf, read at every open) unless set with setDriverSettings. The embedded ERP
+// database is chosen by a server name that is a SQLite file (it ends in ".db", ".sqlite" or
+// ".sqlite3", or is written "sqlite:PATH"); statements then go through the Oracle dialect
+// adapter, as they do for the SQLite target behind ODBC. Oracle gets them unchanged.
 // Changing any parameter of an open connection closes it first; every open runs the
 // after-connect step (the session preparation) before it returns. No login prompt exists.
 class DatabaseConnection
@@ -31,8 +71,12 @@ public:
     QString param(const QString &name) const;
 
     void setAfterConnect(std::function<void(DatabaseConnection &)> step) { m_afterConnect = std::move(step); }
+    // Overrides the module's settings for this connection.
+    void setDriverSettings(const DriverSettings &settings);
 
-    // Throws DatabaseError; on failure the connection stays closed.
+    // Throws DatabaseError; on failure the connection stays closed. A failure to connect names its
+    // cause, the Qt driver and the server, never the password; an error of the after-connect step
+    // comes as the database gave it.
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -42,9 +86,18 @@ public:
     bool isEmbedded() const;
     QString embeddedPath() const;
     QSqlDatabase database() const;
+    // While open: the Qt driver in use ("QSQLITE", "QOCI" or "QODBC").
+    QString driverName() const { return m_driverName; }
+    // While open: whether the database is SQLite, so statements go through the dialect adapter.
+    bool usesSqliteDialect() const { return m_sqliteDialect; }
 
 private:
+    QString chooseDriver(const DriverSettings &settings) const;
+    void connectDriver(const DriverSettings &settings);
     void openEmbedded(QSqlDatabase &db);
+    void openOracle(QSqlDatabase &db);
+    void openOdbc(QSqlDatabase &db, const DriverSettings &settings);
+    [[noreturn]] void failConnecting(const QString &driver, const QString &cause) const;
 
     QString m_connectionName;
     QString m_databaseName;
@@ -52,6 +105,9 @@ private:
     QString m_password;
     QMap<QString, QString> m_params; // keys upper-cased
     std::function<void(DatabaseConnection &)> m_afterConnect;
+    std::optional<DriverSettings> m_driverSettings;
+    QString m_driverName;
+    bool m_sqliteDialect = false;
     bool m_open = false;
 };
 

@@ -2,12 +2,16 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/OracleDialect.h"
+#include "db/OracleTokenizer.h"
 #include "host/AgregarError.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlField>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace agregar::db {
 namespace {
@@ -49,7 +53,233 @@ bool isEmbeddedDate(const QString &text)
     return text.size() == 19 && pattern.match(text).hasMatch();
 }
 
+// Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
+QDateTime wallClock(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QVariant narrowestInteger(qint64 whole)
+{
+    if (whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max())
+        return QVariant(qint32(whole));
+    return QVariant(qlonglong(whole));
+}
+
+std::optional<qint64> integerValue(const QVariant &raw)
+{
+    switch (raw.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return raw.toLongLong();
+    case QMetaType::ULongLong:
+        if (raw.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return raw.toLongLong();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// ODBC's SQL_NUMERIC and SQL_DECIMAL.
+constexpr int kOdbcNumeric = 2;
+constexpr int kOdbcDecimal = 3;
+
+bool columnHoldsWholeNumbers(const QSqlField &column, const QString &driverName)
+{
+    if (driverName == QLatin1String("QOCI"))
+        return column.precision() == 0;
+    if (driverName == QLatin1String("QODBC"))
+        return column.precision() < 0 && column.length() > 0
+            && (column.typeID() == kOdbcNumeric || column.typeID() == kOdbcDecimal);
+    return false;
+}
+
+std::optional<qint64> wholeDouble(double value)
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (!std::isfinite(value) || value != std::trunc(value) || value >= kLimit || value < -kLimit)
+        return std::nullopt;
+    return qint64(value);
+}
+
+QVariant numberValue(double value, const QSqlField &column, const QString &driverName, bool sqliteDialect)
+{
+    if (!sqliteDialect && columnHoldsWholeNumbers(column, driverName)) {
+        if (const std::optional<qint64> whole = wholeDouble(value))
+            return narrowestInteger(*whole);
+    }
+    return value;
+}
+
+// A number as SQLite writes it as text: an integer in plain digits, a real always with its point.
+std::optional<QVariant> sqliteNumber(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
+    static const QRegularExpression real(QStringLiteral("^-?[0-9]+\\.[0-9]+(e[+-][0-9]+)?$"));
+    bool ok = false;
+    if (integer.match(text).hasMatch()) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return narrowestInteger(whole);
+    } else if (real.match(text).hasMatch()) {
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+// ODBC's SQL_VARCHAR.
+constexpr int kOdbcVarchar = 12;
+
+QVariant textValue(const QString &text, const QSqlField &column, const QString &driverName, bool sqliteDialect)
+{
+    if (!sqliteDialect)
+        return text;
+    if (isEmbeddedDate(text)) {
+        const QDateTime stamp = wallClock(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                                          QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
+        if (stamp.isValid())
+            return stamp;
+    }
+    // The SQLite ODBC driver describes a result column without a declared type (an expression) as
+    // SQL_VARCHAR and hands over SQLite's text of the value (TEXT columns are SQL_LONGVARCHAR):
+    // numbers come back as SQLite held them.
+    if (driverName == QLatin1String("QODBC") && column.typeID() == kOdbcVarchar) {
+        if (const std::optional<QVariant> number = sqliteNumber(text))
+            return *number;
+    }
+    return text;
+}
+
+// The parameters of an Oracle statement, each name once, as first written.
+QStringList oracleParameterNames(const QString &sql)
+{
+    QStringList names;
+    for (const OracleToken &token : tokenizeOracle(sql)) {
+        if (token.kind == OracleTokenKind::Parameter && !names.contains(token.text, Qt::CaseInsensitive))
+            names << token.text;
+    }
+    return names;
+}
+
+QString sqliteLiteral(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (const std::optional<qint64> whole = integerValue(value))
+        return QString::number(*whole);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // SQLite keeps no NaN (a bound one becomes NULL) and reads an overflowing literal as infinity.
+        if (std::isnan(number))
+            return QStringLiteral("NULL");
+        if (std::isinf(number))
+            return number > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+        QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+        // A literal without point or exponent would be an integer.
+        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+    default: {
+        QString text = value.toString();
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    }
+}
+
+// Where a quoted text opened at open ends; the quote written twice stands for itself.
+qsizetype closingQuote(const QString &sql, qsizetype open)
+{
+    const QChar quote = sql.at(open);
+    for (qsizetype at = open + 1; at < sql.size(); ++at) {
+        if (sql.at(at) != quote)
+            continue;
+        if (at + 1 < sql.size() && sql.at(at + 1) == quote)
+            ++at;
+        else
+            return at;
+    }
+    return sql.size() - 1;
+}
+
+// The last position of the string, quoted name or comment that starts at at; at itself otherwise.
+qsizetype endOfLiteralOrComment(const QString &sql, qsizetype at)
+{
+    const QChar c = sql.at(at);
+    const QStringView rest = QStringView(sql).mid(at);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+        return closingQuote(sql, at);
+    qsizetype end = -1;
+    if (c == QLatin1Char('['))
+        end = sql.indexOf(QLatin1Char(']'), at);
+    else if (rest.startsWith(QLatin1String("--")))
+        end = sql.indexOf(QLatin1Char('\n'), at);
+    else if (rest.startsWith(QLatin1String("/*")))
+        end = sql.indexOf(QLatin1String("*/"), at + 2) + 1;
+    else
+        return at;
+    return end <= 0 ? sql.size() - 1 : end;
+}
+
+// Puts the values, in order, in place of the "?" placeholders of SQLite text; a "?" inside a
+// string, a quoted name or a comment is left alone.
+QString withSqliteLiterals(const QString &sql, const QVariantList &values)
+{
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype at = 0; at < sql.size(); ++at) {
+        if (sql.at(at) == QLatin1Char('?')) {
+            if (next >= values.size())
+                throw DatabaseError(QStringLiteral("Há mais parâmetros no comando do que valores."));
+            result += sqliteLiteral(values.at(next++));
+            continue;
+        }
+        const qsizetype end = endOfLiteralOrComment(sql, at);
+        result += QStringView(sql).mid(at, end - at + 1);
+        at = end;
+    }
+    return result;
+}
+
 } // namespace
+
+QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect)
+{
+    if (raw.isNull())
+        return QVariant();
+    if (const std::optional<qint64> whole = integerValue(raw))
+        return narrowestInteger(*whole);
+    switch (raw.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberValue(raw.toDouble(), column, driverName, sqliteDialect);
+    case QMetaType::QString:
+        return textValue(raw.toString(), column, driverName, sqliteDialect);
+    case QMetaType::QDate:
+        return wallClock(raw.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime:
+        return wallClock(raw.toDateTime().date(), raw.toDateTime().time());
+    default:
+        return raw;
+    }
+}
 
 SqlStatement::SqlStatement(DatabaseConnection &connection, QStringList lines)
     : m_connection(connection)
@@ -105,16 +335,27 @@ QVariant SqlStatement::boundValue(const QString &name) const
     const auto found = m_bindings.constFind(name.toUpper());
     if (found == m_bindings.constEnd())
         throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(name));
-    return m_embedded ? embeddedBindValue(*found) : *found;
+    return m_sqliteDialect ? embeddedBindValue(*found) : *found;
 }
 
 std::unique_ptr<QSqlQuery> SqlStatement::prepare(const QString &sql, const QStringList &parameterNames) const
 {
     auto query = std::make_unique<QSqlQuery>(m_connection.database());
     query->setForwardOnly(true);
+    if (m_sqliteDialect && m_driverName == QLatin1String("QODBC")) {
+        // The SQLite ODBC driver types the result columns of a statement with parameters by the
+        // first row's values, cutting 2.5 to 2 when that row was whole; without parameters it hands
+        // over each value's text. So the values go into the text, as SQLite literals.
+        QVariantList values;
+        for (const QString &name : parameterNames)
+            values << boundValue(name);
+        if (!query->prepare(withSqliteLiterals(sql, values)))
+            throw DatabaseError(errorText(query->lastError()));
+        return query;
+    }
     if (!query->prepare(sql))
         throw DatabaseError(errorText(query->lastError()));
-    if (m_embedded) {
+    if (m_sqliteDialect) {
         for (int i = 0; i < parameterNames.size(); ++i)
             query->bindValue(i, boundValue(parameterNames.at(i)));
     } else {
@@ -124,28 +365,33 @@ std::unique_ptr<QSqlQuery> SqlStatement::prepare(const QString &sql, const QStri
     return query;
 }
 
-void SqlStatement::open()
+void SqlStatement::startOn()
 {
     close();
     m_connection.ensureOpen();
-    m_embedded = m_connection.isEmbedded();
+    m_sqliteDialect = m_connection.usesSqliteDialect();
+    m_driverName = m_connection.driverName();
+}
+
+void SqlStatement::open()
+{
+    startOn();
     SqliteStatement statement{text(), {}};
-    if (m_embedded) {
+    if (m_sqliteDialect) {
         const SqliteTranslation translation = translateOracleToSqlite(text());
         if (translation.isBlock || translation.statements.size() != 1)
             throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
         statement = translation.statements.first();
+    } else {
+        statement.parameterNames = oracleParameterNames(statement.sql);
     }
     auto query = prepare(statement.sql, statement.parameterNames);
     if (!query->exec())
         throw DatabaseError(errorText(query->lastError()));
-    const QSqlRecord record = query->record();
-    m_columnNames.clear();
+    m_record = query->record();
     m_columns.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        m_columnNames << record.fieldName(i);
-        m_columns.insert(record.fieldName(i).toUpper(), i);
-    }
+    for (int i = 0; i < m_record.count(); ++i)
+        m_columns.insert(m_record.fieldName(i).toUpper(), i);
     m_query = std::move(query);
     fetchNext();
     m_wasEmpty = !m_hasRow;
@@ -153,11 +399,9 @@ void SqlStatement::open()
 
 void SqlStatement::execute()
 {
-    close();
-    m_connection.ensureOpen();
-    m_embedded = m_connection.isEmbedded();
-    if (!m_embedded) {
-        auto query = prepare(text(), {});
+    startOn();
+    if (!m_sqliteDialect) {
+        auto query = prepare(text(), oracleParameterNames(text()));
         if (!query->exec())
             throw DatabaseError(errorText(query->lastError()));
         return;
@@ -230,43 +474,17 @@ QVariant SqlStatement::value(const QString &column) const
 QVariant SqlStatement::value(int index) const
 {
     requireRow();
-    return mapped(m_query->value(index));
+    return sessionValue(m_query->value(index), m_record.field(index), m_driverName, m_sqliteDialect);
 }
 
 int SqlStatement::columnCount() const
 {
-    return int(m_columnNames.size());
+    return m_record.count();
 }
 
 QString SqlStatement::columnName(int index) const
 {
-    return m_columnNames.value(index);
-}
-
-QVariant SqlStatement::mapped(const QVariant &raw) const
-{
-    if (raw.isNull())
-        return QVariant();
-    switch (raw.typeId()) {
-    case QMetaType::LongLong: {
-        const qlonglong whole = raw.toLongLong();
-        if (whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max())
-            return QVariant(qint32(whole));
-        return raw;
-    }
-    case QMetaType::QString:
-        if (m_embedded && isEmbeddedDate(raw.toString())) {
-            // Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
-            const QString text = raw.toString();
-            const QDateTime stamp(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
-                                  QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
-            if (stamp.isValid())
-                return stamp;
-        }
-        return raw;
-    default:
-        return raw;
-    }
+    return m_record.fieldName(index);
 }
 
 } // namespace agregar::db

@@ -6,20 +6,31 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+class QSqlField;
 
 namespace agregar::db {
 
 class DatabaseConnection;
 
+// How the session reads a value that a driver gave for a column, so that every driver yields the
+// same values: fractional numbers as double, whole numbers as int (qlonglong beyond 32 bits),
+// dates as QDateTime (the wall-clock time, labelled UTC), Null as a null QVariant. On Oracle a
+// number is whole when its column is (NUMBER(p) or NUMBER(p,0): QOCI reports the scale as the
+// field's precision, QODBC a decimal type with no scale); on SQLite, as stored, and a text in
+// the embedded date form is a date.
+QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect);
+
 // A statement object made for one use on the session's connection: its text as lines (sent
 // joined by line breaks), parameters bound by name ignoring letter case, then open (a query whose
 // rows are read once, first to last) or execute. Errors are DatabaseError with the database's own
 // text; the statement text is never put in a message. Values read follow the session's type
-// mapping: fractional numbers as double, whole numbers as int (qlonglong beyond 32 bits), dates as
-// QDateTime, Null as a null QVariant.
+// mapping (sessionValue). Oracle gets the text as written, its :name parameters bound by name; a
+// SQLite database gets it through the dialect adapter.
 class SqlStatement : public RowSource
 {
 public:
@@ -55,21 +66,22 @@ public:
     QString columnName(int index) const;
 
 private:
+    void startOn();
     std::unique_ptr<QSqlQuery> prepare(const QString &sql, const QStringList &parameterNames) const;
     QVariant boundValue(const QString &name) const;
     void fetchNext();
-    QVariant mapped(const QVariant &raw) const;
     void requireRow() const;
 
     DatabaseConnection &m_connection;
     QStringList m_lines;
     QHash<QString, QVariant> m_bindings; // names upper-cased
     std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_record;
     QHash<QString, int> m_columns; // upper-cased names
-    QStringList m_columnNames;
     bool m_hasRow = false;
     bool m_wasEmpty = true;
-    bool m_embedded = true;
+    bool m_sqliteDialect = true;
+    QString m_driverName;
 };
 
 } // namespace agregar::db

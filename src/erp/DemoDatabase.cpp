@@ -48,11 +48,11 @@ struct CompanyProfile
 };
 
 const CompanyProfile kCompanies[] = {
-    { 1, "Frigorífico Pampa Gaúcho Ltda", "Pampa Gaúcho", "874512360001", "096/0012345", "Ijuí", "RS", true,
+    { 1, "Frigorífico Pampa Gaúcho Ltda", "Pampa Gaúcho", "874512360001", "096/0012346", "Ijuí", "RS", true,
         true, true, true, 0 },
-    { 2, "Frigorífico Serra Azul S.A.", "Serra Azul", "903217450001", "091/0054321", "Passo Fundo", "RS",
+    { 2, "Frigorífico Serra Azul S.A.", "Serra Azul", "903217450001", "091/0054320", "Passo Fundo", "RS",
         false, true, false, true, 1 },
-    { 3, "Charqueada São Gabriel Ltda", "Charqueada São Gabriel", "615840270001", "106/0011223",
+    { 3, "Charqueada São Gabriel Ltda", "Charqueada São Gabriel", "615840270001", "106/0011228",
         "São Gabriel", "RS", false, true, false, false, 0 },
     { 12, "Comércio de Carnes Paulista Ltda", "Carnes Paulista", "452198630001", "110.042.490.114",
         "São Paulo", "SP", false, false, true, false, 0 },
@@ -314,13 +314,21 @@ QString cpf(const QString &base)
     return withCheckDigits(base, 11);
 }
 
+// An RS registration: nine digits and their check digit, which weighs them as a CNPJ does.
+// Ten digits are drawn, the last one replaced, so the draws that follow stay the same.
+QString rsRegistration(Random &random)
+{
+    const QString nineDigits = random.digits(10).left(9);
+    return nineDigits + checkDigit(nineDigits, 9);
+}
+
 QVariant stateRegistration(RegistrationStyle style, Random &random)
 {
     switch (style) {
     case RegistrationStyle::Slash:
-        return QStringList { random.digits(3), random.digits(7) }.join(QLatin1Char('/'));
+        return rsRegistration(random).insert(3, QLatin1Char('/'));
     case RegistrationStyle::Digits:
-        return random.digits(10);
+        return rsRegistration(random);
     case RegistrationStyle::DotsSc:
         return QStringList { random.digits(3), random.digits(3), random.digits(3) }.join(QLatin1Char('.'));
     case RegistrationStyle::DotsSp:

@@ -6,11 +6,19 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+
+// Built twice: into the core, registering on the connections the module opens itself, and as a
+// loadable SQLite extension, so that a connection opened by someone else (the SQLite ODBC driver)
+// gets the same routines. An extension reaches SQLite only through the loader's table of calls.
+#ifdef AGREGAR_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <sqlite3.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -516,14 +524,6 @@ const RoutineDefinition kRoutines[] = {
     { "VORTA__PERMISSAO_EMPRESA", 1, false, &guarded<companyPermissionFunction> },
 };
 
-sqlite3 *sqliteHandle(QSqlDatabase &db)
-{
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("A conexão não é um banco SQLite aberto."));
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 void registerRoutine(sqlite3 *handle, const RoutineDefinition &definition, const SessionHandle &session)
 {
     const int flags = SQLITE_UTF8 | (definition.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -534,16 +534,31 @@ void registerRoutine(sqlite3 *handle, const RoutineDefinition &definition, const
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
-} // namespace
-
-void installRoutines(QSqlDatabase &db)
+void installOn(sqlite3 *handle)
 {
-    sqlite3 *handle = sqliteHandle(db);
     const SessionHandle session = std::make_shared<Session>();
     for (const RoutineDefinition &definition : kRoutines)
         registerRoutine(handle, definition, session);
     if (sqlite3_exec(handle, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+#ifndef AGREGAR_SQLITE_EXTENSION
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("A conexão não é um banco SQLite aberto."));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+#endif
+
+} // namespace
+
+#ifndef AGREGAR_SQLITE_EXTENSION
+void installRoutines(QSqlDatabase &db)
+{
+    installOn(sqliteHandle(db));
 }
 
 void logon(QSqlDatabase &db, const QString &user, const QString &password)
@@ -556,5 +571,24 @@ void logon(QSqlDatabase &db, const QString &user, const QString &password)
     if (!query.exec())
         throw DatabaseError(query.lastError().databaseText());
 }
+#endif
 
 } // namespace agregar::erp
+
+#ifdef AGREGAR_SQLITE_EXTENSION
+// SQLite derives this entry point from the library's file name, libagregar_routines.so.
+extern "C" __attribute__((visibility("default"))) int sqlite3_agregarroutines_init(
+    sqlite3 *db, char **errorMessage, const sqlite3_api_routines *api)
+{
+    SQLITE_EXTENSION_INIT2(api);
+    try {
+        agregar::erp::installOn(db);
+        return SQLITE_OK;
+    } catch (const agregar::AgregarError &error) {
+        *errorMessage = sqlite3_mprintf("%s", error.text().toUtf8().constData());
+    } catch (...) {
+        *errorMessage = sqlite3_mprintf("%s", "the ERP routines could not be registered");
+    }
+    return SQLITE_ERROR;
+}
+#endif

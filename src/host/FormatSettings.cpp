@@ -10,9 +10,11 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
     FormatSettings settings;
     settings.decimalSeparator = locale.decimalPoint().at(0);
     settings.thousandSeparator = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
+    // The separator between numeric date parts; locales that spell the month (the C locale)
+    // keep "/".
     const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
     for (const QChar ch : dateFormat) {
-        if (!ch.isLetter()) {
+        if (!ch.isLetter() && !ch.isSpace()) {
             settings.dateSeparator = ch;
             break;
         }

@@ -1,5 +1,6 @@
 #include "host/ModuleConfig.h"
 
+#include "db/DatabaseConnection.h"
 #include "host/AgregarError.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,19 @@ namespace agregar {
 namespace {
 
 const QString kFileName = QStringLiteral("agregar.conf");
+
+template <typename Choice>
+Choice choiceOf(const QString &key, const QString &text, const QList<std::pair<QLatin1String, Choice>> &choices)
+{
+    QStringList names;
+    for (const auto &[name, choice] : choices) {
+        if (text.compare(name, Qt::CaseInsensitive) == 0)
+            return choice;
+        names << name;
+    }
+    throw AgregarError(QStringLiteral("Valor inválido em agregar.conf: %1=%2 (use %3).")
+                           .arg(key, text, names.join(QStringLiteral(", "))));
+}
 
 QString &moduleDirectory()
 {
@@ -46,7 +60,10 @@ QString ModuleConfig::value(const QString &key)
         if (!QFileInfo(path).isFile())
             continue;
         QSettings settings(path, QSettings::IniFormat);
-        const QString found = settings.value(key).toString();
+        // An unquoted value with commas reads as a list; its text is what was written.
+        const QVariant raw = settings.value(key);
+        const QString found = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
+                                                                     : raw.toString();
         if (!found.isEmpty())
             return found;
     }
@@ -64,6 +81,29 @@ QString ModuleConfig::rolePassword()
                                           "informe role_password em agregar.conf ou a variável "
                                           "AGREGAR_ROLE_PASSWORD."));
     return fromFile;
+}
+
+db::DriverSettings ModuleConfig::driverSettings()
+{
+    db::DriverSettings settings;
+    const QString driver = value(QStringLiteral("database/driver"));
+    if (!driver.isEmpty())
+        settings.driver = choiceOf<db::DriverChoice>(QStringLiteral("driver"), driver,
+                                                     {{QLatin1String("auto"), db::DriverChoice::Auto},
+                                                      {QLatin1String("sqlite"), db::DriverChoice::Sqlite},
+                                                      {QLatin1String("oracle"), db::DriverChoice::Oracle},
+                                                      {QLatin1String("odbc"), db::DriverChoice::Odbc}});
+    settings.odbcDriver = value(QStringLiteral("database/odbc_driver"));
+    const QString serverAttribute = value(QStringLiteral("database/odbc_server_attribute"));
+    if (!serverAttribute.isEmpty())
+        settings.odbcServerAttribute = serverAttribute;
+    settings.odbcAttributes = value(QStringLiteral("database/odbc_attributes"));
+    const QString target = value(QStringLiteral("database/odbc_target"));
+    if (!target.isEmpty())
+        settings.odbcTarget = choiceOf<db::OdbcTarget>(QStringLiteral("odbc_target"), target,
+                                                       {{QLatin1String("oracle"), db::OdbcTarget::Oracle},
+                                                        {QLatin1String("sqlite"), db::OdbcTarget::Sqlite}});
+    return settings;
 }
 
 } // namespace agregar

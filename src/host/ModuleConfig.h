@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace agregar::db { struct DriverSettings; }
+
 namespace agregar {
 
 // The module's own settings, read from agregar.conf (INI). The file is looked for at the path in
@@ -14,6 +16,10 @@ public:
     // The password of the database role enabled at every session start. AGREGAR_ROLE_PASSWORD
     // overrides the file. Throws AgregarError when neither gives one.
     static QString rolePassword();
+    // The database driver and its options ([database] driver, odbc_driver, odbc_server_attribute,
+    // odbc_attributes, odbc_target); missing keys keep their defaults. Throws AgregarError for a
+    // value outside its choices.
+    static db::DriverSettings driverSettings();
     // Where the module library itself lies; set by the module at load so its folder is searched.
     static void setModuleDirectory(const QString &directory);
 

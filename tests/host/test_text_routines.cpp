@@ -117,6 +117,9 @@ private slots:
         QCOMPARE(oledate::fromDateTime(QDateTime(QDate(1900, 1, 1), QTime(3, 0))), 2.125);
         QCOMPARE(oledate::toDateTime(2.125), QDateTime(QDate(1900, 1, 1), QTime(3, 0)));
         QCOMPARE(FormatSettings::brazilian().formatShortDate(QDate(2026, 3, 9)), QStringLiteral("09/03/2026"));
+        QCOMPARE(FormatSettings::fromLocale(QLocale::c()).formatShortDate(QDate(2026, 3, 9)), QStringLiteral("09/03/2026"));
+        QCOMPARE(FormatSettings::fromLocale(QLocale(QLocale::German)).formatShortDate(QDate(2026, 3, 9)),
+                 QStringLiteral("09.03.2026"));
     }
 };
 

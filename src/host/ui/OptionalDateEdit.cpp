@@ -1,36 +1,40 @@
 #include "host/ui/OptionalDateEdit.h"
 
+#include <QDate>
+
 namespace agregar::ui {
 namespace {
 
-// The lowest date stands for "empty" and is shown as a blank.
-const QDate kEmpty(1899, 12, 30);
+const QString kFormat = QStringLiteral("dd/MM/yyyy");
 
 } // namespace
 
 OptionalDateEdit::OptionalDateEdit(QWidget *parent)
-    : QDateEdit(parent)
+    : QLineEdit(parent)
 {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-    setMinimumDate(kEmpty);
-    setSpecialValueText(QStringLiteral(" "));
-    clearValue();
+    setInputMask(QStringLiteral("99/99/9999;_"));
+    setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
 }
 
 QDate OptionalDateEdit::value() const
 {
-    return date() == kEmpty ? QDate() : date();
+    return QDate::fromString(text(), kFormat);
 }
 
-void OptionalDateEdit::setValue(const QDate &value)
+void OptionalDateEdit::setValue(const QDate &date)
 {
-    setDate(value.isValid() ? value : kEmpty);
+    setText(date.isValid() ? date.toString(kFormat) : QString());
 }
 
 void OptionalDateEdit::clearValue()
 {
-    setDate(kEmpty);
+    clear();
+}
+
+bool OptionalDateEdit::isEmpty() const
+{
+    return !value().isValid();
 }
 
 } // namespace agregar::ui

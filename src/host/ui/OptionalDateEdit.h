@@ -1,22 +1,25 @@
 #pragma once
 
-#include <QDateEdit>
+#include <QLineEdit>
+
+class QDate;
 
 namespace agregar::ui {
 
 // A date field (dd/mm/yyyy, no time of day) that may be empty, as the module's date fields are.
-class OptionalDateEdit : public QDateEdit
+// Digits are typed over a "__/__/____" mask; a field not holding a whole, real date reads as empty.
+class OptionalDateEdit : public QLineEdit
 {
     Q_OBJECT
 
 public:
     explicit OptionalDateEdit(QWidget *parent = nullptr);
 
-    // An invalid QDate when the field is empty.
+    // An invalid QDate when the field is empty or incomplete.
     QDate value() const;
     void setValue(const QDate &date);
     void clearValue();
-    bool isEmpty() const { return !value().isValid(); }
+    bool isEmpty() const;
 };
 
 } // namespace agregar::ui

@@ -1,0 +1,43 @@
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Session.h"
+
+#include "preview/ReportOutput.h"
+#include "products/ImportLayoutReport.h"
+
+namespace agregar::cli {
+
+int runLayoutReport(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Grava em PDF o relatório do layout de importação de produtos AGREGAR, com o logotipo "
+                       "da empresa e o usuário da sessão."));
+    parser.addHelpOption();
+    addConnectionOptions(parser);
+    parser.addOption({ QStringLiteral("company"),
+        QStringLiteral("Empresa da sessão, cujo logotipo sai no relatório."), QStringLiteral("N") });
+    parser.addOption(
+        { QStringLiteral("pdf"), QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("FILE") });
+    if (!parser.parse(arguments)) {
+        err() << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return ExitOk;
+    }
+    const QString pdf = parser.value(QStringLiteral("pdf"));
+    if (pdf.isEmpty()) {
+        err() << "Informe o arquivo com --pdf ARQUIVO." << Qt::endl;
+        return ExitUsage;
+    }
+    auto library = openSession(parser, parser.value(QStringLiteral("company")));
+    products::ImportLayoutReport layout(
+        products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());
+    preview::writePdf(layout.report().produce(), pdf);
+    out() << "Relatório gravado em " << pdf << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace agregar::cli

@@ -1,0 +1,302 @@
+#include "export/ui/TF_ApuracaoAgregarCarnes.h"
+
+#include "db/SqlStatement.h"
+#include "export/ExportStatements.h"
+#include "host/U_Global_Library.h"
+#include "host/U_VORTA7.h"
+#include "host/ui/MessageBoxes.h"
+#include "host/ui/OptionalDateEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace agregar::exporting {
+namespace {
+
+const QString kFirstProgressCaption = QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período...");
+
+const char *const kGroupCaptions[] = {
+    " Empresas",
+    " Produtos do Frigorífico",
+    " Notas de Produtor",
+    " Notas de Entrada/Saída - Vendas ou Devolução de Produtos Acabados",
+};
+
+QLabel *fieldLabel(const char *text, QWidget *parent)
+{
+    return new QLabel(QString::fromUtf8(text), parent);
+}
+
+} // namespace
+
+TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWidget *parent)
+    : QDialog(parent)
+    , m_library(library)
+{
+    setObjectName(QStringLiteral("F_ApuracaoAgregarCarnes"));
+    setWindowTitle(QStringLiteral("Exportação Arquivo Agregar Carnes RS"));
+
+    auto *fields = new QFormLayout;
+    fields->addRow(fieldLabel("Empresa", this), createCompanyField());
+
+    cxDataInicial = new ui::OptionalDateEdit(this);
+    cxDataInicial->setObjectName(QStringLiteral("cxDataInicial"));
+    cxDataFinal = new ui::OptionalDateEdit(this);
+    cxDataFinal->setObjectName(QStringLiteral("cxDataFinal"));
+    auto *period = new QHBoxLayout;
+    period->addWidget(cxDataInicial);
+    period->addWidget(fieldLabel("a", this));
+    period->addWidget(cxDataFinal);
+    period->addStretch();
+    fields->addRow(fieldLabel("Período", this), period);
+
+    fields->addRow(fieldLabel("Salvar em", this), createFolderField());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(createGroupsField());
+    layout->addStretch();
+    createToolBar();
+    createProgressPanel();
+    resize(560, 330);
+}
+
+QWidget *TF_ApuracaoAgregarCarnes::createCompanyField()
+{
+    // The list shows one column, captioned as the company lookup of the ERP's windows.
+    qryEmpresa = new QStandardItemModel(0, 1, this);
+    qryEmpresa->setHorizontalHeaderLabels({QStringLiteral("Descrição")});
+    cxlkcomboEmpresa = new QComboBox(this);
+    cxlkcomboEmpresa->setObjectName(QStringLiteral("cxlkcomboEmpresa"));
+    auto *list = new QTableView(cxlkcomboEmpresa);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setShowGrid(false);
+    cxlkcomboEmpresa->setView(list);
+    cxlkcomboEmpresa->setModel(qryEmpresa);
+    cxlkcomboEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cxlkcomboEmpresa->setMinimumContentsLength(30);
+    return cxlkcomboEmpresa;
+}
+
+QWidget *TF_ApuracaoAgregarCarnes::createFolderField()
+{
+    cxbtneditSalvar = new QLineEdit(this);
+    cxbtneditSalvar->setObjectName(QStringLiteral("cxbtneditSalvar"));
+    QAction *button = cxbtneditSalvar->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                                 QLineEdit::TrailingPosition);
+    button->setObjectName(QStringLiteral("cxbtneditSalvarButton"));
+    connect(button, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick);
+    return cxbtneditSalvar;
+}
+
+QWidget *TF_ApuracaoAgregarCarnes::createGroupsField()
+{
+    auto *group = new QGroupBox(QStringLiteral("Arquivos"), this);
+    group->setObjectName(QStringLiteral("cxchkgroupArquivos"));
+    auto *boxes = new QVBoxLayout(group);
+    for (const char *caption : kGroupCaptions) {
+        auto *box = new QCheckBox(QString::fromUtf8(caption), group);
+        box->setChecked(true);
+        boxes->addWidget(box);
+        cxchkgroupArquivos.append(box);
+    }
+    return group;
+}
+
+void TF_ApuracaoAgregarCarnes::createToolBar()
+{
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto addButton = [this, toolBar](const QString &name, QStyle::StandardPixmap icon, const QString &text,
+                                           const QString &hint) {
+        QAction *action = toolBar->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        action->setShortcut(QKeySequence::mnemonic(text));
+        return action;
+    };
+    btnExportar = addButton(QStringLiteral("btnExportar"), QStyle::SP_DialogSaveButton, QStringLiteral("&Exportar"),
+                            QStringLiteral("Imprimir os dados da consulta"));
+    btnSair = addButton(QStringLiteral("btnSair"), QStyle::SP_DialogCloseButton, QStringLiteral("&Sair"),
+                        QStringLiteral("Fechar a janela"));
+    connect(btnExportar, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnExportarClick);
+    connect(btnSair, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnSairClick);
+    layout()->setMenuBar(toolBar);
+}
+
+void TF_ApuracaoAgregarCarnes::createProgressPanel()
+{
+    pnlGerandoArquivo = new QLabel(kFirstProgressCaption, this);
+    pnlGerandoArquivo->setObjectName(QStringLiteral("pnlGerandoArquivo"));
+    pnlGerandoArquivo->setAlignment(Qt::AlignCenter);
+    pnlGerandoArquivo->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: blue; font-weight: bold;"
+                                                    " border: 1px solid gray; }"));
+    pnlGerandoArquivo->ensurePolished();
+    // Sized once for the longest caption, the first one, as the panel is laid out in the window.
+    const QFontMetrics metrics(pnlGerandoArquivo->font());
+    pnlGerandoArquivo->setFixedSize(metrics.horizontalAdvance(kFirstProgressCaption) + 40, metrics.height() * 3);
+    pnlGerandoArquivo->hide();
+}
+
+void TF_ApuracaoAgregarCarnes::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TF_ApuracaoAgregarCarnes::FormShow()
+{
+    ui::runShowingErrors(this, [this] {
+        qryEmpresaReopen();
+        selectCompany(vorta7::GetEmpresa(m_library.DBXConnection));
+    });
+}
+
+void TF_ApuracaoAgregarCarnes::qryEmpresaReopen()
+{
+    qryEmpresa->removeRows(0, qryEmpresa->rowCount());
+    db::SqlStatement query(m_library.DBXConnection, exporting::qryEmpresa());
+    for (query.open(); !query.eof(); query.next()) {
+        auto *company = new QStandardItem(query.value(QStringLiteral("RAZAO_SOCIAL")).toString());
+        company->setData(query.value(QStringLiteral("CODIGO_EMPRESA")), Qt::UserRole);
+        company->setEditable(false);
+        qryEmpresa->appendRow(company);
+    }
+}
+
+void TF_ApuracaoAgregarCarnes::selectCompany(const QVariant &companyCode)
+{
+    for (int row = 0; row < qryEmpresa->rowCount(); ++row) {
+        if (qryEmpresa->item(row)->data(Qt::UserRole).toDouble() == companyCode.toDouble()) {
+            cxlkcomboEmpresa->setCurrentIndex(row);
+            return;
+        }
+    }
+    cxlkcomboEmpresa->setCurrentIndex(-1);
+}
+
+void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
+{
+    cxbtneditSalvar->clear();
+    // The dialog offers to create a missing folder. It starts in the user's home folder, this
+    // platform's counterpart of the first drive.
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Salvar em"), QDir::homePath());
+    if (!folder.isEmpty())
+        cxbtneditSalvar->setText(QDir::toNativeSeparators(folder));
+}
+
+void TF_ApuracaoAgregarCarnes::btnExportarClick()
+{
+    ui::runShowingErrors(this, [this] {
+        ApuracaoAgregarCarnes exportRun(m_library.DBXConnection, m_library.formatSettings(), *this);
+        exportRun.btnExportarClick(inputs());
+    });
+}
+
+void TF_ApuracaoAgregarCarnes::btnSairClick()
+{
+    close();
+}
+
+ExportInputs TF_ApuracaoAgregarCarnes::inputs() const
+{
+    ExportInputs chosen;
+    if (cxlkcomboEmpresa->currentIndex() >= 0)
+        chosen.companyCode = cxlkcomboEmpresa->currentData();
+    chosen.start = cxDataInicial->value();
+    chosen.end = cxDataFinal->value();
+    chosen.folder = QDir::fromNativeSeparators(cxbtneditSalvar->text());
+    chosen.groups = markedGroups();
+    return chosen;
+}
+
+int TF_ApuracaoAgregarCarnes::markedGroups() const
+{
+    int groups = 0;
+    for (int box = 0; box < cxchkgroupArquivos.size(); ++box) {
+        if (cxchkgroupArquivos.at(box)->checkState() == Qt::Checked)
+            groups |= 1 << box;
+    }
+    return groups;
+}
+
+bool TF_ApuracaoAgregarCarnes::askYesNo(const QString &question)
+{
+    return ui::MessageBoxes::current().askYesNo(this, question);
+}
+
+void TF_ApuracaoAgregarCarnes::showMessage(MessageKind kind, const QString &text)
+{
+    ui::MessageBoxes::current().show(
+        this, kind == MessageKind::Warning ? ui::MessageBoxes::Kind::Warning : ui::MessageBoxes::Kind::Information,
+        text);
+}
+
+void TF_ApuracaoAgregarCarnes::setProgressCaption(const QString &caption)
+{
+    pnlGerandoArquivo->setText(caption);
+    pnlGerandoArquivo->move(width() / 2 - pnlGerandoArquivo->width() / 2,
+                            height() / 2 - pnlGerandoArquivo->height() / 2);
+    pnlGerandoArquivo->show();
+    pnlGerandoArquivo->raise();
+    // The run holds this thread, so only a synchronous paint reaches the screen.
+    pnlGerandoArquivo->repaint();
+}
+
+void TF_ApuracaoAgregarCarnes::hideProgress()
+{
+    pnlGerandoArquivo->hide();
+}
+
+void TF_ApuracaoAgregarCarnes::focusField(ExportField field)
+{
+    switch (field) {
+    case ExportField::Empresa:
+        cxlkcomboEmpresa->setFocus();
+        break;
+    case ExportField::DataInicial:
+        cxDataInicial->setFocus();
+        break;
+    case ExportField::DataFinal:
+        cxDataFinal->setFocus();
+        break;
+    case ExportField::Salvar:
+        cxbtneditSalvar->setFocus();
+        break;
+    case ExportField::Arquivos:
+        cxchkgroupArquivos.first()->setFocus();
+        break;
+    }
+}
+
+void TF_ApuracaoAgregarCarnes::openProductConfiguration(double companyCode, const QDate &start, const QDate &end)
+{
+    if (!m_productConfiguration) {
+        hideProgress();
+        showMessage(MessageKind::Information,
+                    QStringLiteral("A janela de configuração dos produtos não está disponível nesta instalação."));
+        return;
+    }
+    m_productConfiguration(companyCode, start, end);
+}
+
+} // namespace agregar::exporting

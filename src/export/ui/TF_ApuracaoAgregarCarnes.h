@@ -1,0 +1,79 @@
+#pragma once
+
+#include "export/ApuracaoAgregarCarnes.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+
+namespace agregar {
+class TGlobal_Library;
+namespace ui { class OptionalDateEdit; }
+} // namespace agregar
+
+namespace agregar::exporting {
+
+// Opens the product configuration modally for a company and period, its product list restricted
+// to key list 2; returns when the user closes it.
+using ProductConfigurationHook = std::function<void(double companyCode, const QDate &start, const QDate &end)>;
+
+// The export window: company, period, output folder and groups of files, over the export run.
+// Closing only hides it; whoever created it decides when it dies.
+class TF_ApuracaoAgregarCarnes : public QDialog, private ExportUserInterface
+{
+    Q_OBJECT
+
+public:
+    explicit TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWidget *parent = nullptr);
+
+    void setProductConfiguration(ProductConfigurationHook hook) { m_productConfiguration = std::move(hook); }
+
+    // Reloads the company list and preselects the session's current company; runs on every show.
+    void FormShow();
+    void cxbtneditSalvarPropertiesButtonClick();
+    void btnExportarClick();
+    void btnSairClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool askYesNo(const QString &question) override;
+    void showMessage(MessageKind kind, const QString &text) override;
+    void setProgressCaption(const QString &caption) override;
+    void hideProgress() override;
+    void focusField(ExportField field) override;
+    void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) override;
+
+    QWidget *createCompanyField();
+    QWidget *createFolderField();
+    QWidget *createGroupsField();
+    void createToolBar();
+    void createProgressPanel();
+
+    void qryEmpresaReopen();
+    void selectCompany(const QVariant &companyCode);
+    ExportInputs inputs() const;
+    int markedGroups() const;
+
+    TGlobal_Library &m_library;
+    ProductConfigurationHook m_productConfiguration;
+
+    QStandardItemModel *qryEmpresa = nullptr;
+    QComboBox *cxlkcomboEmpresa = nullptr;
+    ui::OptionalDateEdit *cxDataInicial = nullptr;
+    ui::OptionalDateEdit *cxDataFinal = nullptr;
+    QLineEdit *cxbtneditSalvar = nullptr;
+    QList<QCheckBox *> cxchkgroupArquivos;
+    QAction *btnExportar = nullptr;
+    QAction *btnSair = nullptr;
+    QLabel *pnlGerandoArquivo = nullptr;
+};
+
+} // namespace agregar::exporting

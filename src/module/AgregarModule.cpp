@@ -1,0 +1,202 @@
+#include "module/AgregarModule.h"
+
+#include "export/ServerClockCheck.h"
+#include "host/AgregarError.h"
+#include "host/ModuleConfig.h"
+#include "host/OleDate.h"
+#include "host/ParameterBlock.h"
+#include "host/U_VORTA7.h"
+#include "host/ui/MessageBoxes.h"
+#include "products/ui/AbrirConfiguracaoProdutos.h"
+#include "products/ui/ImportLayoutPrinter.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace agregar::module {
+namespace {
+
+// QApplication keeps references to its arguments for its whole life.
+int g_applicationArgc = 1;
+char g_applicationName[] = "agregarrs";
+char *g_applicationArgv[] = {g_applicationName, nullptr};
+
+// The text of the error an action raises, or nothing when it ends normally.
+std::optional<QString> failureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const AgregarError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Erro inesperado no módulo AGREGAR-RS.");
+    }
+    return std::nullopt;
+}
+
+FormatSettings moduleFormatSettings()
+{
+    FormatSettings settings = FormatSettings::system();
+    settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    return settings;
+}
+
+QString libraryDirectory()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&moduleFormatSettings), &info) || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+} // namespace
+
+AgregarModule *AgregarModule::s_instance = nullptr;
+
+AgregarModule::AgregarModule()
+{
+    s_instance = this;
+}
+
+AgregarModule::~AgregarModule()
+{
+    if (!m_ownApplication && QCoreApplication::instance())
+        qRemovePostRoutine(&AgregarModule::applicationEnding);
+    destroyWidgets();
+    Global_Library.reset();
+    m_ownApplication.reset();
+    s_instance = nullptr;
+}
+
+void AgregarModule::load()
+{
+    createApplication();
+    ModuleConfig::setModuleDirectory(libraryDirectory());
+    // The short date format is part of the settings the session module is made with.
+    Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
+    // The search dialogs come after Global_Library: their queries bind to its connection.
+    F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection);
+    F_PesquisaGlobal7Report = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection);
+}
+
+void AgregarModule::createApplication()
+{
+    QCoreApplication *existing = QCoreApplication::instance();
+    if (!existing) {
+        m_ownApplication = std::make_unique<QApplication>(g_applicationArgc, g_applicationArgv);
+        return;
+    }
+    if (!qobject_cast<QApplication *>(existing))
+        throw AgregarError(QStringLiteral("O módulo AGREGAR-RS precisa de um programa com janelas: o programa que o "
+                                          "carregou criou uma aplicação sem interface gráfica."));
+    // The host's application object may go first; the module's windows must not outlive it.
+    qAddPostRoutine(&AgregarModule::applicationEnding);
+}
+
+void AgregarModule::applicationEnding()
+{
+    if (s_instance)
+        s_instance->destroyWidgets();
+}
+
+void AgregarModule::destroyWidgets()
+{
+    m_exportWindows.clear();
+    F_PesquisaGlobal7.reset();
+    F_PesquisaGlobal7Report.reset();
+}
+
+exporting::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidget *exportWindow)
+{
+    return [this, exportWindow](double company, const QDate &start, const QDate &end) {
+        TGlobal_Library &library = session();
+        auto printer = std::make_shared<products::ui::ImportLayoutPrinter>(library.DBXConnection,
+                                                                           library.formatSettings());
+        products::ui::ProdutoAgregarOptions options;
+        options.settings = library.formatSettings();
+        options.layoutReport = [printer](QWidget *parent) { printer->print(parent); };
+        products::ui::AbrirConfiguracaoProdutos(exportWindow, library.DBXConnection, *F_PesquisaGlobal7, company,
+                                                start, end, options);
+    };
+}
+
+void AgregarModule::call(const std::function<void(AgregarModule &)> &hostCall)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        m_loadError = failureOf([this] { load(); });
+    }
+    m_lastError = failureOf([this, &hostCall] { hostCall(*this); });
+}
+
+TGlobal_Library &AgregarModule::session()
+{
+    if (m_loadError)
+        throw AgregarError(*m_loadError);
+    if (m_released)
+        throw AgregarError(QStringLiteral("O módulo AGREGAR-RS já foi liberado (LibExit)."));
+    return *Global_Library;
+}
+
+void AgregarModule::DBSyncXE(const char *parameterBlock)
+{
+    session().DBSyncXE(ParameterBlock::fromAnsi(parameterBlock));
+}
+
+void AgregarModule::SetEmpresa(double company)
+{
+    session().SetEmpresa(company);
+}
+
+std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(TGlobal_Library &library)
+{
+    auto window = std::make_unique<exporting::TF_ApuracaoAgregarCarnes>(library);
+    window->setProductConfiguration(productConfigurationFor(window.get()));
+    F_ApuracaoAgregarCarnes = window.get();
+    return window;
+}
+
+void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
+{
+    TGlobal_Library &library = session();
+    // A modal window dies when this call ends, whatever happens; a non-modal one at unload.
+    std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> modalWindow;
+    if (modal)
+        modalWindow = createExportWindow(library);
+    else
+        m_exportWindows.push_back(createExportWindow(library));
+
+    const double server = vorta7::GetDataHoraServidor(library.DBXConnection);
+    const double local = oledate::fromDateTime(QDateTime::currentDateTime());
+    if (!modal) {
+        F_ApuracaoAgregarCarnes->show();
+        return;
+    }
+    if (!exporting::clocksAgree(server, local)) {
+        ui::MessageBoxes::current().show(nullptr, ui::MessageBoxes::Kind::Warning, exporting::clockMismatchMessage());
+        return;
+    }
+    F_ApuracaoAgregarCarnes->exec();
+}
+
+std::optional<QStringList> AgregarModule::EscolherEmpresas()
+{
+    session();
+    return search::ui::escolherEmpresas(*F_PesquisaGlobal7Report);
+}
+
+void AgregarModule::LibExit()
+{
+    session(); // a second LibExit is reported as an error
+    F_PesquisaGlobal7.reset();
+    F_PesquisaGlobal7Report.reset();
+    Global_Library.reset();
+    m_released = true;
+}
+
+} // namespace agregar::module

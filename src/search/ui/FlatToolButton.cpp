@@ -1,0 +1,21 @@
+#include "search/ui/FlatToolButton.h"
+
+#include <QToolButton>
+
+namespace agregar::search::ui {
+
+QToolButton *flatToolButton(
+    QWidget *parent, const QString &name, const QString &caption, const QIcon &icon, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace agregar::search::ui

@@ -1,0 +1,383 @@
+#include "erp/ErpSchema.h"
+#include "export/ui/TF_ApuracaoAgregarCarnes.h"
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "host/ui/OptionalDateEdit.h"
+#include "support/ErpFixture.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace agregar;
+using namespace agregar::exporting;
+using agregar::testing::ErpFixture;
+using agregar::testing::RecordingMessageBoxes;
+
+namespace {
+
+const QString kConfirmation = "Q: Deseja gerar os arquivos de exportação marcados?";
+const QString kSuccess = "I: Arquivos gerados com sucesso!";
+const QDate march1(2026, 3, 1);
+const QDate march31(2026, 3, 31);
+
+// Records the caption of the progress panel each time it is painted.
+class PaintedCaptions : public QObject
+{
+public:
+    QStringList captions;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            captions << static_cast<QLabel *>(watched)->text();
+        return false;
+    }
+};
+
+void saveScreenshot(QWidget *window, const QString &name)
+{
+    const QString folder = QStringLiteral(AGREGAR_BINARY_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(window->grab().save(folder + "/" + name + ".png"));
+}
+
+// Acts on the next modal dialog once its own event loop runs, while poll runs.
+void whenModalDialogOpens(QTimer &poll, const std::function<void(QWidget *)> &action)
+{
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, action] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            poll.stop();
+            action(dialog);
+        }
+    });
+    poll.start(10);
+}
+
+} // namespace
+
+class ExportWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+    std::unique_ptr<QTemporaryDir> out;
+    std::unique_ptr<RecordingMessageBoxes> boxes;
+    std::unique_ptr<TF_ApuracaoAgregarCarnes> window;
+
+    template<typename Widget>
+    Widget *field(const char *name) const
+    {
+        auto *widget = window->findChild<Widget *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("the window has no %s", name);
+        return widget;
+    }
+
+    QToolButton *toolButton(const char *action) const
+    {
+        return qobject_cast<QToolButton *>(
+            window->findChild<QToolBar *>()->widgetForAction(field<QAction>(action)));
+    }
+
+    QComboBox *companies() const { return field<QComboBox>("cxlkcomboEmpresa"); }
+    QList<QCheckBox *> groupBoxes() const { return field<QWidget>("cxchkgroupArquivos")->findChildren<QCheckBox *>(); }
+
+    void type(QWidget *widget, const QString &text)
+    {
+        widget->setFocus();
+        QTest::keyClicks(widget, text);
+    }
+
+    // The dates as the calendar of the field sets them: typing into an empty date field is not
+    // taken by the field.
+    void fill(const QDate &start, const QDate &end, const QString &folder)
+    {
+        field<ui::OptionalDateEdit>("cxDataInicial")->setValue(start);
+        field<ui::OptionalDateEdit>("cxDataFinal")->setValue(end);
+        if (!folder.isEmpty())
+            type(field<QLineEdit>("cxbtneditSalvar"), folder);
+    }
+
+    // A click on the square of the box: the rest of its row is not part of it.
+    void toggle(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    void chooseCompany(int code) { companies()->setCurrentIndex(companies()->findData(code)); }
+
+    void pressExportar() { QTest::mouseClick(toolButton("btnExportar"), Qt::LeftButton); }
+
+    QStringList writtenFiles() const { return QDir(out->path()).entryList(QDir::Files, QDir::Name); }
+
+    void reopenWindow()
+    {
+        window->hide();
+        window->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+    }
+
+    void init()
+    {
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(QStringLiteral("1")).constData()));
+        out = std::make_unique<QTemporaryDir>();
+        boxes = std::make_unique<RecordingMessageBoxes>();
+        window = std::make_unique<TF_ApuracaoAgregarCarnes>(*library);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        boxes.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        library.reset();
+        fixture.reset();
+    }
+
+    void exportWritesTheFilesOfTheMarkedGroups_data()
+    {
+        QTest::addColumn<int>("onlyBox"); // -1: all four stay marked
+        QTest::addColumn<QStringList>("files"); // in writing order
+        QTest::newRow("all") << -1
+                             << QStringList{"EMPRESAS.TXT", "PRODFRIG.TXT", "NOTASENT.TXT", "NOTASEN1.TXT",
+                                            "NOTASSAI.TXT", "NOTASSA1.TXT"};
+        QTest::newRow("Empresas") << 0 << QStringList{"EMPRESAS.TXT"};
+        QTest::newRow("Produtos do Frigorífico") << 1 << QStringList{"PRODFRIG.TXT"};
+        QTest::newRow("Notas de Produtor") << 2 << QStringList{"NOTASENT.TXT", "NOTASEN1.TXT"};
+        QTest::newRow("Notas de Entrada/Saída") << 3 << QStringList{"NOTASSAI.TXT", "NOTASSA1.TXT"};
+    }
+
+    void exportWritesTheFilesOfTheMarkedGroups()
+    {
+        QFETCH(int, onlyBox);
+        QFETCH(QStringList, files);
+        QCOMPARE(companies()->currentData(), QVariant(1));
+        fill(march1, march31, out->path());
+        const QList<QCheckBox *> boxesInWindow = groupBoxes();
+        QCOMPARE(boxesInWindow.size(), 4);
+        for (int box = 0; box < boxesInWindow.size(); ++box) {
+            QVERIFY(boxesInWindow.at(box)->isChecked());
+            if (onlyBox >= 0 && box != onlyBox)
+                toggle(boxesInWindow.at(box));
+        }
+        if (onlyBox < 0)
+            saveScreenshot(window.get(), QStringLiteral("export_window_idle"));
+
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        PaintedCaptions painted;
+        panel->installEventFilter(&painted);
+        boxes->answers = {true};
+        pressExportar();
+
+        QCOMPARE(boxes->shown, (QStringList{kConfirmation, kSuccess}));
+        QStringList expectedCaptions{"Aguarde! Validando os produtos das Notas Fiscais no período...",
+                                     "Iniciando geração dos arquivos..."};
+        for (const QString &file : files)
+            expectedCaptions << "Gerando arquivo \"" + file + "\"...";
+        QCOMPARE(painted.captions, expectedCaptions);
+        QVERIFY(panel->isHidden());
+        files.sort();
+        QCOMPARE(writtenFiles(), files);
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<bool>("folderGiven");
+        QTest::addColumn<bool>("groupsCleared");
+        QTest::addColumn<int>("sessionCompany");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus"); // empty: the focus stays
+        QTest::newRow("empty start") << QDate() << march31 << true << false << 1
+                                     << "W: Periodo não preenchido corretamente!" << "cxDataInicial";
+        QTest::newRow("empty end") << march1 << QDate() << true << false << 1
+                                   << "W: Periodo não preenchido corretamente!" << "cxDataInicial";
+        QTest::newRow("start after end") << march31 << march1 << true << false << 1
+                                         << "W: Data inicial maior que a data final!" << "cxDataInicial";
+        QTest::newRow("empty folder") << march1 << march31 << false << false << 1
+                                      << "W: Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
+                                      << "cxbtneditSalvar";
+        QTest::newRow("no group") << march1 << march31 << true << true << 1
+                                  << "W: Marque pelo menos um grupo de arquivos para gerar!" << "";
+        // The session's company is not among the user's companies, so none is selected.
+        QTest::newRow("no company") << march1 << march31 << true << false << 2
+                                    << "W: Empresa não selecionada!" << "cxlkcomboEmpresa";
+    }
+
+    void inputChecks()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(bool, folderGiven);
+        QFETCH(bool, groupsCleared);
+        QFETCH(int, sessionCompany);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        library->SetEmpresa(sessionCompany);
+        reopenWindow();
+        fill(start, end, folderGiven ? out->path() : QString());
+        if (groupsCleared) {
+            for (QCheckBox *box : groupBoxes())
+                toggle(box);
+        }
+        QWidget *focusedBefore = window->focusWidget();
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, QStringList{message});
+        QWidget *focused = window->focusWidget();
+        QVERIFY(focused);
+        if (focus.isEmpty())
+            QCOMPARE(focused, focusedBefore);
+        else
+            QCOMPARE(focused->objectName(), focus);
+        QCOMPARE(writtenFiles(), QStringList());
+    }
+
+    void everyShowReloadsTheCompaniesAndPreselectsTheSessionCompany()
+    {
+        QCOMPARE(companies()->count(), 2);
+        QCOMPARE(companies()->currentData(), QVariant(1));
+        QVERIFY(companies()->currentText().endsWith("FRIGORÍFICO MODELO LTDA"));
+        fill(march1, march31, out->path());
+
+        fixture->exec("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, UF, RAZAO_SOCIAL) VALUES (9, 'RS', 'NOVA')");
+        QSqlDatabase admin = fixture->admin();
+        erp::grantCompany(admin, ErpFixture::kUser, 9);
+        library->SetEmpresa(9);
+        QTest::mouseClick(toolButton("btnSair"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        window->show();
+
+        QCOMPARE(companies()->count(), 3);
+        QCOMPARE(companies()->currentData(), QVariant(9));
+        QVERIFY(companies()->currentText().endsWith("NOVA"));
+        QCOMPARE(field<QLineEdit>("cxbtneditSalvar")->text(), out->path());
+        fixture->exec("DELETE FROM VORTA_FIS__EMPRESA WHERE CODIGO_EMPRESA = 9");
+    }
+
+    void unlinkedProductsOpenTheConfiguration_data()
+    {
+        QTest::addColumn<bool>("configurationAvailable");
+        QTest::addColumn<QStringList>("closingMessages");
+        const QString again = "I: Para gerar os arquivos, acione novamente o botão \"Exportar\"!";
+        QTest::newRow("configuration window") << true << QStringList{again};
+        QTest::newRow("not available")
+            << false
+            << QStringList{"I: A janela de configuração dos produtos não está disponível nesta instalação.", again};
+    }
+
+    void unlinkedProductsOpenTheConfiguration()
+    {
+        QFETCH(bool, configurationAvailable);
+        QFETCH(QStringList, closingMessages);
+        struct Opened
+        {
+            double company = 0;
+            QDate start, end;
+            QString panelCaption;
+            QPoint panelPosition;
+        };
+        std::optional<Opened> opened;
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        if (configurationAvailable) {
+            window->setProductConfiguration([&](double company, const QDate &start, const QDate &end) {
+                opened = Opened{company, start, end, panel->isVisible() ? panel->text() : QString(), panel->pos()};
+                saveScreenshot(window.get(), QStringLiteral("export_window_progress"));
+            });
+        }
+        window->resize(601, 355); // odd sizes: the centring rounds each half toward zero
+        chooseCompany(7);
+        fill(QDate(2026, 4, 1), QDate(2026, 4, 30), out->path());
+        boxes->answers = {true, true};
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, QStringList({kConfirmation, "Q: " + ApuracaoAgregarCarnes::agregarQuestion()})
+                                   + closingMessages);
+        QCOMPARE(opened.has_value(), configurationAvailable);
+        if (configurationAvailable) {
+            QCOMPARE(opened->company, 7.0);
+            QCOMPARE(opened->start, QDate(2026, 4, 1));
+            QCOMPARE(opened->end, QDate(2026, 4, 30));
+            QCOMPARE(opened->panelCaption, QStringLiteral("Aguarde..."));
+            QCOMPARE(opened->panelPosition,
+                     QPoint(window->width() / 2 - panel->width() / 2, window->height() / 2 - panel->height() / 2));
+        }
+        QVERIFY(panel->isHidden());
+        QCOMPARE(writtenFiles(), QStringList());
+    }
+
+    void runErrorIsShownInAnErrorBox()
+    {
+        fill(march1, march31, out->filePath("nao-existe"));
+        boxes->answers = {true};
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown.size(), 2);
+        QCOMPARE(boxes->shown.first(), kConfirmation);
+        QVERIFY2(boxes->shown.last().startsWith("E: ") && boxes->shown.last().contains("EMPRESAS.TXT"),
+                 qPrintable(boxes->shown.last()));
+        QVERIFY(field<QLabel>("pnlGerandoArquivo")->isHidden());
+    }
+
+    void folderButton_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("chosen") << true;
+    }
+
+    void folderButton()
+    {
+        QFETCH(bool, chosen);
+        auto *folder = field<QLineEdit>("cxbtneditSalvar");
+        type(folder, "digitado");
+        QString startedIn;
+        QTimer poll;
+        whenModalDialogOpens(poll, [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            startedIn = dialog->directory().absolutePath();
+            if (chosen) {
+                dialog->setDirectory(out->path());
+                static_cast<QDialog *>(dialog)->accept(); // public as a dialog slot
+            } else {
+                dialog->reject();
+            }
+        });
+
+        QTest::mouseClick(folder->findChild<QToolButton *>(), Qt::LeftButton);
+
+        QCOMPARE(startedIn, QDir::homePath());
+        QCOMPARE(folder->text(), chosen ? QDir::toNativeSeparators(out->path()) : QString());
+    }
+};
+
+QTEST_MAIN(ExportWindowTest)
+#include "test_export_window.moc"

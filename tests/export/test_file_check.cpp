@@ -1,0 +1,483 @@
+#include "export/AgregarFileCheck.h"
+#include "export/FileLayouts.h"
+#include "host/AgregarError.h"
+#include "host/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace agregar;
+using namespace agregar::exporting;
+
+namespace {
+
+// Each file's lines as their fields, in layout order.
+using Lines = QList<QStringList>;
+using FileSet = QMap<QString, Lines>;
+
+QString s(const QString &text, int width)
+{
+    return text.leftJustified(width, ' ');
+}
+
+// Valid documents and an RS registration, their check digits worked out by hand from the
+// published rules: CNPJ 11.222.333/0001-81 and 87.345.612/0001-02, CPF 529.982.247-25 and
+// 111.444.777-35, RS registration 224/3658792.
+FileSet correctSet()
+{
+    return {
+        { "EMPRESAS.TXT",
+            {
+                { "11222333000181", "00002243658792", s("FRIGORIFICO EXEMPLO LTDA", 40),
+                    s("PORTO ALEGRE", 35), "RS", "V" },
+                { "00052998224725", "ISENTO        ", s("JOÃO DA SILVA", 40), s("BAGÉ", 35), "RS", "P" },
+                // Not RS, so its registration (not a valid RS one) goes unchecked.
+                { "87345612000102", "00000251234567", s("MERCADO BOA VISTA LTDA", 40), s("CHAPECÓ", 35), "SC",
+                    "V" },
+                { "00011144477735", "ISENTO        ", s("MARIA SOUZA", 40), s("IJUÍ", 35), "RS", "P" },
+            } },
+        { "PRODFRIG.TXT",
+            {
+                { "00000000000101", s("TRASEIRO BOVINO COM OSSO", 40), s("202", 14) },
+                { "00000000000501", s("BOI GORDO - RECEBIMENTO", 40), s("1", 14) },
+            } },
+        { "NOTASENT.TXT",
+            {
+                { "002001", "20241205", "00052998224725", "V", "000000058038.03", "123456", "001001",
+                    "001003", "N", "N", "ISENTO        " },
+            } },
+        { "NOTASEN1.TXT",
+            {
+                { "002001", "20241205", "00052998224725", "00000000000501", "00015", "000000006849.00",
+                    "000000006849.00", "000000000010.60", "001", "ISENTO        ", "20241206", "V", "1101",
+                    "012.00" },
+            } },
+        { "NOTASSAI.TXT",
+            {
+                { "100051", "20241204", "11222333000181", "000000013576.41", "000000001629.17",
+                    "000000000000.00", "S", "00002243658792", "5101" },
+            } },
+        { "NOTASSA1.TXT",
+            {
+                { "100051", "20241204", "11222333000181", "00000000000101", "000000000025.00",
+                    "000000000499.50", "000000000027.18", "S", "001", "00002243658792", "5101", "012.00" },
+            } },
+    };
+}
+
+const FileLayout &layoutNamed(const QString &fileName)
+{
+    for (const FileLayout *layout : { &layoutEmpresas(), &layoutProdutos(), &layoutNotasEnt(),
+             &layoutNotasEntFilho(), &layoutNotasSai(), &layoutNotasSaiFilho() }) {
+        if (layout->fileName == fileName)
+            return *layout;
+    }
+    qFatal("no layout named %s", qPrintable(fileName));
+}
+
+int fieldIndex(const QString &fileName, const QString &column)
+{
+    const QList<FieldLayout> &fields = layoutNamed(fileName).fields;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).column == column)
+            return i;
+    }
+    qFatal("no column %s in %s", qPrintable(column), qPrintable(fileName));
+}
+
+QByteArray fileBytes(const Lines &lines)
+{
+    QByteArray bytes;
+    for (const QStringList &fields : lines)
+        bytes += cp1252::encode(fields.join(QString())) + "\r\n";
+    return bytes;
+}
+
+QMap<QString, QByteArray> bytesOf(const FileSet &set)
+{
+    QMap<QString, QByteArray> files;
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        files.insert(it.key(), fileBytes(it.value()));
+    return files;
+}
+
+void writeFolder(const QTemporaryDir &dir, const QMap<QString, QByteArray> &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(dir.filePath(it.key()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(it.value()), it.value().size());
+    }
+}
+
+const FileCheck &fileIn(const FolderCheck &check, const QString &fileName)
+{
+    for (const FileCheck &file : check.files) {
+        if (file.fileName == fileName)
+            return file;
+    }
+    qFatal("no file %s in the check", qPrintable(fileName));
+}
+
+QString describe(const FolderCheck &check)
+{
+    return checkReportText(check);
+}
+
+QList<CheckIssue> issuesAt(const FolderCheck &check, const QString &fileName, int line)
+{
+    QList<CheckIssue> found;
+    for (const CheckIssue &issue : fileIn(check, fileName).issues) {
+        if (issue.line == line)
+            found.append(issue);
+    }
+    return found;
+}
+
+QByteArray crlfLine(const QStringList &fields)
+{
+    return cp1252::encode(fields.join(QString())) + "\r\n";
+}
+
+enum class Damage { Truncated, Utf8, LfOnly, Tab, NoLastLineEnd, Duplicate, EmptyLine, TooLong };
+
+// Spoils one file of the correct set the way files get spoiled on their way to the state.
+void damage(QMap<QString, QByteArray> &files, Damage kind)
+{
+    const FileSet set = correctSet();
+    switch (kind) {
+    case Damage::Truncated: {
+        Lines lines = set["EMPRESAS.TXT"];
+        files["EMPRESAS.TXT"] = crlfLine(lines[0]) + crlfLine(lines[1]).left(60) + "\r\n" + crlfLine(lines[2])
+            + crlfLine(lines[3]);
+        break;
+    }
+    case Damage::Utf8: {
+        QByteArray bytes;
+        for (const QStringList &fields : set["EMPRESAS.TXT"])
+            bytes += fields.join(QString()).toUtf8() + "\r\n";
+        files["EMPRESAS.TXT"] = bytes;
+        break;
+    }
+    case Damage::LfOnly:
+        files["NOTASSAI.TXT"].replace("\r\n", "\n");
+        break;
+    case Damage::Tab:
+        files["EMPRESAS.TXT"][3 * 108 + 33] = '\t';
+        break;
+    case Damage::NoLastLineEnd:
+        files["PRODFRIG.TXT"].chop(2);
+        break;
+    case Damage::Duplicate:
+        files["PRODFRIG.TXT"] += crlfLine(set["PRODFRIG.TXT"][0]);
+        break;
+    case Damage::EmptyLine:
+        files["EMPRESAS.TXT"] += "\r\n";
+        break;
+    case Damage::TooLong:
+        files["PRODFRIG.TXT"]
+            = crlfLine(set["PRODFRIG.TXT"][0]).insert(68, "X") + crlfLine(set["PRODFRIG.TXT"][1]);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(CheckSeverity)
+
+class TestFileCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void correctSetPasses();
+    void fieldFaults_data();
+    void fieldFaults();
+    void damagedFiles_data();
+    void damagedFiles();
+    void garbageIsReportedLineByLine();
+    void absentFilesLimitTheCrossChecks();
+    void reportShowsTheFieldInPlace();
+    void folderWithoutFilesIsRefused();
+};
+
+void TestFileCheck::correctSetPasses()
+{
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(correctSet()));
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    QVERIFY2(check.errors() == 0 && check.warnings() == 0, qPrintable(describe(check)));
+    QCOMPARE(check.files.size(), 6);
+    for (const FileCheck &file : check.files) {
+        QVERIFY(file.present);
+        QCOMPARE(file.lines, correctSet().value(file.fileName).size());
+    }
+}
+
+// One field of the correct set replaced; the finding must land on that line and field. Some
+// replacements also break a link between files, which the counts include.
+void TestFileCheck::fieldFaults_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<CheckSeverity>("severity");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("warnings");
+
+    const auto E = CheckSeverity::Error;
+    const auto W = CheckSeverity::Warning;
+    QTest::newRow("CNPJ check digit") << "EMPRESAS.TXT" << 3 << "cnpjcpf"
+                                      << "87345612000103" << E << "dígitos verificadores do CNPJ" << 1 << 0;
+    QTest::newRow("CPF check digit") << "EMPRESAS.TXT" << 4 << "cnpjcpf"
+                                     << "00011144477736" << E << "não é CNPJ nem CPF" << 1 << 0;
+    QTest::newRow("CPF of equal digits") << "EMPRESAS.TXT" << 4 << "cnpjcpf"
+                                         << "00011111111111" << E << "não é CNPJ nem CPF" << 1 << 0;
+    QTest::newRow("document of zeros") << "EMPRESAS.TXT" << 4 << "cnpjcpf"
+                                       << "00000000000000" << E << "não informado" << 1 << 0;
+    QTest::newRow("document with punctuation") << "EMPRESAS.TXT" << 3 << "cnpjcpf"
+                                               << "87.345.612/000" << E << "não são dígitos" << 1 << 0;
+    QTest::newRow("RS registration check digit")
+        << "EMPRESAS.TXT" << 1 << "inscricao_estadual"
+        << "00002243658793" << E << "dígito verificador da inscrição estadual do RS" << 1 << 0;
+    QTest::newRow("RS registration of 11 digits") << "EMPRESAS.TXT" << 1 << "inscricao_estadual"
+                                                  << "00012243658792" << E << "deve ter 10 dígitos" << 1 << 0;
+    QTest::newRow("RS registration in an invoice file")
+        << "NOTASSAI.TXT" << 1 << "inscricao_estadual"
+        << "00002243658793" << E << "inscrição estadual do RS" << 1 << 0;
+    QTest::newRow("registration in lower case") << "EMPRESAS.TXT" << 3 << "inscricao_estadual"
+                                                << "00000000isento" << E << "use ISENTO" << 1 << 0;
+    QTest::newRow("registration of zeros") << "EMPRESAS.TXT" << 3 << "inscricao_estadual"
+                                           << "00000000000000" << E << "não informada" << 1 << 0;
+    QTest::newRow("registration with a hyphen") << "EMPRESAS.TXT" << 3 << "inscricao_estadual"
+                                                << "00012345678-90" << W << "separadores" << 0 << 1;
+    QTest::newRow("unknown state") << "EMPRESAS.TXT" << 3 << "uf"
+                                   << "XX" << E << "UF" << 1 << 0;
+    QTest::newRow("party type") << "EMPRESAS.TXT" << 3 << "tipo_cliente"
+                                << "C" << E << "V ou P" << 1 << 0;
+    QTest::newRow("product without AGREGAR code")
+        << "PRODFRIG.TXT" << 2 << "codigo_agregar" << s("", 14) << E << "sem código AGREGAR" << 1 << 0;
+    QTest::newRow("weight type") << "NOTASENT.TXT" << 1 << "tipo_peso"
+                                 << "X" << E << "R ou V" << 1 << 0;
+    QTest::newRow("condemned flag") << "NOTASENT.TXT" << 1 << "condenado"
+                                    << "S" << E << "esperado N" << 1 << 0;
+    QTest::newRow("letter among digits") << "NOTASENT.TXT" << 1 << "nrp_ini"
+                                         << "00A001" << E << "não são dígitos" << 1 << 0;
+    QTest::newRow("no GTA") << "NOTASENT.TXT" << 1 << "gta" << s("", 6) << W << "GTA" << 0 << 1;
+    QTest::newRow("date that does not exist") << "NOTASEN1.TXT" << 1 << "data_abate"
+                                              << "20240230" << E << "data inválida" << 1 << 0;
+    QTest::newRow("day zero date") << "NOTASEN1.TXT" << 1 << "data_abate"
+                                   << "18991230" << W << "não informada" << 0 << 1;
+    QTest::newRow("fractional head count grows")
+        << "NOTASEN1.TXT" << 1 << "quantidade_cabecas"
+        << "5368.92" << W << "ocupa 7 caracteres (5 no leiaute)" << 0 << 1;
+    QTest::newRow("invoice number of 7 digits") << "NOTASEN1.TXT" << 1 << "nrnf"
+                                                << "0020015" << E << "no NOTASENT.TXT ficou 002001" << 1 << 1;
+    QTest::newRow("entry item without header") << "NOTASEN1.TXT" << 1 << "nrnf"
+                                               << "002002" << W << "item sem nota" << 0 << 1;
+    QTest::newRow("decimal comma") << "NOTASSAI.TXT" << 1 << "valor_icms"
+                                   << "000000001629,17" << E << "vírgula" << 1 << 0;
+    QTest::newRow("negative amount grows") << "NOTASSAI.TXT" << 1 << "icms_st"
+                                           << "-000000000012.00" << W << "valor negativo" << 0 << 1;
+    QTest::newRow("operation nature") << "NOTASSAI.TXT" << 1 << "codigo_natureza_operacao"
+                                      << "51A1" << E << "CFOP" << 1 << 0;
+    QTest::newRow("document not in EMPRESAS") << "NOTASSAI.TXT" << 1 << "cnpjcpf"
+                                              << "11444777000161" << E << "ausente do EMPRESAS.TXT" << 2 << 0;
+    QTest::newRow("amount of three decimals")
+        << "NOTASSA1.TXT" << 1 << "peso"
+        << "00000000499.500" << E << "fora do formato 000000000000.00" << 1 << 0;
+    QTest::newRow("amount of 13 integer digits") << "NOTASSA1.TXT" << 1 << "valor_unitario"
+                                                 << "1000000000000.00" << W << "mais de 12 dígitos" << 0 << 1;
+    QTest::newRow("operation category") << "NOTASSA1.TXT" << 1 << "operacao_categoria"
+                                        << "D" << E << "E ou S" << 1 << 0;
+    QTest::newRow("product not in PRODFRIG") << "NOTASSA1.TXT" << 1 << "codigo_produto"
+                                             << "00000000000999" << E << "ausente do PRODFRIG.TXT" << 1 << 0;
+    QTest::newRow("sales item without header") << "NOTASSA1.TXT" << 1 << "nrnf"
+                                               << "100052" << E << "item sem nota" << 1 << 0;
+}
+
+void TestFileCheck::fieldFaults()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, line);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(CheckSeverity, severity);
+    QFETCH(QString, message);
+    QFETCH(int, errors);
+    QFETCH(int, warnings);
+    FileSet set = correctSet();
+    QStringList &fields = set[fileName][line - 1];
+    const int field = fieldIndex(fileName, column);
+    fields[field] = value;
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(set));
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    const QString report = describe(check);
+    QVERIFY2(check.errors() == errors && check.warnings() == warnings, qPrintable(report));
+    const QList<CheckIssue> issues = issuesAt(check, fileName, line);
+    const auto found = std::find_if(issues.cbegin(), issues.cend(), [&](const CheckIssue &issue) {
+        return issue.column == column && issue.severity == severity && issue.message.contains(message);
+    });
+    QVERIFY2(found != issues.cend(), qPrintable(report));
+    QCOMPARE(found->fieldNumber, field + 1);
+    QCOMPARE(found->position, fields.mid(0, field).join(QString()).size() + 1);
+    QCOMPARE(found->length, value.size());
+}
+
+void TestFileCheck::damagedFiles_data()
+{
+    QTest::addColumn<Damage>("kind");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("truncated line") << Damage::Truncated << "EMPRESAS.TXT" << 2 << 61 << "linha incompleta";
+    QTest::newRow("UTF-8 file") << Damage::Utf8 << "EMPRESAS.TXT" << 2 << 31 << "UTF-8 (3 linhas";
+    QTest::newRow("LF line ends") << Damage::LfOnly << "NOTASSAI.TXT" << 1 << 0 << "só com LF (1 linha)";
+    QTest::newRow("stray tab") << Damage::Tab << "EMPRESAS.TXT" << 4 << 34 << "(tabulação)";
+    QTest::newRow("last line without its end")
+        << Damage::NoLastLineEnd << "PRODFRIG.TXT" << 2 << 0 << "não termina com CR LF";
+    QTest::newRow("duplicate line") << Damage::Duplicate << "PRODFRIG.TXT" << 3 << 1 << "igual à linha 1";
+    QTest::newRow("empty line") << Damage::EmptyLine << "EMPRESAS.TXT" << 5 << 0 << "linha vazia";
+    QTest::newRow("longer line, no field may grow")
+        << Damage::TooLong << "PRODFRIG.TXT" << 1 << 69 << "nenhum campo pode crescer";
+}
+
+// The damage is an error on its line, and no line but that one is reported.
+void TestFileCheck::damagedFiles()
+{
+    QFETCH(Damage, kind);
+    QFETCH(QString, fileName);
+    QFETCH(int, line);
+    QFETCH(int, position);
+    QFETCH(QString, message);
+    QMap<QString, QByteArray> files = bytesOf(correctSet());
+    damage(files, kind);
+    QTemporaryDir dir;
+    writeFolder(dir, files);
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    const QString report = describe(check);
+    const QList<CheckIssue> issues = fileIn(check, fileName).issues;
+    QVERIFY2(std::all_of(
+                 issues.cbegin(), issues.cend(), [&](const CheckIssue &issue) { return issue.line == line; }),
+        qPrintable(report));
+    QVERIFY2(check.errors() == fileIn(check, fileName).errors() && check.warnings() == 0, qPrintable(report));
+    const auto found = std::find_if(issues.cbegin(), issues.cend(), [&](const CheckIssue &issue) {
+        return issue.severity == CheckSeverity::Error && issue.message.contains(message);
+    });
+    QVERIFY2(found != issues.cend(), qPrintable(report));
+    QCOMPARE(found->position, position);
+}
+
+// Lines of any length and content: each is reported, and the check ends.
+void TestFileCheck::garbageIsReportedLineByLine()
+{
+    const QByteArray lines[] = {
+        "x",
+        QByteArray(127, '9'),
+        QByteArray(128 + 35, '7'),
+        QByteArray(128 + 500, '-'),
+        QByteArray(128, ' '),
+        "\t\t\t",
+    };
+    QByteArray garbage;
+    for (const QByteArray &line : lines)
+        garbage += line + "\r\n";
+    QTemporaryDir dir;
+    writeFolder(dir, { { "NOTASEN1.TXT", garbage }, { "EMPRESAS.TXT", garbage } });
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    for (const QString fileName : { "NOTASEN1.TXT", "EMPRESAS.TXT" }) {
+        for (int line = 1; line <= int(std::size(lines)); ++line) {
+            const QList<CheckIssue> issues = issuesAt(check, fileName, line);
+            QVERIFY2(std::any_of(issues.cbegin(), issues.cend(),
+                         [](const CheckIssue &issue) { return issue.severity == CheckSeverity::Error; }),
+                qPrintable(QStringLiteral("%1 line %2").arg(fileName).arg(line)));
+        }
+    }
+}
+
+// With only the item file to check, the links to the other files are told as not checked; the
+// same holds when the other files exist but were not asked for.
+void TestFileCheck::absentFilesLimitTheCrossChecks()
+{
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(correctSet()));
+
+    const FolderCheck check = checkAgregarFolder(dir.path(), { "NOTASSA1.TXT" });
+
+    for (const FileCheck &file : check.files)
+        QCOMPARE(file.present, file.fileName == "NOTASSA1.TXT");
+    const FileCheck &items = fileIn(check, "NOTASSA1.TXT");
+    QCOMPARE(items.errors(), 0);
+    QStringList messages;
+    for (const CheckIssue &issue : items.issues) {
+        QCOMPARE(issue.line, 0);
+        messages << issue.message;
+    }
+    messages.sort();
+    QCOMPARE(messages,
+        QStringList({ "EMPRESAS.TXT ausente: o campo cnpjcpf não foi conferido com ele",
+            "NOTASSAI.TXT ausente: os itens não foram conferidos com as notas",
+            "PRODFRIG.TXT ausente: o campo codigo_produto não foi conferido com ele" }));
+}
+
+void TestFileCheck::reportShowsTheFieldInPlace()
+{
+    FileSet set = correctSet();
+    set["EMPRESAS.TXT"][0][1] = "00002243658793";
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(set));
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    const QString line = set["EMPRESAS.TXT"][0].join(QString());
+    const QString text = checkReportText(check);
+    QVERIFY2(
+        text.contains("\nEMPRESAS.TXT: 4 linhas, 1 erro, 0 avisos\n"
+                      "  linha 1, campo 2 inscricao_estadual (posições 15 a 28): erro: dígito verificador da "
+                      "inscrição estadual do RS inválido\n"
+                      "    "
+            + line + "\n    " + QString(14, ' ') + QString(14, '^')
+            + "\n\nPRODFRIG.TXT: 2 linhas, 0 erros, 0 avisos\n"),
+        qPrintable(text));
+    QVERIFY2(text.endsWith("\nResultado: 1 erro, 0 avisos.\n"), qPrintable(text));
+
+    const QJsonObject json = checkReportJson(check).object();
+    QCOMPARE(json["errors"].toInt(), 1);
+    const QJsonObject companies = json["files"].toArray().at(0).toObject();
+    QCOMPARE(companies["file"].toString(), "EMPRESAS.TXT");
+    QCOMPARE(companies["lines"].toInt(), 4);
+    const QJsonObject issue = companies["issues"].toArray().at(0).toObject();
+    QCOMPARE(issue["line"].toInt(), 1);
+    QCOMPARE(issue["severity"].toString(), "error");
+    QCOMPARE(issue["column"].toString(), "inscricao_estadual");
+    QCOMPARE(issue["position"].toInt(), 15);
+    QCOMPARE(issue["text"].toString(), "00002243658793");
+}
+
+void TestFileCheck::folderWithoutFilesIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(FileError, checkAgregarFolder(dir.path()));
+    QVERIFY_THROWS_EXCEPTION(FileError, checkAgregarFolder(dir.filePath("missing")));
+}
+
+QTEST_GUILESS_MAIN(TestFileCheck)
+#include "test_file_check.moc"

@@ -1,0 +1,263 @@
+#include "preview/BandReport.h"
+#include "preview/ui/NumEdit.h"
+#include "preview/ui/ReportViewer.h"
+#include "preview/ui/U_PreviewXE.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace agregar;
+using namespace agregar::preview;
+using agregar::preview::ui::ReportViewer;
+using agregar::preview::ui::TCF_PreviewXE;
+
+namespace {
+
+// Three detail bands, each as tall as the room between header and footer: three pages.
+BandReport threePageReport()
+{
+    BandReport report;
+    report.header.height = 10;
+    report.header.elements.push_back(
+        ReportLabel { {}, { 0, 2 }, "Cabeçalho", {}, 0, Qt::AlignLeft, Qt::black });
+    report.footer.height = 10;
+    report.footer.elements.push_back(ReportLine { { 0, 0 }, 200, 0.75, Qt::black });
+    const double room = report.pageSize.height() - report.margins.top() - report.margins.bottom() - 20;
+    for (const char *name : { "Primeira", "Segunda", "Terceira" }) {
+        ReportBand band;
+        band.height = room;
+        band.elements.push_back(
+            ReportLabel { {}, { 20, 20 }, name, { "Arial", 40, true }, 0, Qt::AlignLeft, Qt::black });
+        band.elements.push_back(
+            ReportLabel { {}, { 20, room - 20 }, "fim", {}, 0, Qt::AlignLeft, Qt::black });
+        report.details.push_back(band);
+    }
+    return report;
+}
+
+// Runs action on the modal window of type Window once it is up (the caller then enters exec()).
+template <typename Window> void whenModal(const std::function<void(Window &)> &action)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            action(*window);
+        }
+    });
+    poll->start(10);
+}
+
+enum Position { Top, Bottom, OneStep, TenSteps, Anywhere };
+
+} // namespace
+
+class PreviewWindowTest : public QObject
+{
+    Q_OBJECT
+
+    BandReport report;
+    int produced = 0;
+    std::unique_ptr<TCF_PreviewXE> preview;
+
+    ReportViewer &viewer() { return *preview->ppViewer1; }
+    QScrollBar &vertical() { return *viewer().verticalScrollBar(); }
+
+    void chooseZoom(const QString &caption)
+    {
+        QComboBox &zoom = *preview->AdrockComboBox1;
+        zoom.showPopup();
+        QAbstractItemView &list = *zoom.view();
+        QTRY_VERIFY(list.isVisible());
+        const QModelIndex item = list.model()->index(zoom.findText(caption), 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(item).center());
+        QTRY_VERIFY(!list.isVisible());
+    }
+
+private slots:
+    void init()
+    {
+        produced = 0;
+        report = threePageReport();
+        report.beforePrint = [this] { ++produced; };
+        preview = std::make_unique<TCF_PreviewXE>(FormatSettings::brazilian());
+        preview->setReport(report);
+        preview->resize(800, 600);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowActive(preview.get()));
+        QTRY_COMPARE(produced, 1);
+    }
+
+    void cleanup() { preview.reset(); }
+
+    void opensOnTheFirstPageAtPageWidth()
+    {
+        QCOMPARE(viewer().PageCount(), 3);
+        QCOMPARE(viewer().AbsolutePageNo(), 1);
+        QVERIFY(preview->NumEdit1->hasFocus());
+        QCOMPARE(preview->NumEdit1->text(), QString("1"));
+        QCOMPARE(preview->AdrockComboBox1->currentText(), QString("Largura da Página"));
+        QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsPageWidth);
+        QCOMPARE(preview->L_Status->text(), viewer().Status());
+        QVERIFY(!viewer().Status().isEmpty());
+    }
+
+    void pagesAreProducedOncePerShowing()
+    {
+        QTest::keyClick(preview.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(preview->AdrockComboBox1->hasFocus());
+        QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(preview->NumEdit1->hasFocus());
+        QCOMPARE(produced, 1);
+
+        chooseZoom("50%");
+        preview->hide();
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowActive(preview.get()));
+        QTRY_COMPARE(produced, 2);
+        QCOMPARE(preview->AdrockComboBox1->currentIndex(), 0);
+    }
+
+    void enterGoesToTheTypedPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("page");
+        QTest::newRow("third") << "3" << 3;
+        QTest::newRow("beyond the last") << "7" << 3;
+        QTest::newRow("zero") << "0" << 1;
+    }
+
+    void enterGoesToTheTypedPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, page);
+        QTest::keyClicks(preview->NumEdit1, typed);
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
+        QCOMPARE(viewer().AbsolutePageNo(), page);
+        // The page-change event writes the shown page back into the field.
+        QCOMPARE(preview->NumEdit1->text(), QString::number(page));
+        QVERIFY(preview->NumEdit1->hasFocus());
+    }
+
+    void pageTooLargeForAnIntegerIsAConversionError()
+    {
+        testing::RecordingMessageBoxes boxes;
+        viewer().GotoPage(2);
+        preview->NumEdit1->setText("99999999999");
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
+        QCOMPARE(boxes.shown, QStringList { "E: '99999999999' não é um valor inteiro válido." });
+        QCOMPARE(viewer().AbsolutePageNo(), 2);
+    }
+
+    void keysInThePageField_data()
+    {
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<bool>("startAtBottom");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("position");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("page down at the bottom")
+            << 2 << true << int(Qt::Key_PageDown) << none << 3 << int(Top);
+        QTest::newRow("page down inside")
+            << 2 << false << int(Qt::Key_PageDown) << none << 2 << int(TenSteps);
+        QTest::newRow("page up at the top") << 3 << false << int(Qt::Key_PageUp) << none << 2 << int(Bottom);
+        QTest::newRow("ctrl end") << 1 << false << int(Qt::Key_End) << ctrl << 3 << int(Anywhere);
+        QTest::newRow("shift ctrl end")
+            << 1 << false << int(Qt::Key_End) << int(ctrl | Qt::ShiftModifier) << 1 << int(Bottom);
+        QTest::newRow("end") << 2 << false << int(Qt::Key_End) << none << 2 << int(Bottom);
+        QTest::newRow("ctrl home") << 3 << true << int(Qt::Key_Home) << ctrl << 1 << int(Anywhere);
+        QTest::newRow("alt ctrl home")
+            << 3 << true << int(Qt::Key_Home) << int(ctrl | Qt::AltModifier) << 3 << int(Top);
+        QTest::newRow("down") << 1 << false << int(Qt::Key_Down) << none << 1 << int(OneStep);
+    }
+
+    void keysInThePageField()
+    {
+        QFETCH(int, startPage);
+        QFETCH(bool, startAtBottom);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QFETCH(int, position);
+        viewer().GotoPage(startPage);
+        QVERIFY(vertical().maximum() > 10 * vertical().singleStep());
+        vertical().setValue(startAtBottom ? vertical().maximum() : 0);
+
+        QTest::keyClick(preview->NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(viewer().AbsolutePageNo(), page);
+        QCOMPARE(preview->NumEdit1->text(), QString::number(page));
+        const int expected[]
+            = { 0, vertical().maximum(), vertical().singleStep(), 10 * vertical().singleStep() };
+        if (position != Anywhere)
+            QCOMPARE(vertical().value(), expected[position]);
+    }
+
+    void zoomList()
+    {
+        chooseZoom("Página Inteira");
+        QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsWholePage);
+        QCOMPARE(vertical().maximum(), 0);
+        QCOMPARE(viewer().horizontalScrollBar()->maximum(), 0);
+
+        chooseZoom("Tamanho Normal");
+        QVERIFY(preview->NumEdit1->hasFocus());
+        const double normal = viewer().pixelsPerMm();
+        QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsPercentage);
+        chooseZoom("50%");
+        QCOMPARE(viewer().pixelsPerMm(), normal / 2);
+        chooseZoom("100%");
+        QVERIFY(preview->NumEdit1->hasFocus());
+        QCOMPARE(viewer().pixelsPerMm(), normal);
+        QCOMPARE(viewer().ZoomPercentage(), 100);
+    }
+
+    void escapeClosesFromAnywhere()
+    {
+        QTest::keyClick(preview.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(preview->AdrockComboBox1->hasFocus());
+        QTest::keyClick(preview->AdrockComboBox1, Qt::Key_Escape);
+        QVERIFY(!preview->isVisible());
+    }
+
+    void executeShowsTheReportMaximisedUntilClosed()
+    {
+        preview->hide();
+        int pagesWhenClosed = 0;
+        whenModal<TCF_PreviewXE>([&](TCF_PreviewXE &window) {
+            QTRY_VERIFY(window.ppViewer1->AbsolutePageNo() == 1);
+            pagesWhenClosed = window.ppViewer1->PageCount();
+            QVERIFY(window.isMaximized());
+            QTest::mouseClick(window.B_Sair, Qt::LeftButton);
+        });
+        preview->Execute(report);
+        QCOMPARE(pagesWhenClosed, 3);
+        QCOMPARE(produced, 2);
+    }
+
+    void printOpensThePrintDialogWithPdf()
+    {
+        report.allowPrintToFile = true;
+        bool offered = false;
+        whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
+            offered = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+            dialog.reject();
+        });
+        QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(offered);
+    }
+};
+
+QTEST_MAIN(PreviewWindowTest)
+#include "test_preview_window.moc"

@@ -1,0 +1,219 @@
+#include "host/AgregarError.h"
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "preview/ui/NumEdit.h"
+#include "preview/ui/ReportViewer.h"
+#include "preview/ui/U_PreviewXE.h"
+#include "products/ImportLayoutReport.h"
+#include "products/ui/ImportLayoutPrinter.h"
+#include "support/ErpFixture.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace agregar;
+using agregar::preview::ui::TCF_PreviewXE;
+using agregar::testing::ErpFixture;
+
+namespace {
+
+QByteArray bitmap(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(140, 20, 30));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return buffer.data();
+}
+
+// Acts on the preview once it shows its first page, then closes it with Esc.
+void whenPreviewShows(const std::function<void(TCF_PreviewXE &)> &action)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto *preview = qobject_cast<TCF_PreviewXE *>(QApplication::activeModalWidget());
+        if (!preview || preview->ppViewer1->AbsolutePageNo() != 1)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        action(*preview);
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    poll->start(10);
+}
+
+bool previewAlive()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+        [](QWidget *window) { return qobject_cast<TCF_PreviewXE *>(window) != nullptr; });
+}
+
+void saveScreenshot(QWidget &window, const char *name)
+{
+    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
+    QVERIFY(window.grab().save(
+        QStringLiteral(AGREGAR_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name))));
+}
+
+} // namespace
+
+class ImportLayoutReportTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+
+    void openSession(const QString &company)
+    {
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(company).constData()));
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<ErpFixture>();
+        fixture->runScript(AGREGAR_SMALL_ERP_SQL);
+        fixture->exec(
+            "UPDATE VORTA_FIS__EMPRESA SET LOGOTIPO = ? WHERE CODIGO_EMPRESA = 1", { bitmap({ 120, 40 }) });
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+    }
+
+    void cleanup()
+    {
+        library.reset();
+        fixture.reset();
+    }
+
+    void logoOfTheSessionCompanyAndUser_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QSize>("logo");
+        QTest::newRow("company with a logo") << "1" << QSize(120, 40);
+        QTest::newRow("company without a logo: empty box") << "7" << QSize();
+    }
+
+    void logoOfTheSessionCompanyAndUser()
+    {
+        QFETCH(QString, company);
+        QFETCH(QSize, logo);
+        openSession(company);
+        products::ImportLayoutReport layout(
+            products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());
+        preview::BandReport &report = layout.report();
+        const preview::ReportDocument document = report.produce();
+        QCOMPARE(document.pageCount(), 1);
+        QCOMPARE(report.image("ppImage1")->picture.size(), logo.isValid() ? logo : QSize(0, 0));
+        QCOMPARE(report.label("ppLabel1")->text, "Usuário: " + ErpFixture::kUser);
+    }
+
+    void failingLogoFetchLeavesTheBoxEmpty()
+    {
+        products::ImportLayoutReport layout({ []() -> std::optional<QImage> {
+                                                 throw DatabaseError(
+                                                     "ORA-03113: end-of-file on communication channel");
+                                             },
+                                                [] { return QStringLiteral("ANA"); } },
+            FormatSettings::brazilian());
+        QCOMPARE(layout.report().produce().pageCount(), 1);
+        QVERIFY(layout.report().image("ppImage1")->picture.isNull());
+        QCOMPARE(layout.report().label("ppLabel1")->text, QString("Usuário: ANA"));
+    }
+
+    void printingTwiceFetchesTheLogoOnce()
+    {
+        openSession("1");
+        const products::LayoutReportSource session = products::LayoutReportSource::of(library->DBXConnection);
+        int logoFetches = 0;
+        int userReads = 0;
+        products::ui::ImportLayoutPrinter printer({ [&] {
+                                                       ++logoFetches;
+                                                       return session.companyLogo();
+                                                   },
+                                                      [&] {
+                                                          ++userReads;
+                                                          return session.userName()
+                                                              + QString::number(userReads);
+                                                      } },
+            FormatSettings::brazilian());
+        QStringList userLabels;
+        const auto lookAt = [&](TCF_PreviewXE &preview) {
+            userLabels << preview.ppViewer1->Report()->label("ppLabel1")->text;
+            QVERIFY(!preview.ppViewer1->Report()->image("ppImage1")->picture.isNull());
+            QVERIFY(preview.ppViewer1->Report()->allowPrintToFile);
+        };
+
+        whenPreviewShows([&](TCF_PreviewXE &preview) {
+            lookAt(preview);
+            // The maximised size comes from the window system a moment after the window shows.
+            QTRY_VERIFY(preview.width() > preview.screen()->availableGeometry().width() * 9 / 10);
+            saveScreenshot(preview, "import_layout_preview_page_width");
+            preview.AdrockComboBox1->setCurrentIndex(1);
+            emit preview.AdrockComboBox1->activated(1);
+            QVERIFY(preview.NumEdit1->hasFocus());
+            // The whole page fits: its scroll bars go once the viewer lays itself out again.
+            QTRY_VERIFY(!preview.ppViewer1->verticalScrollBar()->isVisible());
+            saveScreenshot(preview, "import_layout_preview_whole_page");
+        });
+        printer.print(nullptr);
+        QVERIFY(!previewAlive());
+        whenPreviewShows(lookAt);
+        printer.print(nullptr);
+
+        QCOMPARE(logoFetches, 1);
+        QCOMPARE(userReads, 2);
+        QCOMPARE(userLabels, QStringList({ "Usuário: TESTE1", "Usuário: TESTE2" }));
+        QVERIFY(!previewAlive());
+    }
+
+    void failingUserQueryIsShownAndThePreviewReleased()
+    {
+        testing::RecordingMessageBoxes boxes;
+        products::ui::ImportLayoutPrinter printer(
+            { [] { return std::optional<QImage>(); },
+                []() -> QString { throw DatabaseError("ORA-01012: not logged on"); } },
+            FormatSettings::brazilian());
+        auto *poll = new QTimer;
+        connect(poll, &QTimer::timeout, poll, [poll, &boxes] {
+            QWidget *preview = QApplication::activeModalWidget();
+            if (!qobject_cast<TCF_PreviewXE *>(preview) || boxes.shown.isEmpty())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            QTest::keyClick(preview, Qt::Key_Escape);
+        });
+        poll->start(10);
+        printer.print(nullptr);
+        QCOMPARE(boxes.shown, QStringList { "E: ORA-01012: not logged on" });
+        QVERIFY(!previewAlive());
+    }
+
+    void pageImageForPeopleToCompare()
+    {
+        products::ImportLayoutReport layout(
+            { [] {
+                 return std::optional<QImage>(QImage::fromData(bitmap({ 300, 100 })));
+             },
+                [] { return QStringLiteral("TESTE"); } },
+            FormatSettings::brazilian());
+        const preview::ReportDocument document
+            = layout.report().produce(QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+        QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
+        QVERIFY(document.pageImage(0, 4, Qt::white)
+                    .save(AGREGAR_BINARY_DIR "/screenshots/import_layout_page.png"));
+        QCOMPARE(products::exampleSpreadsheetPicture().size(), QSize(893, 728));
+    }
+};
+
+QTEST_MAIN(ImportLayoutReportTest)
+#include "test_import_layout_report.moc"

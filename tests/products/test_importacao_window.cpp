@@ -1,0 +1,201 @@
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "products/ui/ActionAbandoned.h"
+#include "products/ui/TF_ProdutoAgregarImportacao.h"
+#include "support/ErpFixture.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace agregar;
+using namespace agregar::products::ui;
+using agregar::testing::ErpFixture;
+using agregar::testing::RecordingMessageBoxes;
+
+namespace {
+
+const QByteArray kHeading = "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n";
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
+    QVERIFY(widget.grab().save(AGREGAR_BINARY_DIR "/screenshots/" + name + ".png"));
+}
+
+} // namespace
+
+class ImportacaoWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+    std::unique_ptr<TF_ProdutoAgregarImportacao> window;
+    std::unique_ptr<RecordingMessageBoxes> boxes;
+    std::function<void()> onReload;
+    int reloads = 0;
+    QTemporaryDir files;
+
+    QLineEdit *fileField() const { return window->findChild<QLineEdit *>("ed_Arquivo"); }
+    QLabel *waitingPanel() const { return window->findChild<QLabel *>("pnlImportandoArquivo"); }
+
+    QString writeFile(const QByteArray &rows)
+    {
+        const QString path = files.filePath("agregar.csv");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the import file");
+        file.write(kHeading + rows);
+        return path;
+    }
+
+    QString agregarTable() const
+    {
+        return fixture
+            ->scalar(
+                "SELECT group_concat(ID_PRODUTO_AGREGAR || ':' || CODIGO_AGREGAR || ':' || DESCRICAO || ':' "
+                "|| ALIQUOTA, ' | ') FROM (SELECT * FROM VORTA_VEN__PRODUTO_AGREGAR ORDER BY "
+                "ID_PRODUTO_AGREGAR)")
+            .toString();
+    }
+
+    void clickImportar()
+    {
+        QTest::mouseClick(window->findChild<QToolButton *>("btnImportar"), Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
+        fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+        boxes = std::make_unique<RecordingMessageBoxes>();
+        reloads = 0;
+        onReload = {};
+        window = std::make_unique<TF_ProdutoAgregarImportacao>(
+            library->DBXConnection, library->formatSettings(), [this] {
+                ++reloads;
+                if (onReload)
+                    onReload();
+            });
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        boxes.reset();
+        library.reset();
+        fixture.reset();
+    }
+
+    void importsTheFileAndReloads()
+    {
+        QCOMPARE(window->windowTitle(), "Importação Produtos AGREGAR Carnes RS");
+        saveScreenshot(*window, "importacao_produtos");
+        fileField()->setText(writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n"
+                                       "10;777;Novo;bovinos;s;12.25;m;1,5\r\n"));
+        boxes->answers = { true };
+        bool panelShownDuringReload = false;
+        onReload = [&] {
+            panelShownDuringReload = waitingPanel()->isVisible();
+            saveScreenshot(*window, "importacao_produtos_aguarde");
+        };
+        clickImportar();
+        QCOMPARE(boxes->shown,
+            QStringList({ "Q: Confirma a importação da planilha selecionada?",
+                "I: Importação do arquivo concluída." }));
+        QCOMPARE(reloads, 1);
+        QVERIFY(panelShownDuringReload);
+        QVERIFY(!waitingPanel()->isVisible());
+        QCOMPARE(agregarTable(),
+            "1:201:CARNE COM OSSO:7.5 | 2:305:MIÚDOS BOVINOS:12.0 | 3:1:BOVINOS (MACHOS):0.0 | "
+            "4:777:NOVO:12.25");
+    }
+
+    void checksBeforeReading_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("shown");
+        const QString question = "Q: Confirma a importação da planilha selecionada?";
+        QTest::newRow("blank") << "   " << QStringList { "W: Planilha não informada!" };
+        QTest::newRow("missing") << "nao-existe.csv" << QStringList { "W: Planilha não encontrada!" };
+        QTest::newRow("answered No") << "agregar.csv" << QStringList { question };
+    }
+
+    void checksBeforeReading()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, shown);
+        const QString before = agregarTable();
+        writeFile("9;201;Outra;bovinos;s;1;;0\r\n");
+        fileField()->setText(file.trimmed().isEmpty() ? file : files.filePath(file));
+        window->findChild<QToolButton *>("btnArquivo")->setFocus();
+        clickImportar();
+        QCOMPARE(boxes->shown, shown);
+        QCOMPARE(reloads, 0);
+        QCOMPARE(agregarTable(), before);
+        if (shown.first().startsWith("Q: "))
+            QCOMPARE(QApplication::focusWidget(), fileField());
+    }
+
+    void failedRowStopsWithoutReloadOrCompletion()
+    {
+        fileField()->setText(writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n"
+                                       "10;777;Sem pauta;bovinos;s;12\r\n"));
+        boxes->answers = { true };
+        clickImportar();
+        QCOMPARE(boxes->shown.size(), 2);
+        QVERIFY(boxes->shown.last().startsWith("E: "));
+        QCOMPARE(reloads, 0);
+        QVERIFY(!waitingPanel()->isVisible());
+        QVERIFY(agregarTable().startsWith("1:201:CARNE COM OSSO:7.5 |"));
+        QVERIFY(!agregarTable().contains(":777:"));
+    }
+
+    void abandonedReloadEndsWithoutCompletion()
+    {
+        fileField()->setText(writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n"));
+        boxes->answers = { true };
+        onReload = [] { throw ActionAbandoned(); };
+        clickImportar();
+        QCOMPARE(boxes->shown, QStringList { "Q: Confirma a importação da planilha selecionada?" });
+        QVERIFY(agregarTable().startsWith("1:201:CARNE COM OSSO:7.5 |"));
+    }
+
+    void fileDialogOffersCsvFirst()
+    {
+        const QString path = writeFile("");
+        QStringList filters;
+        QString preselected;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            preselected = dialog->selectedNameFilter();
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(window->findChild<QToolButton *>("btnArquivo"), Qt::LeftButton);
+        QCOMPARE(filters, QStringList({ "*.csv", "*.*" }));
+        QCOMPARE(preselected, "*.csv");
+        QCOMPARE(fileField()->text(), QDir::toNativeSeparators(path));
+    }
+};
+
+QTEST_MAIN(ImportacaoWindowTest)
+#include "test_importacao_window.moc"

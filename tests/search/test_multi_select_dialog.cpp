@@ -1,0 +1,202 @@
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "search/ui/TF_PesquisaGlobal7Report.h"
+#include "support/ErpFixture.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace agregar;
+using namespace agregar::search;
+using namespace agregar::search::ui;
+using agregar::testing::ErpFixture;
+using agregar::testing::RecordingMessageBoxes;
+
+namespace {
+
+// Company 7 is the inactive one.
+const QString kCompaniesWithFlag = "SELECT 0 SEL, codigo_empresa, razao_social, "
+                                   "decode(codigo_empresa, 7, 0, 1) ATIVO FROM vorta_fis.empresa";
+
+// Acts on the dialog once its modal loop runs; a failed check closes it so the test ends.
+void whenShown(QDialog &dialog, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        dialog.activateWindow();
+        if (QTest::qWaitForWindowActive(&dialog))
+            action();
+        else
+            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
+        if (QTest::currentTestFailed() && dialog.isVisible())
+            dialog.reject();
+    });
+}
+
+} // namespace
+
+class MultiSelectDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+    std::unique_ptr<TF_PesquisaGlobal7Report> dialog;
+
+    QTableView *grid() const { return dialog->findChild<QTableView *>("DBGrid1"); }
+    QCheckBox *box(const char *name) const { return dialog->findChild<QCheckBox *>(name); }
+
+    QStringList gridColumn(int column) const
+    {
+        QStringList values;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            values << grid()->model()->index(row, column).data().toString();
+        return values;
+    }
+
+    QPoint cellCentre(int row, int column) const
+    {
+        return grid()->visualRect(grid()->model()->index(row, column)).center();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
+        fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+    }
+
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection); }
+    void cleanup() { dialog.reset(); }
+
+    void companiesAreTickedAndReturned()
+    {
+        RecordingMessageBoxes boxes;
+        QAbstractItemModelTester tester(grid()->model());
+        whenShown(*dialog, [&] {
+            QCOMPARE(dialog->windowTitle(), "Pesquisa ");
+            QCOMPARE(gridColumn(1), QStringList({ "1", "7" }));
+            QCOMPARE(grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
+            QVERIFY(!grid()->isColumnHidden(0));
+            QVERIFY(grid()->isColumnHidden(3));
+            const auto *fields = dialog->findChild<QComboBox *>("ComboBox1");
+            QCOMPARE(fields->count(), 2);
+            QCOMPARE(fields->currentText(), "RAZAO_SOCIAL");
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+            QCOMPARE(grid()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            // A double-click ticks its row as well and confirms.
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+        });
+        QCOMPARE(escolherEmpresas(*dialog), std::optional<QStringList>({ "1", "7" }));
+        QCOMPARE(boxes.shown, QStringList());
+        QVERIFY(dialog->parametrosPesquisa.Sql.isEmpty());
+        QVERIFY(!dialog->parametrosPesquisa.utilizaMultiplasSelecao);
+        QCOMPARE(dialog->parametrosPesquisa.DefaultOperator, QVariant(3));
+    }
+
+    void confirmation_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("pressOk");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("multi, one row: chosen at show, unticked")
+            << "SELECT 0 SEL, codigo_empresa FROM vorta_fis.empresa WHERE codigo_empresa = 7" << true << false
+            << QStringList { "7" };
+        QTest::newRow("multi, several, none ticked: empty list")
+            << "SELECT 0 SEL, codigo_empresa FROM vorta_fis.empresa" << true << true << QStringList {};
+        QTest::newRow("single, empty result: one empty entry")
+            << "SELECT codigo_empresa FROM vorta_fis.empresa WHERE codigo_empresa = 99" << false << true
+            << QStringList { "" };
+    }
+
+    void confirmation()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, multi);
+        QFETCH(bool, pressOk);
+        QFETCH(QStringList, chosen);
+        if (pressOk) {
+            whenShown(*dialog,
+                [&] { QTest::mouseClick(dialog->findChild<QToolButton *>("B_OK"), Qt::LeftButton); });
+        }
+        dialog->parametrosPesquisa.Sql = sql;
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = multi;
+        dialog->parametrosPesquisa.DefaultField = 1;
+        const std::optional<QStringList> result = dialog->Open();
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, chosen);
+    }
+
+    void activeFilterBoxes()
+    {
+        RecordingMessageBoxes boxes;
+        whenShown(*dialog, [&] {
+            QVERIFY(box("chkAtivos")->isChecked());
+            QCOMPARE(gridColumn(1), QStringList({ "1", "2" }));
+            QTest::mouseClick(box("chkAtivos"), Qt::LeftButton);
+            QCOMPARE(
+                boxes.shown, QStringList({ "I: Informe uma das situações, \"Ativo\" ou \"Inativo\" !" }));
+            QCOMPARE(gridColumn(1), QStringList({ "1", "2" }));
+            // One row found from a box never confirms the dialog.
+            QTest::mouseClick(box("chkInativos"), Qt::LeftButton);
+            QCOMPARE(gridColumn(1), QStringList({ "7" }));
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(box("chkAtivos"), Qt::LeftButton);
+            QCOMPARE(gridColumn(1), QStringList({ "1", "2", "7" }));
+            QCOMPARE(dialog->statement().lines().last(), "");
+            QTest::mouseClick(dialog->findChild<QToolButton *>("btnInverterSelecao"), Qt::LeftButton);
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+            QCOMPARE(grid()->currentIndex().row(), 0);
+            QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
+            QVERIFY(dialog->grab().save(AGREGAR_BINARY_DIR "/screenshots/pesquisa_multipla.png"));
+            QTest::keyClick(grid(), Qt::Key_Return);
+        });
+        dialog->parametrosPesquisa.Sql = kCompaniesWithFlag;
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QCOMPARE(dialog->Open(), std::optional<QStringList>({ "2", "7" }));
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
+    void failureIsShownAndNoListReturned_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the statement itself") << "SELECT 0 SEL, x FROM vorta_fis.tabela_inexistente" << false;
+        QTest::newRow("the filter on a missing flag")
+            << "SELECT 0 SEL, codigo_empresa /* sem inativos */ FROM vorta_fis.empresa" << true;
+    }
+
+    void failureIsShownAndNoListReturned()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, shown);
+        RecordingMessageBoxes boxes;
+        if (shown) {
+            whenShown(*dialog, [&] {
+                QCOMPARE(grid()->model()->rowCount(), 0);
+                QTest::mouseClick(dialog->findChild<QToolButton *>("B_OK"), Qt::LeftButton);
+            });
+        }
+        dialog->parametrosPesquisa.Sql = sql;
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open().has_value());
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().startsWith("E: "));
+        QVERIFY(dialog->parametrosPesquisa.Sql.isEmpty());
+    }
+};
+
+QTEST_MAIN(MultiSelectDialogTest)
+#include "test_multi_select_dialog.moc"

@@ -1,0 +1,186 @@
+#include "host/AgregarError.h"
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "products/ProdutoAgregarConfiguracao.h"
+#include "search/ui/TF_PesquisaGlobal7.h"
+#include "support/ErpFixture.h"
+#include "support/RecordingMessageBoxes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace agregar;
+using namespace agregar::search;
+using namespace agregar::search::ui;
+using agregar::testing::ErpFixture;
+using agregar::testing::RecordingMessageBoxes;
+
+namespace {
+
+const QString kAgregarSearch = products::ProdutoAgregarConfiguracao::agregarSearchStatement();
+
+// Acts on the dialog once its modal loop runs; a failed check closes it so the test ends.
+void whenShown(TF_PesquisaGlobal7 &dialog, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        dialog.activateWindow();
+        if (QTest::qWaitForWindowActive(&dialog))
+            action();
+        else
+            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
+        if (QTest::currentTestFailed() && dialog.isVisible())
+            dialog.reject();
+    });
+}
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
+    QVERIFY(widget.grab().save(AGREGAR_BINARY_DIR "/screenshots/" + name + ".png"));
+}
+
+} // namespace
+
+class PesquisaDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ErpFixture> fixture;
+    std::unique_ptr<TGlobal_Library> library;
+    std::unique_ptr<TF_PesquisaGlobal7> dialog;
+
+    QLineEdit *wordSearch() const { return dialog->findChild<QLineEdit *>("Word_Search"); }
+    QTableView *grid() const { return dialog->findChild<QTableView *>("DBGrid1"); }
+    QComboBox *fields() const { return dialog->findChild<QComboBox *>("ComboBox1"); }
+
+    QStringList gridColumn(int column) const
+    {
+        QStringList values;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            values << grid()->model()->index(row, column).data().toString();
+        return values;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
+        fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
+        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        library->setRolePassword(ErpFixture::kRolePassword);
+        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+    }
+
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection); }
+    void cleanup() { dialog.reset(); }
+
+    void searchWithOneMatchConfirms_data()
+    {
+        QTest::addColumn<int>("trigger");
+        QTest::newRow("Enter in the search text") << 0;
+        QTest::newRow("F3") << 1;
+        QTest::newRow("search button") << 2;
+    }
+
+    void searchWithOneMatchConfirms()
+    {
+        QFETCH(int, trigger);
+        whenShown(*dialog, [&] {
+            QCOMPARE(QApplication::focusWidget(), wordSearch());
+            QTest::keyClicks(wordSearch(), "carne");
+            if (trigger == 0)
+                QTest::keyClick(wordSearch(), Qt::Key_Return);
+            else if (trigger == 1)
+                QTest::keyClick(grid(), Qt::Key_F3);
+            else
+                QTest::mouseClick(dialog->findChild<QToolButton *>("B_Localiza"), Qt::LeftButton);
+        });
+        QCOMPARE(dialog->Open(kAgregarSearch, 2, 1, 1, pgWordSearch, QString()), QVariant(1));
+    }
+
+    void severalMatchesStayForTheUserToChoose()
+    {
+        whenShown(*dialog, [&] {
+            QTest::keyClicks(wordSearch(), "bovin");
+            QTest::keyClick(wordSearch(), Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::focusWidget(), wordSearch());
+            QCOMPARE(grid()->currentIndex().row(), 0);
+            QCOMPARE(gridColumn(0),
+                QStringList({ "BOVINOS (MACHOS)", "CARNE BOVINA COM OSSO - DIANTEIRO", "MIÚDOS BOVINOS" }));
+            // Ordering by a title keeps the search.
+            QTest::mouseClick(grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                QPoint(grid()->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+            QCOMPARE(gridColumn(1), QStringList({ "1", "2", "3" }));
+            QCOMPARE(dialog->statement().lines().mid(3),
+                QStringList({ SearchStatement::kWhereMarker, "WHERE Upper(\"Descrição\") LIKE '%BOVIN%' ",
+                    SearchStatement::kOrderByMarker, "ORDER BY \"Código\"" }));
+            saveScreenshot(*dialog, "pesquisa_global");
+            grid()->setFocus();
+            QTest::keyClick(grid(), Qt::Key_Down);
+            QTest::keyClick(grid(), Qt::Key_Return);
+        });
+        QCOMPARE(dialog->Open(kAgregarSearch, 2, 1, 3, pgWordSearch, QString()), QVariant(2));
+    }
+
+    void noMatchMovesToTheEmptyGridAndConfirmsNull()
+    {
+        whenShown(*dialog, [&] {
+            QTest::keyClicks(wordSearch(), "zzz");
+            QTest::keyClick(wordSearch(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), grid());
+            QCOMPARE(grid()->model()->rowCount(), 0);
+            QTest::keyClick(grid(), Qt::Key_Return);
+        });
+        QCOMPARE(dialog->Open(kAgregarSearch, 2, 1, 1, pgWordSearch, QString()), QVariant());
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void rowIdIsHiddenYetReturnable()
+    {
+        whenShown(*dialog, [&] {
+            QCOMPARE(fields()->count(), 2);
+            QCOMPARE(fields()->itemText(0), "NAME");
+            QCOMPARE(fields()->currentText(), "NAME");
+            QVERIFY(grid()->isColumnHidden(0));
+            QCOMPARE(gridColumn(1).first(), "BOVINOS (MACHOS)");
+            QTest::mouseClick(dialog->findChild<QToolButton *>("B_OK"), Qt::LeftButton);
+        });
+        const QVariant rowId = dialog->Open("SELECT ROWID, t.descricao NAME, t.codigo_agregar CODE "
+                                            "FROM vorta_ven.produto_agregar t",
+            1, 2, 3, pgWordSearch, "CODE");
+        QCOMPARE(rowId, QVariant(3));
+    }
+
+    void failingStatementReachesTheCallerUnshown()
+    {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+            dialog->Open("SELECT x FROM vorta_ven.tabela_inexistente", 1, 1, 1, pgWordSearch, QString()));
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void singleStyleHasNoSearch()
+    {
+        RecordingMessageBoxes boxes;
+        whenShown(*dialog, [&] {
+            QVERIFY(!dialog->findChild<QWidget *>("Panel1")->isVisible());
+            QVERIFY(!dialog->findChild<QToolButton *>("B_Localiza")->isVisible());
+            QCOMPARE(QApplication::focusWidget(), grid());
+            QTest::keyClick(grid(), Qt::Key_F3);
+            QCOMPARE(dialog->statement().lines().size(), 5);
+            QCOMPARE(grid()->model()->rowCount(), 3);
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        QCOMPARE(dialog->Open(kAgregarSearch, 2, 1, 1, pgSingle, QString()), QVariant());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(PesquisaDialogTest)
+#include "test_pesquisa_dialog.moc"
