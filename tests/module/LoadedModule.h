@@ -33,6 +33,7 @@ public:
         Ex_F_ApuracaoAgregarCarnes = entry<module_exports::ExFApuracaoAgregarCarnesFunction>("Ex_F_ApuracaoAgregarCarnes");
         LibExit = entry<module_exports::LibExitFunction>("LibExit");
         AgregarUltimoErro = entry<module_exports::AgregarUltimoErroFunction>("AgregarUltimoErro");
+        AgregarEscolherEmpresas = entry<module_exports::AgregarEscolherEmpresasFunction>("AgregarEscolherEmpresas");
     }
     ~LoadedModule() { dlclose(m_handle); }
     LoadedModule(const LoadedModule &) = delete;
@@ -57,6 +58,7 @@ public:
     module_exports::ExFApuracaoAgregarCarnesFunction Ex_F_ApuracaoAgregarCarnes;
     module_exports::LibExitFunction LibExit;
     module_exports::AgregarUltimoErroFunction AgregarUltimoErro;
+    module_exports::AgregarEscolherEmpresasFunction AgregarEscolherEmpresas;
 
 private:
     template<typename Function>

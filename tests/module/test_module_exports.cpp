@@ -316,6 +316,37 @@ private slots:
         QVERIFY(!first && !second);
         QCOMPARE(QCoreApplication::instance(), hostApplication);
     }
+    void multiSelectDemonstrationHandsBackTheTickedCodes()
+    {
+        LoadedModule module;
+        module.sync(blockFor("1"));
+        QVERIFY_NO_MODULE_ERROR(module);
+        // Once the dialog has run its first search: tick every company, then confirm.
+        QTimer::singleShot(200, [] {
+            QWidget *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == "F_PesquisaGlobal7Report" && widget->isVisible())
+                    dialog = widget;
+            }
+            QVERIFY(dialog);
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                if (button->toolTip() == "Selecionar Todos")
+                    button->click();
+            }
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                if (button->objectName() == "B_OK")
+                    button->click();
+            }
+        });
+        char codes[64] = {};
+        QCOMPARE(module.AgregarEscolherEmpresas(codes, sizeof codes), int32_t(4));
+        QVERIFY_NO_MODULE_ERROR(module);
+        QCOMPARE(QByteArray(codes), QByteArray("1;7"));
+        module.LibExit();
+        // After release the demonstration fails like any other call.
+        QCOMPARE(module.AgregarEscolherEmpresas(codes, sizeof codes), int32_t(-1));
+        QVERIFY(module.error().has_value());
+    }
 };
 
 QTEST_MAIN(ModuleExportsTest)
