@@ -14,14 +14,8 @@ int runCheck(const QStringList &arguments)
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("json"), QStringLiteral("Relatório em JSON, para outros programas.") });
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Pasta com os arquivos gerados."));
-    if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
     if (parser.positionalArguments().size() != 1) {
         err() << "Informe a pasta a verificar." << Qt::endl;
         return ExitUsage;

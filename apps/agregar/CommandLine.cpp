@@ -21,6 +21,19 @@ QTextStream &err()
     return stream;
 }
 
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments)
+{
+    if (!parser.parse(arguments)) {
+        err() << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return ExitOk;
+    }
+    return std::nullopt;
+}
+
 void addConnectionOptions(QCommandLineParser &parser)
 {
     parser.addOption({QStringLiteral("server"), QStringLiteral("Banco de dados: arquivo .db do ERP embutido."),

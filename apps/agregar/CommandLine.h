@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QTextStream>
+#include <optional>
 
 namespace agregar::cli {
 
@@ -20,6 +21,9 @@ enum ExitCode {
 
 QTextStream &out();
 QTextStream &err();
+
+// Parses a command's options; an exit code when the command ends here (wrong options, --help).
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments);
 
 // The connection options every database command takes: --server, --user and the password.
 void addConnectionOptions(QCommandLineParser &parser);

@@ -51,14 +51,8 @@ int runDemoDb(const QStringList &arguments)
                       QStringLiteral("Arquivo da tabela AGREGAR a importar (padrão: o exemplo que acompanha o programa)."),
                       QStringLiteral("FILE"), defaultStateFile()});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Substitui o arquivo se ele já existir.")});
-    if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
     bool scaleOk = false;
     bool seedOk = false;
     erp::DemoOptions options;

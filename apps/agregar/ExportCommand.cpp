@@ -147,14 +147,8 @@ int runExport(const QStringList &arguments)
     parser.addOption({QStringLiteral("check"),
                       QStringLiteral("Verifica os arquivos gerados, como agregar check; "
                                      "com erros na verificação, o código de saída é 6.")});
-    if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
     bool companyOk = false;
     const double company = parser.value(QStringLiteral("company")).toDouble(&companyOk);
     if (!companyOk) {

@@ -13,14 +13,8 @@ int runImport(const QStringList &arguments)
     parser.addHelpOption();
     addConnectionOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Planilha CSV separada por ponto e vírgula."));
-    if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
     if (parser.positionalArguments().size() != 1) {
         err() << "Informe um arquivo a importar." << Qt::endl;
         return ExitUsage;

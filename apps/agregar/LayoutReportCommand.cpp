@@ -19,14 +19,8 @@ int runLayoutReport(const QStringList &arguments)
         QStringLiteral("Empresa da sessão, cujo logotipo sai no relatório."), QStringLiteral("N") });
     parser.addOption(
         { QStringLiteral("pdf"), QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("FILE") });
-    if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
     const QString pdf = parser.value(QStringLiteral("pdf"));
     if (pdf.isEmpty()) {
         err() << "Informe o arquivo com --pdf ARQUIVO." << Qt::endl;
