@@ -7,6 +7,7 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace agregar::db {
 namespace {
@@ -269,6 +270,13 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
+    // Every row the import stores is its own commit: with a write-ahead log a commit costs no
+    // disk flush of its own, and a crash of the program still loses no committed row.
+    QSqlQuery pragmas(db);
+    if (!pragmas.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        || !pragmas.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        throw DatabaseError(errorText(pragmas.lastError()));
+    pragmas.finish();
     erp::installRoutines(db);
     erp::logon(db, m_userName, m_password);
 }
