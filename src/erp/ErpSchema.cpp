@@ -97,8 +97,10 @@ const char *const kSchemaStatements[] = {
     "CREATE INDEX VORTA_PEC__GTA_RECEBIMENTO ON VORTA_PEC__GTA (ID_RECEBIMENTO_GADO)",
     "CREATE TABLE VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR INTEGER PRIMARY KEY,"
     " ID_ORDEM_COMPRA_GADO INTEGER, NUMERO_NOTA_FISCAL_PRODUTOR INTEGER, DATA_EMISSAO DATE)",
+    // With the number, the entry export's first and last producer invoice per order comes from
+    // the index alone.
     "CREATE INDEX VORTA_PEC__NOTA_FISCAL_PRODUTOR_ORDEM"
-    " ON VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_ORDEM_COMPRA_GADO)",
+    " ON VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_ORDEM_COMPRA_GADO, NUMERO_NOTA_FISCAL_PRODUTOR)",
 };
 
 QByteArray passwordDigest(const QByteArray &salt, const QString &password)

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Measures the export against a plain SQLite baseline, at two demo database scales.
+#
+# Usage: bench/export_bench.sh [SMALL_SCALE [LARGE_SCALE]]     (defaults: 20 and 200)
+#
+# Builds nothing: uses the programs of $AGREGAR_BUILD_DIR (default build/): bin/agregar,
+# bin/bench_print_statements and bin/libagregar_routines.so, plus the sqlite3 shell.
+# For each scale it creates a demo database, picks the company (one the demo user may export)
+# with the most sales and species items in the latest month (the only month in which the demo
+# links every product that moved, so the only one that exports), then measures:
+#   (a) `agregar export` of the four groups for that company and month: wall time and peak
+#       resident memory (from /usr/bin/time -v when installed, otherwise wall time only);
+#   (b) the baseline: the same nine statements, translated as the export translates them and
+#       with the same parameter values, run by sqlite3 with the routines extension loaded and
+#       their rows sent to /dev/null.
+# It prints a/b for each scale, and how time and memory grew from the small to the large scale.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${AGREGAR_BUILD_DIR:-$root/build}"
+small="${1:-20}"
+large="${2:-200}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+for program in "$build/bin/agregar" "$build/bin/bench_print_statements" "$build/bin/libagregar_routines.so"; do
+  [[ -e "$program" ]] || { echo "missing $program: build the project first" >&2; exit 1; }
+done
+command -v sqlite3 >/dev/null || { echo "missing the sqlite3 shell" >&2; exit 1; }
+timer=""
+[[ -x /usr/bin/time ]] && timer=/usr/bin/time
+
+# Runs "$@" quietly; prints "SECONDS KILOBYTES" (KILOBYTES is "-" without /usr/bin/time).
+measure() {
+  local log="$work/time.log" start end
+  start=$(date +%s.%N)
+  if [[ -n "$timer" ]]; then
+    "$timer" -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log"
+  else
+    "$@" >/dev/null 2>"$work/stderr.log"
+  fi || { echo "failed: $*" >&2; cat "$work/stderr.log" >&2; exit 1; }
+  end=$(date +%s.%N)
+  local rss="-"
+  [[ -n "$timer" ]] && rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log")
+  awk -v s="$start" -v e="$end" -v r="$rss" 'BEGIN { printf "%.3f %s\n", e - s, r }'
+}
+
+# Prints "COMPANY YYYY-MM ROWS" for the exportable company with the most items in the latest month.
+busiest_period() {
+  sqlite3 -separator ' ' "$1" "
+    SELECT CODIGO_EMPRESA, MES, COUNT(*) FROM (
+      SELECT CODIGO_EMPRESA, substr(DATA_FATURAMENTO, 1, 7) MES FROM VORTA_VEN__V_RELACAO_FATURAMENTO
+      UNION ALL
+      SELECT NE.CODIGO_EMPRESA, substr(NE.DATA_EMISSAO, 1, 7)
+        FROM VORTA_MAT__NOTA_ENTRADA NE JOIN VORTA_PEC__ITEM_ESPECIE_NOTA IE USING (SEQUENCIAL_NOTA_ENTRADA))
+    WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORA_PERMISSAO WHERE USUARIO = 'DEMO')
+    GROUP BY CODIGO_EMPRESA, MES ORDER BY MES DESC, COUNT(*) DESC LIMIT 1"
+}
+
+# Runs one scale; prints its lines and leaves "EXPORT_S EXPORT_KB BASE_S BASE_KB" in $work/result.
+run_scale() {
+  local scale="$1" db="$work/scale$1.db" out="$work/out$1"
+  local start end
+  start=$(date +%s.%N)
+  "$build/bin/agregar" demo-db "$db" --scale "$scale" >/dev/null
+  end=$(date +%s.%N)
+  read -r company month rows < <(busiest_period "$db")
+  local first="$month-01" last
+  last=$(date -d "$first +1 month -1 day" +%Y-%m-%d)
+  awk -v n="$scale" -v s="$start" -v e="$end" -v c="$company" -v m="$month" -v r="$rows" \
+    'BEGIN { printf "scale %s: demo database in %.1f s; company %s, %s: %s sales and species items\n", n, e - s, c, m, r }'
+
+  mkdir -p "$out"
+  read -r export_s export_kb < <(AGREGAR_PASSWORD=demo measure "$build/bin/agregar" export --server "$db" \
+    --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" --to "$(date -d "$last" +%d/%m/%Y)" \
+    --out "$out" --yes)
+  local files
+  files=$(find "$out" -type f | wc -l)
+
+  {
+    echo ".load $build/bin/libagregar_routines.so sqlite3_agregarroutines_init"
+    echo ".output /dev/null"
+    "$build/bin/bench_print_statements" "$company" "$first" "$last"
+  } >"$work/baseline.sql"
+  read -r base_s base_kb < <(measure sqlite3 -bail "$db" ".read $work/baseline.sql")
+
+  echo "  (a) agregar export: ${export_s} s, peak RSS ${export_kb} kB, ${files} files"
+  echo "  (b) sqlite3 baseline: ${base_s} s, peak RSS ${base_kb} kB"
+  awk -v a="$export_s" -v b="$base_s" 'BEGIN { printf "  a/b time: %.2f\n", (b > 0 ? a / b : 0) }'
+  echo "$export_s $export_kb $base_s $base_kb" >"$work/result"
+}
+
+echo "machine: $(nproc) cores; build: $build"
+run_scale "$small"
+read -r small_s small_kb _ _ <"$work/result"
+run_scale "$large"
+read -r large_s large_kb _ _ <"$work/result"
+awk -v f="$small" -v t="$large" -v s0="$small_s" -v s1="$large_s" -v m0="$small_kb" -v m1="$large_kb" 'BEGIN {
+  printf "growth from scale %s to %s (x%.1f data): export time x%.2f", f, t, t / f, (s0 > 0 ? s1 / s0 : 0);
+  if (m0 != "-" && m0 > 0) printf ", peak memory x%.2f", m1 / m0;
+  printf "\n";
+}'
