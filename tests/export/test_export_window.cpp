@@ -3,6 +3,7 @@
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
@@ -44,13 +46,6 @@ public:
         return false;
     }
 };
-
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    const QString folder = QStringLiteral(AGREGAR_BINARY_DIR "/screenshots");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(window->grab().save(folder + "/" + name + ".png"));
-}
 
 // Acts on the next modal dialog once its own event loop runs, while poll runs.
 void whenModalDialogOpens(QTimer &poll, const std::function<void(QWidget *)> &action)
@@ -184,7 +179,7 @@ private slots:
                 toggle(boxesInWindow.at(box));
         }
         if (onlyBox < 0)
-            saveScreenshot(window.get(), QStringLiteral("export_window_idle"));
+            saveScreenshot(*window, QStringLiteral("export_window_idle"));
 
         auto *panel = field<QLabel>("pnlGerandoArquivo");
         PaintedCaptions painted;
@@ -307,7 +302,7 @@ private slots:
         if (configurationAvailable) {
             window->setProductConfiguration([&](double company, const QDate &start, const QDate &end) {
                 opened = Opened{company, start, end, panel->isVisible() ? panel->text() : QString(), panel->pos()};
-                saveScreenshot(window.get(), QStringLiteral("export_window_progress"));
+                saveScreenshot(*window, QStringLiteral("export_window_progress"));
             });
         }
         window->resize(601, 355); // odd sizes: the centring rounds each half toward zero

@@ -6,6 +6,7 @@
 #include "preview/ui/U_PreviewXE.h"
 #include "products/ImportLayoutReport.h"
 #include "products/ui/ImportLayoutPrinter.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+using agregar::testing::saveScreenshot;
 using namespace agregar;
 using agregar::preview::ui::TCF_PreviewXE;
 using agregar::testing::ErpFixture;
@@ -55,13 +57,6 @@ bool previewAlive()
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(),
         [](QWidget *window) { return qobject_cast<TCF_PreviewXE *>(window) != nullptr; });
-}
-
-void saveScreenshot(QWidget &window, const char *name)
-{
-    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
-    QVERIFY(window.grab().save(
-        QStringLiteral(AGREGAR_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name))));
 }
 
 } // namespace

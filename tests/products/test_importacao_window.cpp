@@ -2,6 +2,7 @@
 #include "host/U_Global_Library.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::products::ui;
 using agregar::testing::ErpFixture;
@@ -24,12 +26,6 @@ using agregar::testing::RecordingMessageBoxes;
 namespace {
 
 const QByteArray kHeading = "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n";
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
-    QVERIFY(widget.grab().save(AGREGAR_BINARY_DIR "/screenshots/" + name + ".png"));
-}
 
 } // namespace
 
@@ -78,9 +74,7 @@ private slots:
     {
         fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
-        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
-        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+        library = fixture->openSession("1");
         boxes = std::make_unique<RecordingMessageBoxes>();
         reloads = 0;
         onReload = {};

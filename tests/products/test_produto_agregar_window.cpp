@@ -6,6 +6,7 @@
 #include "products/ui/AbrirConfiguracaoProdutos.h"
 #include "products/ui/ProdutosGridView.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::products;
 using namespace agregar::products::ui;
@@ -63,12 +65,6 @@ void whenModal(const std::function<void(QWidget *)> &action)
         if (QTest::currentTestFailed() && modal->isVisible())
             modal->close();
     });
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
-    QVERIFY(widget.grab().save(AGREGAR_BINARY_DIR "/screenshots/" + name + ".png"));
 }
 
 } // namespace
@@ -123,9 +119,7 @@ private slots:
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         QSqlDatabase admin = fixture->admin();
         erp::setServerClockFixed(admin, QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
-        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
-        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("7").constData()));
+        library = fixture->openSession("7");
         pesquisa = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection);
         boxes = std::make_unique<RecordingMessageBoxes>();
     }

@@ -71,9 +71,7 @@ private slots:
     {
         fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
-        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
-        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+        library = fixture->openSession("1");
     }
 
     void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection); }

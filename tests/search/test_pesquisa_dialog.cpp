@@ -3,6 +3,7 @@
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::search;
 using namespace agregar::search::ui;
@@ -37,12 +39,6 @@ void whenShown(TF_PesquisaGlobal7 &dialog, const std::function<void()> &action)
         if (QTest::currentTestFailed() && dialog.isVisible())
             dialog.reject();
     });
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    QDir().mkpath(AGREGAR_BINARY_DIR "/screenshots");
-    QVERIFY(widget.grab().save(AGREGAR_BINARY_DIR "/screenshots/" + name + ".png"));
 }
 
 } // namespace
@@ -72,9 +68,7 @@ private slots:
     {
         fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
-        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
-        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+        library = fixture->openSession("1");
     }
 
     void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection); }

@@ -44,9 +44,7 @@ private slots:
         fixture->exec(
             "INSERT INTO VORTA_VEN__PRODUTO_AGREGAR (ID_PRODUTO_AGREGAR, CODIGO_AGREGAR, DESCRICAO) VALUES "
             "(10, 900, 'D''AVILA'), (11, 901, 'AÇÃO BOVINA')");
-        library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
-        library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock("1").constData()));
+        library = fixture->openSession("1");
     }
 
     void predicate_data()

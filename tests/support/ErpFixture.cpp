@@ -2,6 +2,7 @@
 
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -78,6 +79,14 @@ QVariant ErpFixture::scalar(const QString &sql, const QVariantList &values) cons
 {
     QSqlQuery query = run(admin(), sql, values);
     return query.next() ? query.value(0) : QVariant();
+}
+
+std::unique_ptr<TGlobal_Library> ErpFixture::openSession(const QString &company) const
+{
+    auto library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+    library->setRolePassword(kRolePassword);
+    library->DBSyncXE(ParameterBlock::fromAnsi(parameterBlock(company).constData()));
+    return library;
 }
 
 QByteArray ErpFixture::parameterBlock(const QString &company) const

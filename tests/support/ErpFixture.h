@@ -4,9 +4,14 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <memory>
 
 // The hand-made database of the export tests.
 #define AGREGAR_SMALL_ERP_SQL AGREGAR_SOURCE_DIR "/tests/fixtures/small_erp.sql"
+
+namespace agregar {
+class TGlobal_Library;
+}
 
 namespace agregar::testing {
 
@@ -30,6 +35,8 @@ public:
     // Runs a script of statements each ending in ";" at the end of a line (no ";" inside texts).
     void runScript(const QString &path) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    // A session module connected to this database as the fixture's user, in a comma locale.
+    std::unique_ptr<TGlobal_Library> openSession(const QString &company) const;
     // The host's parameter block for this database.
     QByteArray parameterBlock(const QString &company = QString()) const;
 
