@@ -1,6 +1,7 @@
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+using agregar::testing::whenShown;
 using namespace agregar;
 using namespace agregar::search;
 using namespace agregar::search::ui;
@@ -25,20 +27,6 @@ namespace {
 // Company 7 is the inactive one.
 const QString kCompaniesWithFlag = "SELECT 0 SEL, codigo_empresa, razao_social, "
                                    "decode(codigo_empresa, 7, 0, 1) ATIVO FROM vorta_fis.empresa";
-
-// Acts on the dialog once its modal loop runs; a failed check closes it so the test ends.
-void whenShown(QDialog &dialog, const std::function<void()> &action)
-{
-    QTimer::singleShot(0, &dialog, [&dialog, action] {
-        dialog.activateWindow();
-        if (QTest::qWaitForWindowActive(&dialog))
-            action();
-        else
-            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
-        if (QTest::currentTestFailed() && dialog.isVisible())
-            dialog.reject();
-    });
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
+#include "support/Dialogs.h"
 #include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+using agregar::testing::whenShown;
 using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::search;
@@ -26,20 +28,6 @@ using agregar::testing::RecordingMessageBoxes;
 namespace {
 
 const QString kAgregarSearch = products::ProdutoAgregarConfiguracao::agregarSearchStatement();
-
-// Acts on the dialog once its modal loop runs; a failed check closes it so the test ends.
-void whenShown(TF_PesquisaGlobal7 &dialog, const std::function<void()> &action)
-{
-    QTimer::singleShot(0, &dialog, [&dialog, action] {
-        dialog.activateWindow();
-        if (QTest::qWaitForWindowActive(&dialog))
-            action();
-        else
-            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
-        if (QTest::currentTestFailed() && dialog.isVisible())
-            dialog.reject();
-    });
-}
 
 } // namespace
 
