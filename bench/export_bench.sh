@@ -1,47 +1,50 @@
 #!/usr/bin/env bash
 # Measures the export against a plain SQLite baseline, at two demo database scales.
 #
-# Usage: bench/export_bench.sh [SMALL_SCALE [LARGE_SCALE]]     (defaults: 20 and 200)
+# Usage: bench/export_bench.sh [SMALL_SCALE [LARGE_SCALE]]     (defaults: 250 and 1000)
 #
+# Scale 1000 is the benchmark size: the first company's December 2024 holds about 1 000 000 sales
+# items on 100 000 invoices and 100 000 species items on 20 000 entry invoices; 250 is a quarter.
 # Builds nothing: uses the programs of $AGREGAR_BUILD_DIR (default build/): bin/agregar,
-# bin/bench_print_statements and bin/libagregar_routines.so, plus the sqlite3 shell.
+# bin/bench_print_statements, bin/bench_product_load and bin/libagregar_routines.so, plus the
+# sqlite3 shell and /usr/bin/time (package "time") for memory and processor time.
 # For each scale it creates a demo database, picks the company (one the demo user may export)
 # with the most sales and species items in the latest month (the only month in which the demo
 # links every product that moved, so the only one that exports), then measures:
-#   (a) `agregar export` of the four groups for that company and month: wall time and peak
-#       resident memory (from /usr/bin/time -v when installed, otherwise wall time only);
+#   (a) `agregar export` of the four groups for that company and month: wall time, processor
+#       time (user + system) and peak resident memory;
 #   (b) the baseline: the same nine statements, translated as the export translates them and
 #       with the same parameter values, run by sqlite3 with the routines extension loaded and
-#       their rows sent to /dev/null.
-# It prints a/b for each scale, and how time and memory grew from the small to the large scale.
+#       their rows sent to /dev/null;
+#   the configuration window's product load for the same company and month.
+# It prints a/b for each scale (wall and processor time: on a busy machine the processor time is
+# the steadier figure), how time and memory grew from the small to the large scale, and finally
+# runs bench/import_20000.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${AGREGAR_BUILD_DIR:-$root/build}"
-small="${1:-20}"
-large="${2:-200}"
+small="${1:-250}"
+large="${2:-1000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-for program in "$build/bin/agregar" "$build/bin/bench_print_statements" "$build/bin/libagregar_routines.so"; do
+for program in "$build/bin/agregar" "$build/bin/bench_print_statements" "$build/bin/bench_product_load" \
+  "$build/bin/libagregar_routines.so"; do
   [[ -e "$program" ]] || { echo "missing $program: build the project first" >&2; exit 1; }
 done
-command -v sqlite3 >/dev/null || { echo "missing the sqlite3 shell" >&2; exit 1; }
-timer=""
-[[ -x /usr/bin/time ]] && timer=/usr/bin/time
+command -v sqlite3 >/dev/null || { echo "missing the sqlite3 shell (package sqlite3)" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (package time)" >&2; exit 1; }
 
-# Runs "$@" quietly; prints "SECONDS KILOBYTES" (KILOBYTES is "-" without /usr/bin/time).
+# Runs "$@" quietly; prints "WALL_SECONDS CPU_SECONDS PEAK_KILOBYTES".
 measure() {
   local log="$work/time.log" start end
   start=$(date +%s.%N)
-  if [[ -n "$timer" ]]; then
-    "$timer" -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log"
-  else
-    "$@" >/dev/null 2>"$work/stderr.log"
-  fi || { echo "failed: $*" >&2; cat "$work/stderr.log" >&2; exit 1; }
+  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log" \
+    || { echo "failed: $*" >&2; cat "$work/stderr.log" >&2; exit 1; }
   end=$(date +%s.%N)
-  local rss="-"
-  [[ -n "$timer" ]] && rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log")
-  awk -v s="$start" -v e="$end" -v r="$rss" 'BEGIN { printf "%.3f %s\n", e - s, r }'
+  awk -F': ' -v s="$start" -v e="$end" '
+    /User time/ { cpu += $2 } /System time/ { cpu += $2 } /Maximum resident set size/ { rss = $2 }
+    END { printf "%.3f %.2f %s\n", e - s, cpu, rss }' "$log"
 }
 
 # Prints "COMPANY YYYY-MM ROWS" for the exportable company with the most items in the latest month.
@@ -70,9 +73,9 @@ run_scale() {
     'BEGIN { printf "scale %s: demo database in %.1f s; company %s, %s: %s sales and species items\n", n, e - s, c, m, r }'
 
   mkdir -p "$out"
-  read -r export_s export_kb < <(AGREGAR_PASSWORD=demo measure "$build/bin/agregar" export --server "$db" \
-    --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" --to "$(date -d "$last" +%d/%m/%Y)" \
-    --out "$out" --yes)
+  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure "$build/bin/agregar" export \
+    --server "$db" --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" \
+    --to "$(date -d "$last" +%d/%m/%Y)" --out "$out" --yes)
   local files
   files=$(find "$out" -type f | wc -l)
 
@@ -81,21 +84,24 @@ run_scale() {
     echo ".output /dev/null"
     "$build/bin/bench_print_statements" "$company" "$first" "$last"
   } >"$work/baseline.sql"
-  read -r base_s base_kb < <(measure sqlite3 -bail "$db" ".read $work/baseline.sql")
+  read -r base_s base_cpu base_kb < <(measure sqlite3 -bail "$db" ".read $work/baseline.sql")
 
-  echo "  (a) agregar export: ${export_s} s, peak RSS ${export_kb} kB, ${files} files"
-  echo "  (b) sqlite3 baseline: ${base_s} s, peak RSS ${base_kb} kB"
-  awk -v a="$export_s" -v b="$base_s" 'BEGIN { printf "  a/b time: %.2f\n", (b > 0 ? a / b : 0) }'
-  echo "$export_s $export_kb $base_s $base_kb" >"$work/result"
+  echo "  (a) agregar export: ${export_s} s (processor ${export_cpu} s), peak RSS ${export_kb} kB, ${files} files"
+  echo "  (b) sqlite3 baseline: ${base_s} s (processor ${base_cpu} s), peak RSS ${base_kb} kB"
+  awk -v a="$export_s" -v b="$base_s" -v ac="$export_cpu" -v bc="$base_cpu" \
+    'BEGIN { printf "  a/b: %.2f wall, %.2f processor\n", a / b, (bc > 0 ? ac / bc : 0) }'
+  echo "  $(AGREGAR_PASSWORD=demo "$build/bin/bench_product_load" "$db" demo "$company" "$first" "$last")"
+  echo "$export_s $export_cpu $export_kb" >"$work/result"
 }
 
 echo "machine: $(nproc) cores; build: $build"
 run_scale "$small"
-read -r small_s small_kb _ _ <"$work/result"
+read -r small_s small_cpu small_kb <"$work/result"
 run_scale "$large"
-read -r large_s large_kb _ _ <"$work/result"
-awk -v f="$small" -v t="$large" -v s0="$small_s" -v s1="$large_s" -v m0="$small_kb" -v m1="$large_kb" 'BEGIN {
-  printf "growth from scale %s to %s (x%.1f data): export time x%.2f", f, t, t / f, (s0 > 0 ? s1 / s0 : 0);
-  if (m0 != "-" && m0 > 0) printf ", peak memory x%.2f", m1 / m0;
-  printf "\n";
+read -r large_s large_cpu large_kb <"$work/result"
+awk -v f="$small" -v t="$large" -v s0="$small_s" -v s1="$large_s" -v c0="$small_cpu" -v c1="$large_cpu" \
+  -v m0="$small_kb" -v m1="$large_kb" 'BEGIN {
+  printf "growth from scale %s to %s (x%.1f data): export wall time x%.2f, processor time x%.2f, peak memory x%.2f\n",
+    f, t, t / f, s1 / s0, (c0 > 0 ? c1 / c0 : 0), m1 / m0;
 }'
+AGREGAR_BUILD_DIR="$build" bash "$root/bench/import_20000.sh"

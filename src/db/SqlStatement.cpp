@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -47,16 +48,41 @@ QVariant embeddedBindValue(const QVariant &value)
     }
 }
 
-bool isEmbeddedDate(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    return text.size() == 19 && pattern.match(text).hasMatch();
-}
-
 // Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
 QDateTime wallClock(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time, Qt::UTC);
+}
+
+// The digits of text from at, as a number; -1 when one of them is not a digit.
+int digitsAt(const QString &text, qsizetype at, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// A text in the embedded database's date form "yyyy-MM-dd HH:mm:ss" as its stamp. Every text
+// the export reads passes here, so it is parsed by hand rather than with a format string.
+std::optional<QDateTime> embeddedDate(const QString &text)
+{
+    if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' '
+        || text.at(13) != u':' || text.at(16) != u':')
+        return std::nullopt;
+    const int fields[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
+        digitsAt(text, 14, 2), digitsAt(text, 17, 2) };
+    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
+        return std::nullopt;
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return wallClock(date, time);
 }
 
 QVariant narrowestInteger(qint64 whole)
@@ -144,12 +170,8 @@ QVariant textValue(const QString &text, const QSqlField &column, const QString &
 {
     if (!sqliteDialect)
         return text;
-    if (isEmbeddedDate(text)) {
-        const QDateTime stamp = wallClock(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
-                                          QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
-        if (stamp.isValid())
-            return stamp;
-    }
+    if (const std::optional<QDateTime> stamp = embeddedDate(text))
+        return *stamp;
     // The SQLite ODBC driver describes a result column without a declared type (an expression) as
     // SQL_VARCHAR and hands over SQLite's text of the value (TEXT columns are SQL_LONGVARCHAR):
     // numbers come back as SQLite held them.
@@ -390,8 +412,13 @@ void SqlStatement::open()
         throw DatabaseError(errorText(query->lastError()));
     m_record = query->record();
     m_columns.clear();
-    for (int i = 0; i < m_record.count(); ++i)
-        m_columns.insert(m_record.fieldName(i).toUpper(), i);
+    // Callers name columns in upper or lower case: both are found without converting the name
+    // on every row.
+    for (int i = 0; i < m_record.count(); ++i) {
+        const QString name = m_record.fieldName(i);
+        m_columns.insert(name.toUpper(), i);
+        m_columns.insert(name.toLower(), i);
+    }
     m_query = std::move(query);
     fetchNext();
     m_wasEmpty = !m_hasRow;
@@ -465,7 +492,9 @@ void SqlStatement::requireRow() const
 
 QVariant SqlStatement::value(const QString &column) const
 {
-    const auto found = m_columns.constFind(column.toUpper());
+    auto found = m_columns.constFind(column);
+    if (found == m_columns.constEnd())
+        found = m_columns.constFind(column.toUpper());
     if (found == m_columns.constEnd())
         throw DatabaseError(QStringLiteral("Campo \"%1\" não encontrado na consulta.").arg(column));
     return value(*found);

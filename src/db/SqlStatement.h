@@ -77,7 +77,7 @@ private:
     QHash<QString, QVariant> m_bindings; // names upper-cased
     std::unique_ptr<QSqlQuery> m_query;
     QSqlRecord m_record;
-    QHash<QString, int> m_columns; // upper-cased names
+    QHash<QString, int> m_columns; // each name upper-cased and lower-cased
     bool m_hasRow = false;
     bool m_wasEmpty = true;
     bool m_sqliteDialect = true;

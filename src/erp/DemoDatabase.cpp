@@ -20,10 +20,24 @@ namespace agregar::erp {
 namespace {
 
 constexpr int kMonths = 3;
-constexpr int kCustomersPerScale = 12;
-constexpr int kSuppliersPerScale = 6;
-constexpr int kSalesInvoicesPerMonth = 25;
-constexpr int kPurchasesPerMonth = 8;
+// The benchmark's month: the first company's latest month carries most of the volume, as a
+// meat packer's own month does.
+constexpr int kBusiestCompany = 1;
+// Invoices in a month: per scale step in the busiest month; in the others, from their scale-1
+// count to their benchmark count.
+struct MonthlyVolume
+{
+    int busiestPerScale;
+    int quietAtScaleOne;
+    int quietAtBenchmark;
+};
+constexpr MonthlyVolume kSalesInvoices { 100, 25, 5000 };
+constexpr MonthlyVolume kPurchases { 20, 8, 1000 };
+constexpr int kMaxItemsPerSale = 20;
+constexpr int kMaxItemsPerPurchase = 9;
+// Registers grow from their scale-1 size to their benchmark size along a straight line, so that
+// scale 1 still shows every case with a handful of rows.
+constexpr int kBenchmarkScale = 1000;
 // Products of one line share the last three digits of their code: 103, 1103, 2103...
 constexpr int kVariantStride = 1000;
 
@@ -279,6 +293,14 @@ private:
     quint64 m_state;
 };
 
+// Scale 1 gives atScaleOne, the benchmark scale gives atBenchmark, and the scales between lie on
+// the line through both.
+int growLinearly(int scale, int atScaleOne, int atBenchmark)
+{
+    return atScaleOne
+        + static_cast<int>(std::lround(double(atBenchmark - atScaleOne) * (scale - 1) / (kBenchmarkScale - 1)));
+}
+
 double roundCents(double value)
 {
     return std::round(value * 100) / 100;
@@ -521,6 +543,13 @@ public:
 private:
     QDate monthStart(int month) const { return m_options.firstMonth.addMonths(month); }
 
+    int monthlyCount(const MonthlyVolume &volume, const CompanyProfile &company, int month) const
+    {
+        if (company.code == kBusiestCompany && month == kMonths - 1)
+            return volume.busiestPerScale * m_options.scale;
+        return growLinearly(m_options.scale, volume.quietAtScaleOne, volume.quietAtBenchmark);
+    }
+
     QDate dayIn(int month)
     {
         const QDate start = monthStart(month);
@@ -571,7 +600,7 @@ private:
 
     void writeCustomers()
     {
-        const int count = kCustomersPerScale * m_options.scale;
+        const int count = growLinearly(m_options.scale, 12, 5000);
         for (int index = 0; index < count; ++index) {
             const PartyPattern &pattern = kCustomerPatterns[index % std::size(kCustomerPatterns)];
             const QString state = QString::fromLatin1(pattern.state);
@@ -599,7 +628,7 @@ private:
 
     void writeSuppliers()
     {
-        const int count = kSuppliersPerScale * m_options.scale;
+        const int count = growLinearly(m_options.scale, 6, 1500);
         for (int index = 0; index < count; ++index) {
             const PartyPattern &pattern = kSupplierPatterns[index % std::size(kSupplierPatterns)];
             const QString state = QString::fromLatin1(pattern.state);
@@ -638,7 +667,7 @@ private:
         int key = 0;
         for (const ProductLine &line : kProductLines) {
             const bool rawMaterial = line.materialCode != 0;
-            const int variants = rawMaterial ? 1 : m_options.scale;
+            const int variants = rawMaterial ? 1 : growLinearly(m_options.scale, 1, 100);
             for (int variant = 0; variant < variants; ++variant) {
                 QString description = QString::fromUtf8(line.description);
                 if (variant > 0)
@@ -660,14 +689,16 @@ private:
         for (int month = company.firstMonth; month < kMonths; ++month) {
             // Discontinued lines sell only before the latest month.
             const QList<SalesProduct> &products = month == kMonths - 1 ? m_currentProducts : m_soldProducts;
-            for (int i = 0; i < kSalesInvoicesPerMonth * m_options.scale; ++i)
+            for (int i = 0; i < monthlyCount(kSalesInvoices, company, month); ++i)
                 writeSalesInvoice(company.code, ++invoiceNumber, dayIn(month), products);
         }
     }
 
     QList<SalesItem> salesItems(const Party &customer, bool isReturn, const QList<SalesProduct> &products)
     {
-        const int count = isReturn ? m_random.between(1, 2) : m_random.between(1, 5);
+        // An invoice names each product once, so a small catalogue bounds it.
+        const int drawn = isReturn ? m_random.between(1, 2) : m_random.between(1, kMaxItemsPerSale);
+        const int count = std::min(drawn, static_cast<int>(products.size()));
         // Some sales carry a bonus item, so one invoice has two operation natures.
         const bool withBonus = !isReturn && count >= 2 && m_random.chance(15);
         QList<SalesItem> items;
@@ -717,7 +748,7 @@ private:
     {
         int entryNumber = 2000;
         for (int month = company.firstMonth; month < kMonths; ++month) {
-            for (int i = 0; i < kPurchasesPerMonth * m_options.scale; ++i) {
+            for (int i = 0; i < monthlyCount(kPurchases, company, month); ++i) {
                 const bool firstMonth = month == company.firstMonth;
                 writePurchase(company.code, ++entryNumber, dayIn(month), firstMonth, firstMonth && i == 0);
             }
@@ -729,12 +760,13 @@ private:
         QList<const CattleSpecies *> chosen;
         if (bullsRequired)
             chosen.append(&kSpecies[kBullSpecies - 1]);
-        const int count = m_random.between(1, 2);
+        const int count = m_random.between(1, kMaxItemsPerPurchase);
         while (chosen.size() < count + (bullsRequired ? 1 : 0)) {
             const CattleSpecies *species = &kSpecies[m_random.between(0, kBullSpecies - 1)];
             if (species->id == kBullSpecies && !(bullsAllowed && m_random.chance(10)))
                 continue;
-            if (!chosen.contains(species))
+            // A large purchase brings a species in several lots once every kind is on the invoice.
+            if (!chosen.contains(species) || chosen.size() >= kBullSpecies - 1)
                 chosen.append(species);
         }
         return chosen;

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace agregar;
 using namespace Qt::StringLiterals;
 
@@ -383,17 +386,27 @@ private slots:
             QVERIFY2(codes.contains(code), qPrintable(QString::number(code)));
     }
 
-    void dataGrowsWithScale()
+    // Linear growth: going from scale 11 to 21 adds about as many rows as going from 1 to 11.
+    void dataGrowsLinearlyWithScale()
     {
-        const erp::DemoSummary larger = erp::createDemoDatabase(options(u"scale2.db"_s, 1, 2));
+        std::vector<std::unique_ptr<Connection>> scales;
+        for (const int scale : { 11, 21 }) {
+            const erp::DemoSummary summary
+                = erp::createDemoDatabase(options(u"scale%1.db"_s.arg(scale), 1, scale));
+            scales.push_back(std::make_unique<Connection>(summary.path));
+        }
         Connection small(m_path);
-        Connection large(larger.path);
-        for (const QString &table : { u"VORTA_FIN__CLIENTE"_s, u"VORTA_VEN__V_RELACAO_FATURAMENTO"_s,
-                 u"VORTA_MAT__NOTA_ENTRADA"_s }) {
-            const double ratio = double(count(large.db(), u"SELECT COUNT(*) FROM "_s + table))
-                / count(small.db(), u"SELECT COUNT(*) FROM "_s + table);
-            QVERIFY2(
-                ratio > 1.6 && ratio < 2.4, qPrintable(table + QLatin1Char(' ') + QString::number(ratio)));
+        for (const QString &table : { u"VORTA_FIN__CLIENTE"_s, u"VORTA_VEN__PRODUTO"_s,
+                 u"VORTA_VEN__V_RELACAO_FATURAMENTO"_s, u"VORTA_MAT__NOTA_ENTRADA"_s,
+                 u"VORTA_PEC__ITEM_ESPECIE_NOTA"_s }) {
+            const QString sql = u"SELECT COUNT(*) FROM "_s + table;
+            const int atOne = count(small.db(), sql);
+            const int atEleven = count(scales.at(0)->db(), sql);
+            const int atTwentyOne = count(scales.at(1)->db(), sql);
+            QVERIFY2(atEleven > atOne, qPrintable(table));
+            const double stepRatio = double(atTwentyOne - atEleven) / (atEleven - atOne);
+            QVERIFY2(stepRatio > 0.8 && stepRatio < 1.25,
+                qPrintable(table + QLatin1Char(' ') + QString::number(stepRatio)));
         }
     }
 };

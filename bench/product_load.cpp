@@ -1,0 +1,48 @@
+// Usage: AGREGAR_PASSWORD=P bench_product_load DB USER COMPANY FIRST_DAY LAST_DAY   (days as yyyy-mm-dd)
+// Times what the product configuration window does when it opens on a company and period: the
+// company list, then the product list of that company and period, held in the window's model.
+
+#include "host/AgregarError.h"
+#include "host/ParameterBlock.h"
+#include "host/U_Global_Library.h"
+#include "products/ProdutoAgregarConfiguracao.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+using namespace agregar;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments();
+    const QDate first = args.size() == 6 ? QDate::fromString(args.at(4), Qt::ISODate) : QDate();
+    const QDate last = args.size() == 6 ? QDate::fromString(args.at(5), Qt::ISODate) : QDate();
+    if (!first.isValid() || !last.isValid()) {
+        QTextStream(stderr) << "usage: AGREGAR_PASSWORD=P bench_product_load DB USER COMPANY FIRST_DAY LAST_DAY\n";
+        return 2;
+    }
+    try {
+        TGlobal_Library library;
+        library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
+                .arg(args.at(1), args.at(2), qEnvironmentVariable("AGREGAR_PASSWORD"))));
+        QElapsedTimer timer;
+        timer.start();
+        products::ProdutoAgregarConfiguracao configuration(library.DBXConnection, FormatSettings::system());
+        configuration.companies().reload(library.DBXConnection);
+        if (!configuration.companies().locate(args.at(3).toInt())) {
+            QTextStream(stderr) << "company " << args.at(3) << " is not in the user's list\n";
+            return 1;
+        }
+        configuration.load(first, last);
+        out << "product list: " << configuration.products().rowCount() << " products in "
+            << timer.elapsed() << " ms\n";
+    } catch (const AgregarError &error) {
+        QTextStream(stderr) << error.text() << '\n';
+        return 1;
+    }
+    return 0;
+}
