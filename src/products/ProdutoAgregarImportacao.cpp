@@ -70,10 +70,16 @@ QString upperTrimmed(const QString &text)
     return upper.mid(begin, end - begin);
 }
 
+// A field can be a whole line of something else (binary data, a line megabytes long): the message
+// names its start only, so that it stays readable.
+constexpr qsizetype kQuotedTextLimit = 40;
+
 [[noreturn]] void throwNotANumber(const QString &text, int lineNumber)
 {
+    const QString quoted
+        = text.size() > kQuotedTextLimit ? text.left(kQuotedTextLimit) + QStringLiteral("...") : text;
     throw ConversionError(
-        QStringLiteral("'%1' não é um valor numérico válido (linha %2 do arquivo).").arg(text).arg(lineNumber));
+        QStringLiteral("'%1' não é um valor numérico válido (linha %2 do arquivo).").arg(quoted).arg(lineNumber));
 }
 
 double localeNumber(const QString &text, const FormatSettings &settings, int lineNumber)

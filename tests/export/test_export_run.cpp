@@ -3,10 +3,11 @@
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "support/ErpFixture.h"
+#include "support/RecordingExportUi.h"
+#include "support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -14,49 +15,10 @@
 using namespace agregar;
 using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
+using agregar::testing::RecordingExportUi;
+using agregar::testing::TmpfsMount;
 
 namespace {
-
-// Plays the user: answers questions from a script and records everything the run shows.
-class RecordingUi : public ExportUserInterface
-{
-public:
-    bool confirm = true;
-    bool configure = false;
-    QStringList messages;   // "W: text" or "I: text"
-    QStringList captions;
-    QList<ExportField> focused;
-    QStringList questions;
-    int configurationOpened = 0;
-    double configuredCompany = 0;
-    QDate configuredStart, configuredEnd;
-    bool progressVisible = false;
-
-    bool askYesNo(const QString &question) override
-    {
-        questions << question;
-        return question == ApuracaoAgregarCarnes::agregarQuestion() ? configure : confirm;
-    }
-    void showMessage(MessageKind kind, const QString &text) override
-    {
-        QVERIFY(!progressVisible); // every message is shown with the progress notice hidden
-        messages << (kind == MessageKind::Warning ? QStringLiteral("W: ") : QStringLiteral("I: ")) + text;
-    }
-    void setProgressCaption(const QString &caption) override
-    {
-        captions << caption;
-        progressVisible = true;
-    }
-    void hideProgress() override { progressVisible = false; }
-    void focusField(ExportField field) override { focused << field; }
-    void openProductConfiguration(double company, const QDate &start, const QDate &end) override
-    {
-        ++configurationOpened;
-        configuredCompany = company;
-        configuredStart = start;
-        configuredEnd = end;
-    }
-};
 
 QByteArray lines(const QStringList &textLines)
 {
@@ -80,7 +42,7 @@ class ExportRunTest : public QObject
     std::unique_ptr<ErpFixture> fixture;
     std::unique_ptr<TGlobal_Library> library;
     std::unique_ptr<QTemporaryDir> out;
-    RecordingUi ui;
+    RecordingExportUi ui;
 
     ExportInputs inputs(double company, QDate start, QDate end, int groups = AllGroups) const
     {
@@ -111,7 +73,7 @@ private slots:
 
     void init()
     {
-        ui = RecordingUi();
+        ui = RecordingExportUi();
         out = std::make_unique<QTemporaryDir>();
     }
 
@@ -312,10 +274,9 @@ private slots:
         if (geteuid() != 0)
             QSKIP("mounting a small file system to fill it needs root");
         const QString mountPoint = out->path() + QStringLiteral("/small");
-        QVERIFY(QDir().mkpath(mountPoint));
-        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mountPoint}) != 0)
+        const TmpfsMount small(mountPoint, QStringLiteral("size=16k"));
+        if (!small.isMounted())
             QSKIP("this machine does not let the test mount a tmpfs");
-        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
         // Leave room for one small file: the first file fits, the second does not.
         QFile filler(mountPoint + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly));

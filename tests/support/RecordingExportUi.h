@@ -1,0 +1,63 @@
+#pragma once
+
+#include "export/ApuracaoAgregarCarnes.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+namespace agregar::testing {
+
+// Plays the user of an export run: answers questions from a script and records everything the
+// run shows. afterFile, when set, acts between two files (the run holds the thread otherwise).
+class RecordingExportUi : public exporting::ExportUserInterface
+{
+public:
+    bool confirm = true;
+    bool configure = false;
+    QStringList messages; // "W: text" or "I: text"
+    QStringList captions;
+    QList<exporting::ExportField> focused;
+    QStringList questions;
+    int configurationOpened = 0;
+    double configuredCompany = 0;
+    QDate configuredStart, configuredEnd;
+    bool progressVisible = false;
+    std::function<void(const QString &path)> afterFile;
+
+    bool askYesNo(const QString &question) override
+    {
+        questions << question;
+        return question == exporting::ApuracaoAgregarCarnes::agregarQuestion() ? configure : confirm;
+    }
+    void showMessage(exporting::MessageKind kind, const QString &text) override
+    {
+        QVERIFY(!progressVisible); // every message is shown with the progress notice hidden
+        messages << (kind == exporting::MessageKind::Warning ? QStringLiteral("W: ") : QStringLiteral("I: "))
+                + text;
+    }
+    void setProgressCaption(const QString &caption) override
+    {
+        captions << caption;
+        progressVisible = true;
+    }
+    void hideProgress() override { progressVisible = false; }
+    void focusField(exporting::ExportField field) override { focused << field; }
+    void openProductConfiguration(double company, const QDate &start, const QDate &end) override
+    {
+        ++configurationOpened;
+        configuredCompany = company;
+        configuredStart = start;
+        configuredEnd = end;
+    }
+    void fileWritten(const QString &path, int lines) override
+    {
+        Q_UNUSED(lines);
+        if (afterFile)
+            afterFile(path);
+    }
+};
+
+} // namespace agregar::testing
