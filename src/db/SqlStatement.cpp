@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -410,14 +411,16 @@ void SqlStatement::open()
     auto query = prepare(statement.sql, statement.parameterNames);
     if (!query->exec())
         throw DatabaseError(errorText(query->lastError()));
-    m_record = query->record();
+    // The columns are described once here: reading them from the record copies them each time.
+    const QSqlRecord record = query->record();
+    m_fields.clear();
     m_columns.clear();
     // Callers name columns in upper or lower case: both are found without converting the name
     // on every row.
-    for (int i = 0; i < m_record.count(); ++i) {
-        const QString name = m_record.fieldName(i);
-        m_columns.insert(name.toUpper(), i);
-        m_columns.insert(name.toLower(), i);
+    for (int i = 0; i < record.count(); ++i) {
+        m_fields.append(record.field(i));
+        m_columns.insert(record.fieldName(i).toUpper(), i);
+        m_columns.insert(record.fieldName(i).toLower(), i);
     }
     m_query = std::move(query);
     fetchNext();
@@ -503,17 +506,17 @@ QVariant SqlStatement::value(const QString &column) const
 QVariant SqlStatement::value(int index) const
 {
     requireRow();
-    return sessionValue(m_query->value(index), m_record.field(index), m_driverName, m_sqliteDialect);
+    return sessionValue(m_query->value(index), m_fields.at(index), m_driverName, m_sqliteDialect);
 }
 
 int SqlStatement::columnCount() const
 {
-    return m_record.count();
+    return static_cast<int>(m_fields.size());
 }
 
 QString SqlStatement::columnName(int index) const
 {
-    return m_record.fieldName(index);
+    return m_fields.at(index).name();
 }
 
 } // namespace agregar::db

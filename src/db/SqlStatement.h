@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlField>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -76,7 +76,7 @@ private:
     QStringList m_lines;
     QHash<QString, QVariant> m_bindings; // names upper-cased
     std::unique_ptr<QSqlQuery> m_query;
-    QSqlRecord m_record;
+    QList<QSqlField> m_fields;
     QHash<QString, int> m_columns; // each name upper-cased and lower-cased
     bool m_hasRow = false;
     bool m_wasEmpty = true;
