@@ -10,6 +10,12 @@ packages=(
   libgl-dev fonts-dejavu-core fonts-liberation2
 )
 
+# With --fuzz, also what scripts/fuzz.sh needs: clang, libFuzzer and the sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-14-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=("${fuzz_packages[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

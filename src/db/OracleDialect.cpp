@@ -525,6 +525,12 @@ void addFromToBareDelete(Nodes &nodes)
         nodes.insert(nodes.begin() + 1, word(QStringLiteral("FROM")));
 }
 
+// Oracle allows "#" inside an unquoted name, where SQLite would read the start of a parameter.
+QString sqliteName(const QString &word)
+{
+    return word.contains(QLatin1Char('#')) ? QLatin1Char('"') + word + QLatin1Char('"') : word;
+}
+
 void render(const Nodes &nodes, SqliteStatement &statement)
 {
     for (const Node &node : nodes) {
@@ -537,6 +543,8 @@ void render(const Nodes &nodes, SqliteStatement &statement)
         } else if (node.token.kind == OracleTokenKind::Parameter) {
             statement.sql += QLatin1Char('?');
             statement.parameterNames << node.token.text;
+        } else if (node.token.kind == OracleTokenKind::Word) {
+            statement.sql += sqliteName(node.token.text);
         } else {
             statement.sql += node.token.text;
         }

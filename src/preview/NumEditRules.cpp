@@ -191,8 +191,9 @@ long double readValue(const QString &text, QChar decimalSeparator)
     long double magnitude = 0;
     const std::from_chars_result read
         = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+    // Out of range is an overflow only with a non-zero integer digit; a fraction too small reads as 0.
     if (read.ec == std::errc::result_out_of_range)
-        magnitude = HUGE_VALL;
+        magnitude = number.find_first_not_of('0') < number.find('.') ? HUGE_VALL : 0;
     return text.startsWith(QLatin1Char('-')) ? -magnitude : magnitude;
 }
 

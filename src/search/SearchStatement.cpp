@@ -124,9 +124,9 @@ SearchStatement SearchStatement::multiSelect(const QString &sql)
         { QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kWhereMarker, kOrderByMarker });
 }
 
-int SearchStatement::lastLineContaining(const QString &marker) const
+int SearchStatement::lastLineContaining(const QString &marker, int end) const
 {
-    for (int i = int(m_lines.size()) - 1; i >= 0; --i) {
+    for (int i = end - 1; i >= 0; --i) {
         if (m_lines.at(i).contains(marker))
             return i;
     }
@@ -135,8 +135,9 @@ int SearchStatement::lastLineContaining(const QString &marker) const
 
 void SearchStatement::applySearch(const QString &line)
 {
-    const int where = lastLineContaining(kWhereMarker);
-    const int orderBy = lastLineContaining(kOrderByMarker);
+    const int orderBy = lastLineContaining(kOrderByMarker, int(m_lines.size()));
+    // An order line may hold the WHERE marker's text too; the WHERE marker comes before the ORDER BY one.
+    const int where = lastLineContaining(kWhereMarker, orderBy);
     // Removes the marker and any earlier WHERE line, then puts both back.
     m_lines.remove(where, orderBy - where);
     m_lines.insert(where, kWhereMarker);
@@ -145,7 +146,7 @@ void SearchStatement::applySearch(const QString &line)
 
 void SearchStatement::orderBy(const QString &fieldName)
 {
-    const int orderBy = lastLineContaining(kOrderByMarker);
+    const int orderBy = lastLineContaining(kOrderByMarker, int(m_lines.size()));
     m_lines.resize(orderBy);
     QString name = fieldName;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));

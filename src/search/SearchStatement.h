@@ -29,8 +29,9 @@ QString whereLine(
 
 // A search statement: the caller's SELECT as an inline view followed by the WHERE and ORDER BY
 // markers. A search puts one WHERE line right after the WHERE marker; an order replaces
-// everything from the ORDER BY marker on. A marker is the last line containing its text, so a
-// marker written inside the caller's statement never disturbs the ones added here.
+// everything from the ORDER BY marker on. A marker is the last line containing its text (the WHERE
+// marker the last one before the ORDER BY marker), so a marker written inside the caller's
+// statement, a search value or an order name never disturbs the ones added here.
 class SearchStatement
 {
 public:
@@ -53,7 +54,8 @@ public:
 
 private:
     explicit SearchStatement(QStringList lines);
-    int lastLineContaining(const QString &marker) const;
+    // The last of the lines before end that contains the marker's text (-1 when none does).
+    int lastLineContaining(const QString &marker, int end) const;
 
     QStringList m_lines;
 };

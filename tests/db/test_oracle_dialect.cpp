@@ -259,6 +259,9 @@ private slots:
                " JOIN VORTA_MAT__MATERIAL M ON M.X = P.X"
                " WHERE P.Y IN (SELECT Y FROM VORTA__EMPRESAS_PERMITIDAS)"
             << QStringList();
+        QTest::newRow("names with # quoted, as SQLite reads # as a parameter")
+            << "select nr#nota, a$b from t#1 where x = :p#1"
+            << "SELECT \"NR#NOTA\", A$B FROM \"T#1\" WHERE X = ?" << split("p#1");
         QTest::newRow("other schemas stay") << "select o.x from outro.tabela o"
                                             << "SELECT O.X FROM OUTRO.TABELA O" << QStringList();
         QTest::newRow("DELETE without FROM")

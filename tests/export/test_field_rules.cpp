@@ -87,6 +87,9 @@ void TestFieldRules::formatsFieldInBothLocales_data()
     row("as is, any length", FieldRule::AsIs, 1, QStringLiteral("AB"), QStringLiteral("AB"));
     row("as is of a date-time", FieldRule::AsIs, 1, QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
         QStringLiteral("05/03/2024 14:30:00"));
+    // Non-finite numbers have no digits to count (counting them was undefined behaviour).
+    row("as is of NaN", FieldRule::AsIs, 1, qQNaN(), QStringLiteral("nan"));
+    row("S of minus infinity", FieldRule::S, 6, -qInf(), QStringLiteral("-inf  "));
 
     row("Dec 12.2 of 1234.5", FieldRule::Dec12_2, 15, 1234.5, QStringLiteral("000000001234.50"));
     row("Dec 12.2 of 0", FieldRule::Dec12_2, 15, 0.0, QStringLiteral("000000000000.00"));

@@ -126,6 +126,8 @@ private slots:
         QTest::newRow("minus inside") << "12-3" << 123.0;
         QTest::newRow("separator first") << ",5" << 0.5;
         QTest::newRow("separator last") << "12," << 12.0;
+        QTest::newRow("fraction below the smallest value")
+            << ",0" + QString(5000, QLatin1Char('0')) + "1" << 0.0;
     }
 
     void readValue()

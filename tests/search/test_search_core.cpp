@@ -139,6 +139,21 @@ private slots:
         QCOMPARE(statement.lines(), head + QStringList({ kWhere, "WHERE 3", kOrderBy, "ORDER BY \"B\"" }));
     }
 
+    void searchAfterAnOrderNamedLikeTheWhereMarker()
+    {
+        // The order line comes after the WHERE marker and holds its text: the search still goes
+        // right after the real marker (it used to remove a negative count of lines).
+        const QString name = "Nome " + kWhere;
+        const QString orderLine = "ORDER BY \"" + name + "\"";
+        const QStringList head = { "SELECT * FROM (", "SELECT 1 X FROM DUAL", ")" };
+        SearchStatement statement = SearchStatement::singleChoice("SELECT 1 X FROM DUAL", name);
+        statement.applySearch("WHERE 1");
+        QCOMPARE(statement.lines(), head + QStringList({ kWhere, "WHERE 1", kOrderBy, orderLine }));
+        statement.orderBy(name);
+        statement.applySearch("WHERE 2");
+        QCOMPARE(statement.lines(), head + QStringList({ kWhere, "WHERE 2", kOrderBy, orderLine }));
+    }
+
     void multiSelectStatementTakesTheSameClauses()
     {
         SearchStatement statement = SearchStatement::multiSelect("SELECT 1 X FROM DUAL");
