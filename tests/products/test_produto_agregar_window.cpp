@@ -219,14 +219,15 @@ private slots:
         auto *editor = grid()->findChild<QLineEdit *>("CODIGO_AGREGAR_Editor");
         QVERIFY(editor);
         QTest::keyClicks(editor, "305"); // dropped: the search's choice is stored
+        QTest::mouseClick(editor->findChild<QToolButton *>(), Qt::LeftButton);
+        // The search opens once the click has been handled, when the editor is gone.
         whenModal([](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), "Pesquisa ");
             auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(searchText, "carne");
             QTest::keyClick(searchText, Qt::Key_Return);
         });
-        QTest::mouseClick(editor->findChild<QToolButton *>(), Qt::LeftButton);
-        QCOMPARE(storedLink(103), QVariant(1));
+        QTRY_COMPARE(storedLink(103), QVariant(1));
         QCOMPARE(
             shown(*grid()->model(), 1), "2001 | LINGUIÇA TOSCANA | 201 | CARNE BOVINA COM OSSO - DIANTEIRO");
         QVERIFY(boxes->shown.isEmpty());

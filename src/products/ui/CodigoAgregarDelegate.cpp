@@ -48,8 +48,15 @@ QWidget *CodigoAgregarDelegate::createEditor(
     connect(search, &QAction::triggered, self, [self, editor, cell] {
         // What was typed is dropped: the search's choice is what gets stored.
         emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        if (cell.isValid())
-            emit self->searchRequested(cell);
+        // The search dialog runs an event loop of its own, which deletes the closed editor and the
+        // button still handling this click: the search opens once the click is over.
+        QMetaObject::invokeMethod(
+            self,
+            [self, cell] {
+                if (cell.isValid())
+                    emit self->searchRequested(cell);
+            },
+            Qt::QueuedConnection);
     });
     return editor;
 }
