@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <dlfcn.h>
 
 using namespace agregar;
 using namespace agregar::db;
@@ -191,6 +192,9 @@ private slots:
             QSKIP("Qt's ODBC driver or the SQLite ODBC driver is not installed (Debian packages libqt6sql6-odbc, "
                   "unixodbc and libsqliteodbc; scripts/bootstrap.sh installs them)");
         QVERIFY2(QFile::exists(kRoutinesExtension), qPrintable(kRoutinesExtension));
+        // unixODBC loads and unloads its installer library around each connection and leaves that
+        // library's allocations behind; kept loaded, they stay reachable for the leak checker.
+        dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         writeOdbcConfiguration(driverLibrary);

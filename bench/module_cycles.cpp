@@ -1,0 +1,140 @@
+// Loads the module library, connects, changes the company, releases and unloads it, again and
+// again, as a host that opens and closes the module many times a day. Prints the resident memory
+// after the first cycle, the tenth and the last, so that growth per cycle shows; run it under
+// valgrind or LeakSanitizer (bench/module_leak_check.sh) for the leaks themselves.
+//
+// Usage: bench_module_cycles DATABASE [CYCLES [COMPANY]]    (defaults: 100 cycles, company 1)
+// The user is AGREGAR_USER (default demo) and the password AGREGAR_PASSWORD (default demo), as
+// `agregar demo-db` creates them. The library is the libagregarrs.so beside this program.
+
+#include "host/ModuleExports.h"
+#include "host/ParameterBlock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+using namespace agregar;
+
+namespace {
+
+struct Options
+{
+    QString database;
+    int cycles = 100;
+    QString company = QStringLiteral("1");
+};
+
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+QString environmentOr(const char *name, const QString &fallback)
+{
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : fallback;
+}
+
+template<typename Function>
+Function entry(void *library, const char *name)
+{
+    void *address = dlsym(library, name);
+    if (!address)
+        throw std::runtime_error(std::string("the module does not export ") + name);
+    return reinterpret_cast<Function>(address);
+}
+
+// The error the module recorded for its last call, or an empty text.
+QByteArray lastError(void *library)
+{
+    const auto ultimoErro = entry<module_exports::AgregarUltimoErroFunction>(library, "AgregarUltimoErro");
+    const int32_t size = ultimoErro(nullptr, 0);
+    if (size == 0)
+        return QByteArray();
+    QByteArray text(size, '\0');
+    ultimoErro(text.data(), size);
+    text.chop(1);
+    return text;
+}
+
+void failOnModuleError(void *library, const char *call)
+{
+    const QByteArray error = lastError(library);
+    if (!error.isEmpty())
+        throw std::runtime_error(std::string(call) + ": " + error.toStdString());
+}
+
+void runCycle(const QByteArray &modulePath, const QByteArray &parameterBlock, double company)
+{
+    void *library = dlopen(modulePath.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
+    try {
+        entry<module_exports::DBSyncXEFunction>(library, "DBSyncXE")(0, 0, parameterBlock.constData());
+        failOnModuleError(library, "DBSyncXE");
+        entry<module_exports::SetEmpresaFunction>(library, "SetEmpresa")(company);
+        failOnModuleError(library, "SetEmpresa");
+    } catch (...) {
+        entry<module_exports::LibExitFunction>(library, "LibExit")();
+        dlclose(library);
+        throw;
+    }
+    entry<module_exports::LibExitFunction>(library, "LibExit")();
+    failOnModuleError(library, "LibExit");
+    dlclose(library);
+}
+
+Options parseOptions(const QStringList &arguments)
+{
+    Options options;
+    bool cyclesOk = true;
+    if (arguments.size() < 2 || arguments.size() > 4)
+        throw std::invalid_argument("usage: bench_module_cycles DATABASE [CYCLES [COMPANY]]");
+    options.database = arguments.at(1);
+    if (arguments.size() > 2)
+        options.cycles = arguments.at(2).toInt(&cyclesOk);
+    if (arguments.size() > 3)
+        options.company = arguments.at(3);
+    if (!cyclesOk || options.cycles < 1)
+        throw std::invalid_argument("CYCLES must be a whole number above 0");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The host's own widgets application, as the ERP has one: Qt stays loaded across cycles, so
+    // what grows is the module's.
+    QApplication application(argc, argv);
+    try {
+        const Options options = parseOptions(QCoreApplication::arguments());
+        const QByteArray modulePath =
+            QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libagregarrs.so")));
+        const QByteArray parameterBlock = ParameterBlock::build({
+            {QStringLiteral("SERVER NAME"), options.database},
+            {QStringLiteral("USER NAME"), environmentOr("AGREGAR_USER", QStringLiteral("demo"))},
+            {QStringLiteral("PASSWORD"), environmentOr("AGREGAR_PASSWORD", QStringLiteral("demo"))},
+            {QStringLiteral("DEFAULT COMPANY"), options.company},
+        });
+        for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+            runCycle(modulePath, parameterBlock, options.company.toDouble());
+            if (cycle == 1 || cycle == 10 || cycle == options.cycles)
+                std::printf("cycle %d: resident %ld KiB\n", cycle, residentKilobytes());
+        }
+    } catch (const std::invalid_argument &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
