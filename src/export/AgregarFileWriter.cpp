@@ -34,7 +34,9 @@ void writeLines(
 {
     QByteArray block;
     for (; !rows.eof(); rows.next()) {
-        block += cp1252::encode(buildLine(layout, rows, settings) + QStringLiteral("\r\n"));
+        QString line = buildLine(layout, rows, settings);
+        line += QStringLiteral("\r\n");
+        block += cp1252::encode(line);
         if (block.size() >= kBlockSize) {
             writeAll(file, block);
             block.clear();

@@ -60,16 +60,6 @@ double numberOf(const QVariant &value, const FormatSettings &settings)
     throw ConversionError(QStringLiteral("\"%1\" não é um valor numérico válido.").arg(text));
 }
 
-// The shortest decimal text that reads back as the same double: rounding works on the digits as
-// written, not on the binary approximation (2.675 is stored as 2.67499999...).
-QByteArray shortestDecimal(double magnitude)
-{
-    std::array<char, 512> buffer;
-    const auto result
-        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed);
-    return QByteArray(buffer.data(), result.ptr - buffer.data());
-}
-
 // Adds one unit in the last place of a string of decimal digits; may grow it by one digit.
 void incrementDigits(QByteArray &digits)
 {
@@ -84,28 +74,43 @@ void incrementDigits(QByteArray &digits)
 }
 
 // The value rounded half away from zero to the given decimals, with zeros on the left up to
-// integerDigits and the system's decimal separator turned into a point.
+// integerDigits and the system's decimal separator turned into a point. Rounding works on the
+// shortest decimal text that reads back as the same double, the digits as written, not on the
+// binary approximation (2.675 is stored as 2.67499999...).
 QString roundedNumberField(double value, int integerDigits, int decimals, const FormatSettings &settings)
 {
     if (!std::isfinite(value))
         throw ConversionError(QStringLiteral("\"%1\" não é um valor numérico válido.").arg(value));
-    const QByteArray text = shortestDecimal(std::fabs(value));
-    const qsizetype point = text.indexOf('.');
-    const qsizetype integerCount = point < 0 ? text.size() : point;
-    const QByteArray allDigits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    // Every row of the sales files passes here several times: the digits stay in local buffers.
+    std::array<char, 512> text;
+    const char *end
+        = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed).ptr;
+    std::array<char, 512> allDigits;
+    qsizetype digitCount = 0;
+    qsizetype integerCount = -1;
+    for (const char *c = text.data(); c != end; ++c) {
+        if (*c == '.')
+            integerCount = digitCount;
+        else
+            allDigits[digitCount++] = *c;
+    }
+    if (integerCount < 0)
+        integerCount = digitCount;
 
-    QByteArray kept = allDigits.left(integerCount + decimals);
-    kept.append(QByteArray(integerCount + decimals - kept.size(), '0'));
-    const bool roundsUp = allDigits.size() > kept.size() && allDigits.at(kept.size()) >= '5';
+    QByteArray kept(integerCount + decimals, '0');
+    std::copy_n(allDigits.data(), std::min(digitCount, kept.size()), kept.data());
+    const bool roundsUp = digitCount > kept.size() && allDigits[kept.size()] >= '5';
     if (roundsUp)
         incrementDigits(kept);
 
     const qsizetype keptIntegers = kept.size() - decimals;
     const bool negative = value < 0 && kept.count('0') != kept.size();
     QString field = negative ? QStringLiteral("-") : QString();
-    field += vorta7::ZerosEsquerda(QString::fromLatin1(kept.left(keptIntegers)), integerDigits);
-    if (decimals > 0)
-        field += settings.decimalSeparator + QString::fromLatin1(kept.mid(keptIntegers));
+    field += vorta7::ZerosEsquerda(QString::fromLatin1(kept.constData(), keptIntegers), integerDigits);
+    if (decimals > 0) {
+        field += settings.decimalSeparator;
+        field += QLatin1String(kept.constData() + keptIntegers, decimals);
+    }
     return vorta7::SubstituiTexto(field, QStringLiteral(","), QStringLiteral("."));
 }
 

@@ -120,6 +120,8 @@ const FileLayout &layoutNotasSaiFilho()
 QString buildLine(const FileLayout &layout, const db::RowSource &row, const FormatSettings &settings)
 {
     QString line;
+    // Room for the longest layout and its line end, so that no field makes the line move.
+    line.reserve(256);
     for (const FieldLayout &field : layout.fields)
         line += formatField(field.rule, field.width, row.value(field.column), settings);
     return line;

@@ -47,14 +47,16 @@ QString decode(const QByteArray &bytes)
 
 QByteArray encode(const QString &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    // Every line of the files is encoded here: the bytes are written in place, never appended.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A character outside the basic plane is one character, so one replacement byte.
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
-        bytes.append(byteOf(text.at(i).unicode()));
+        *out++ = byteOf(text.at(i).unicode());
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

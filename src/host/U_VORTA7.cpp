@@ -6,9 +6,12 @@ QString SubstituiTexto(const QString &text, const QString &oldText, const QStrin
 {
     if (oldText.isEmpty())
         return text;
-    QString result;
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(oldText, from); at >= 0; at = text.indexOf(oldText, from)) {
+    qsizetype at = text.indexOf(oldText);
+    if (at < 0)
+        return text;
+    QString result;
+    for (; at >= 0; at = text.indexOf(oldText, from)) {
         result += QStringView(text).mid(from, at - from);
         result += newText;
         from = at + oldText.size();
@@ -25,12 +28,20 @@ void SubstituiNoSQL(QStringList &lines, const QString &oldText, const QString &n
 
 QString ZerosEsquerda(const QString &text, int width)
 {
-    return text.size() < width ? QString(width - text.size(), QLatin1Char('0')) + text : text;
+    if (text.size() >= width)
+        return text;
+    QString padded(width, QLatin1Char('0'));
+    std::copy(text.cbegin(), text.cend(), padded.begin() + (width - text.size()));
+    return padded;
 }
 
 QString EspacosDireita(const QString &text, int width)
 {
-    return text.size() < width ? text + QString(width - text.size(), QLatin1Char(' ')) : text;
+    if (text.size() >= width)
+        return text;
+    QString padded = text;
+    padded.resize(width, QLatin1Char(' '));
+    return padded;
 }
 
 } // namespace agregar::vorta7
