@@ -7,14 +7,15 @@
 // The user is AGREGAR_USER (default demo) and the password AGREGAR_PASSWORD (default demo), as
 // `agregar demo-db` creates them. The library is the libagregarrs.so beside this program.
 
-#include "host/ModuleExports.h"
+#include "ModuleLibrary.h"
+#include "host/AgregarError.h"
 #include "host/ParameterBlock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
-#include <dlfcn.h>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace agregar;
@@ -42,53 +43,19 @@ QString environmentOr(const char *name, const QString &fallback)
     return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : fallback;
 }
 
-template<typename Function>
-Function entry(void *library, const char *name)
+// One cycle as the host runs it; the library is unloaded when the object goes, however the
+// cycle ends.
+void runCycle(const QString &modulePath, const QByteArray &parameterBlock, double company)
 {
-    void *address = dlsym(library, name);
-    if (!address)
-        throw std::runtime_error(std::string("the module does not export ") + name);
-    return reinterpret_cast<Function>(address);
-}
-
-// The error the module recorded for its last call, or an empty text.
-QByteArray lastError(void *library)
-{
-    const auto ultimoErro = entry<module_exports::AgregarUltimoErroFunction>(library, "AgregarUltimoErro");
-    const int32_t size = ultimoErro(nullptr, 0);
-    if (size == 0)
-        return QByteArray();
-    QByteArray text(size, '\0');
-    ultimoErro(text.data(), size);
-    text.chop(1);
-    return text;
-}
-
-void failOnModuleError(void *library, const char *call)
-{
-    const QByteArray error = lastError(library);
-    if (!error.isEmpty())
-        throw std::runtime_error(std::string(call) + ": " + error.toStdString());
-}
-
-void runCycle(const QByteArray &modulePath, const QByteArray &parameterBlock, double company)
-{
-    void *library = dlopen(modulePath.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
+    host::ModuleLibrary module(modulePath);
     try {
-        entry<module_exports::DBSyncXEFunction>(library, "DBSyncXE")(0, 0, parameterBlock.constData());
-        failOnModuleError(library, "DBSyncXE");
-        entry<module_exports::SetEmpresaFunction>(library, "SetEmpresa")(company);
-        failOnModuleError(library, "SetEmpresa");
+        module.DBSyncXE(parameterBlock);
+        module.SetEmpresa(company);
     } catch (...) {
-        entry<module_exports::LibExitFunction>(library, "LibExit")();
-        dlclose(library);
+        module.LibExit();
         throw;
     }
-    entry<module_exports::LibExitFunction>(library, "LibExit")();
-    failOnModuleError(library, "LibExit");
-    dlclose(library);
+    module.LibExit();
 }
 
 Options parseOptions(const QStringList &arguments)
@@ -116,8 +83,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     try {
         const Options options = parseOptions(QCoreApplication::arguments());
-        const QByteArray modulePath =
-            QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libagregarrs.so")));
+        const QString modulePath
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libagregarrs.so"));
         const QByteArray parameterBlock = ParameterBlock::build({
             {QStringLiteral("SERVER NAME"), options.database},
             {QStringLiteral("USER NAME"), environmentOr("AGREGAR_USER", QStringLiteral("demo"))},
@@ -132,8 +99,8 @@ int main(int argc, char *argv[])
     } catch (const std::invalid_argument &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    } catch (const AgregarError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
         return 1;
     }
     return 0;
