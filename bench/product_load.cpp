@@ -27,8 +27,11 @@ int main(int argc, char *argv[])
     }
     try {
         TGlobal_Library library;
-        library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
-                .arg(args.at(1), args.at(2), qEnvironmentVariable("AGREGAR_PASSWORD"))));
+        library.DBSyncXE(ParameterBlock::fromAnsi(ParameterBlock::build({
+            { QStringLiteral("SERVER NAME"), args.at(1) },
+            { QStringLiteral("USER NAME"), args.at(2) },
+            { QStringLiteral("PASSWORD"), qEnvironmentVariable("AGREGAR_PASSWORD") },
+        }).constData()));
         QElapsedTimer timer;
         timer.start();
         products::ProdutoAgregarConfiguracao configuration(library.DBXConnection, FormatSettings::system());

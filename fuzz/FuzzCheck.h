@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,13 @@ inline void require(bool holds, const char *invariant)
 inline QString utf8Text(const uint8_t *data, size_t size)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Up to maxLength bytes of the input, read as UTF-8.
+inline QString takeUtf8Text(FuzzedDataProvider &input, size_t maxLength)
+{
+    const std::string bytes = input.ConsumeRandomLengthString(maxLength);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 } // namespace agregar::fuzz

@@ -60,8 +60,7 @@ QVariant takeValue(FuzzedDataProvider &input)
     default:
         break;
     }
-    const std::string text = input.ConsumeRandomLengthString(kMaxTextLength);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return fuzz::takeUtf8Text(input, kMaxTextLength);
 }
 
 bool matches(const QString &field, const QString &pattern)

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkFixedNotation(fixedText(raw, decimals, separator), decimals, separator, QChar());
     checkFixedNotation(numberText(raw, decimals, settings), decimals, separator, thousands);
 
-    const std::string start = input.ConsumeRandomLengthString(kMaxTextLength);
-    EditState field { QString::fromUtf8(start.data(), qsizetype(start.size())), 0, 0 };
+    EditState field { fuzz::takeUtf8Text(input, kMaxTextLength), 0, 0 };
     const int keys = input.ConsumeIntegralInRange(0, kMaxKeys);
     for (int i = 0; i < keys && input.remaining_bytes() > 0; ++i) {
         field.caret = input.ConsumeIntegralInRange<qsizetype>(0, field.text.size());

@@ -14,12 +14,6 @@ namespace {
 constexpr size_t kMaxTextLength = 64;
 constexpr int kMaxOperations = 8;
 
-QString takeText(FuzzedDataProvider &input)
-{
-    const std::string bytes = input.ConsumeRandomLengthString(kMaxTextLength);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
 std::vector<db::OracleToken> tokensOf(const QString &sql)
 {
     try {
@@ -92,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     const QStringList &operators = operatorEntries();
     const bool single = input.ConsumeBool();
-    const QString sql = takeText(input);
-    const QString orderField = single ? takeText(input) : QString();
+    const QString sql = fuzz::takeUtf8Text(input, kMaxTextLength);
+    const QString orderField = single ? fuzz::takeUtf8Text(input, kMaxTextLength) : QString();
 
     SearchStatement statement
         = single ? SearchStatement::singleChoice(sql, orderField) : SearchStatement::multiSelect(sql);
@@ -110,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (input.ConsumeBool()) {
             const QString &operador = operators.at(input.ConsumeIntegralInRange<qsizetype>(0, operators.size() - 1));
             const auto caseOption = CaseOption(input.ConsumeIntegralInRange(0, 2));
-            const QString typed = takeText(input);
+            const QString typed = fuzz::takeUtf8Text(input, kMaxTextLength);
             where = whereLine(QStringLiteral("CAMPO"), operador, typed, caseOption);
             checkWhereLine(where, operador, typed, caseOption);
             statement.applySearch(where);
         } else {
-            const QString field = takeText(input);
+            const QString field = fuzz::takeUtf8Text(input, kMaxTextLength);
             order = QStringLiteral("ORDER BY ") + quotedName(field);
             statement.orderBy(field);
         }
