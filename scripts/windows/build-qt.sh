@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds, once, the static Qt for 32-bit Windows that the module's Windows build links against, and
+# packs it as windows/qt/$QT_PACKAGE.tar.xz with its checksum. Every later build unpacks that tarball;
+# run this again only when it is missing or the versions below change (see windows/qt/README.md).
+#
+# Sources come from Debian's source packages (exact versions), through a private apt configuration
+# in the work folder: the machine's apt sources are not touched.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=scripts/windows/versions.sh
+source "$root/scripts/windows/versions.sh"
+
+work="${AGREGAR_QT_WORK:-$root/build-qt-win32}"
+prefix="$work/$QT_PACKAGE"
+jobs="${AGREGAR_QT_JOBS:-$(nproc)}"
+started=$(date +%s)
+log() { echo "build-qt: $*" >&2; }
+
+bash "$root/scripts/windows/bootstrap.sh" --qt-sources
+mkdir -p "$work"
+cd "$work"
+
+# 1. The sources, from a deb-src list of our own.
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+cat >"$apt_dir/sources.list.d/debian-src.sources" <<EOF
+Types: deb-src
+URIs: $DEBIAN_MIRROR
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+apt_opts=(-o "Dir::Etc::sourcelist=/dev/null" -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+if [ ! -d qtbase ] || [ ! -d sqlite ]; then
+  log "fetching qt6-base $QT_DEBIAN_VERSION and sqlite3 $SQLITE_DEBIAN_VERSION sources"
+  apt-get "${apt_opts[@]}" update -qq
+  apt-get "${apt_opts[@]}" source --download-only -qq \
+    "qt6-base=$QT_DEBIAN_VERSION" "sqlite3=$SQLITE_DEBIAN_VERSION"
+  rm -rf qtbase sqlite
+  dpkg-source -x "qt6-base_${QT_DEBIAN_VERSION}.dsc" qtbase >/dev/null
+  dpkg-source -x "sqlite3_${SQLITE_DEBIAN_VERSION}.dsc" sqlite >/dev/null
+fi
+
+# 2. SQLite as one static library from its amalgamation (no MinGW package exists); Qt's driver and
+#    the module's own routines share it.
+if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
+  log "building the SQLite amalgamation"
+  rm -rf sqlite-build && mkdir sqlite-build
+  (cd sqlite-build && ../sqlite/configure --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
+  mkdir -p "$prefix/lib" "$prefix/include"
+  i686-w64-mingw32-gcc-posix -c -O2 $SQLITE_DEFINES sqlite-build/sqlite3.c -o sqlite-build/sqlite3.o
+  i686-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" sqlite-build/sqlite3.o
+  cp sqlite-build/sqlite3.h sqlite-build/sqlite3ext.h "$prefix/include/"
+fi
+
+# 3. The tablet headers that Debian's tarball leaves out: Wine's LGPL ones. Qt's platform plugin
+#    defines PACKETDATA only; Wine's pktdef.h also wants PACKETMODE.
+wintab="qtbase/src/3rdparty/wintab"
+mkdir -p "$wintab"
+cp /usr/include/wine/wine/windows/wintab.h "$wintab/wintab.h"
+cp /usr/include/wine/wine/windows/pktdef.h "$wintab/pktdef_wine.h"
+cat >"$wintab/pktdef.h" <<'EOF'
+/* Shim over Wine's pktdef.h (LGPL): Qt's tablet support defines PACKETDATA only. */
+#ifndef PACKETMODE
+#define PACKETMODE 0
+#endif
+#include "pktdef_wine.h"
+EOF
+
+# 4. Configure and build a static, size-optimised Qt with Debian's host tools.
+host_cmake_dir="$(dirname "$(dirname "$(readlink -f /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")"
+if [ ! -f qt-build/build.ninja ]; then
+  log "configuring Qt into $prefix"
+  rm -rf qt-build && mkdir qt-build
+  (cd qt-build && cmake -G Ninja ../qtbase \
+    -DCMAKE_TOOLCHAIN_FILE="$root/windows/toolchain-i686-w64-mingw32.cmake" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    $QT_CONFIGURE_OPTIONS >"$work/configure.log" 2>&1) ||
+    { tail -40 "$work/configure.log" >&2; exit 1; }
+fi
+log "building Qt with $jobs jobs (about 65 processor-minutes)"
+cmake --build qt-build --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; exit 1; }
+cmake --install qt-build >"$work/install.log" 2>&1 || { tail -20 "$work/install.log" >&2; exit 1; }
+
+# 5. Pack it where the project's builds look for it.
+mkdir -p "$root/windows/qt"
+tarball="$root/windows/qt/$QT_PACKAGE.tar.xz"
+log "packing $tarball"
+tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 -cf - "$QT_PACKAGE" |
+  xz -T "$jobs" -9 >"$tarball"
+(cd "$root/windows/qt" && sha256sum "$QT_PACKAGE.tar.xz" >"$QT_PACKAGE.tar.xz.sha256")
+log "done in $(($(date +%s) - started)) s: $(du -h "$tarball" | cut -f1)"
