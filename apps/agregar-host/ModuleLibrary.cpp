@@ -1,7 +1,7 @@
 #include "ModuleLibrary.h"
 
 #include "host/AgregarError.h"
-#include "host/Cp1252.h"
+#include "host/AnsiCodePage.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ void ModuleLibrary::raiseModuleError()
     QByteArray text(size, '\0');
     m_lastError(text.data(), size);
     text.chop(1);
-    throw AgregarError(cp1252::decode(text));
+    throw AgregarError(ansi::decode(text));
 }
 
 void ModuleLibrary::DBSyncXE(const QByteArray &parameterBlock)
@@ -75,7 +75,7 @@ std::optional<QStringList> ModuleLibrary::AgregarEscolherEmpresas()
     if (size <= 0)
         return std::nullopt;
     text.truncate(std::min<qsizetype>(size, text.size()) - 1);
-    return cp1252::decode(text).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return ansi::decode(text).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 void ModuleLibrary::LibExit()

@@ -1,11 +1,9 @@
 #include "CommandLine.h"
 
 #include "host/AgregarError.h"
+#include "host/Console.h"
 
 #include <QFile>
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace agregar::cli {
 
@@ -52,14 +50,7 @@ namespace {
 QString promptWithoutEcho(const QString &prompt)
 {
     err() << prompt << Qt::flush;
-    termios saved{};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios silent = saved;
-    silent.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-    QTextStream in(stdin);
-    const QString line = in.readLine();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    const QString line = console::readLineWithoutEcho();
     err() << Qt::endl;
     return line;
 }
@@ -85,7 +76,7 @@ QString readPassword(const QCommandLineParser &parser)
               << Qt::endl;
         return parser.value(QStringLiteral("password"));
     }
-    if (isatty(STDIN_FILENO))
+    if (console::inputIsTerminal())
         return promptWithoutEcho(QStringLiteral("Senha: "));
     throw AgregarError(QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
 }

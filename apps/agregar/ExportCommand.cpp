@@ -7,10 +7,10 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
 #include "host/AgregarError.h"
+#include "host/Console.h"
 
 #include <QFileInfo>
 #include <QMap>
-#include <unistd.h>
 
 namespace agregar::cli {
 namespace {
@@ -43,7 +43,7 @@ public:
         }
         if (m_confirmed)
             return true;
-        if (!isatty(STDIN_FILENO))
+        if (!console::inputIsTerminal())
             return false;
         err() << question << " [s/N] " << Qt::flush;
         const QString answer = QTextStream(stdin).readLine().trimmed().toLower();

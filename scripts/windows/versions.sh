@@ -1,9 +1,12 @@
 # What the Windows build is made of; sourced by the scripts of scripts/windows/.
-# Changing any of these means a new Qt tarball: run scripts/windows/build-qt.sh.
+# Changing the Qt or SQLite lines (or the options below) means a new Qt tarball: run
+# scripts/windows/build-qt.sh.
 DEBIAN_MIRROR="http://deb.debian.org/debian"
 QT_VERSION="6.4.2"
 QT_DEBIAN_VERSION="6.4.2+dfsg-10"
 SQLITE_DEBIAN_VERSION="3.40.1-2+deb12u2"
+# The user-mode emulator that runs Wine (bookworm-backports; bookworm's own hangs Wine at start-up).
+QEMU_DEBIAN_VERSION="1:10.0.2+ds-2+deb13u1~bpo12+1"
 # Bump the revision when the options below change.
 QT_PACKAGE="qt-${QT_VERSION}-i686-w64-mingw32-static-r1"
 

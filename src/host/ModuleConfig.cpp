@@ -83,6 +83,22 @@ QString ModuleConfig::rolePassword()
     return fromFile;
 }
 
+bool ModuleConfig::moduleShowsHostCallErrors()
+{
+    enum class ErrorDisplay { Box, LastError };
+#ifdef _WIN32
+    ErrorDisplay display = ErrorDisplay::Box;
+#else
+    ErrorDisplay display = ErrorDisplay::LastError;
+#endif
+    const QString configured = value(QStringLiteral("host/error_display"));
+    if (!configured.isEmpty())
+        display = choiceOf<ErrorDisplay>(QStringLiteral("error_display"), configured,
+                                         {{QLatin1String("box"), ErrorDisplay::Box},
+                                          {QLatin1String("last_error"), ErrorDisplay::LastError}});
+    return display == ErrorDisplay::Box;
+}
+
 db::DriverSettings ModuleConfig::driverSettings()
 {
     db::DriverSettings settings;

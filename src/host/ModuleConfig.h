@@ -20,6 +20,10 @@ public:
     // odbc_attributes, odbc_target); missing keys keep their defaults. Throws AgregarError for a
     // value outside its choices.
     static db::DriverSettings driverSettings();
+    // Whether the module shows the error that ends a host call in an error box ([host] error_display=box)
+    // or leaves it to the host, which reads it through AgregarUltimoErro (error_display=last_error).
+    // The ERP knows only the four original exports, so on Windows the box is the default.
+    static bool moduleShowsHostCallErrors();
     // Where the module library itself lies; set by the module at load so its folder is searched.
     static void setModuleDirectory(const QString &directory);
 

@@ -1,12 +1,12 @@
 #include "host/ParameterBlock.h"
 
-#include "host/Cp1252.h"
+#include "host/AnsiCodePage.h"
 
 namespace agregar {
 
 ParameterBlock ParameterBlock::fromAnsi(const char *block)
 {
-    return fromText(block ? cp1252::decode(QByteArray(block)) : QString());
+    return fromText(block ? ansi::decode(QByteArray(block)) : QString());
 }
 
 ParameterBlock ParameterBlock::fromText(const QString &text)
@@ -46,7 +46,7 @@ QByteArray ParameterBlock::build(const QList<QPair<QString, QString>> &entries)
     QString text;
     for (const auto &[key, value] : entries)
         text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
-    return cp1252::encode(text);
+    return ansi::encode(text);
 }
 
 } // namespace agregar

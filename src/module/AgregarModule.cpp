@@ -2,6 +2,7 @@
 
 #include "export/ServerClockCheck.h"
 #include "host/AgregarError.h"
+#include "host/CodeLocation.h"
 #include "host/ModuleConfig.h"
 #include "host/OleDate.h"
 #include "host/ParameterBlock.h"
@@ -12,9 +13,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <dlfcn.h>
 
 namespace agregar::module {
 namespace {
@@ -46,14 +44,6 @@ FormatSettings moduleFormatSettings()
     return settings;
 }
 
-QString libraryDirectory()
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&moduleFormatSettings), &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 } // namespace
 
 AgregarModule *AgregarModule::s_instance = nullptr;
@@ -76,7 +66,8 @@ AgregarModule::~AgregarModule()
 void AgregarModule::load()
 {
     createApplication();
-    ModuleConfig::setModuleDirectory(libraryDirectory());
+    m_automation = WindowAutomation::fromEnvironment();
+    ModuleConfig::setModuleDirectory(codeFileDirectory());
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.
@@ -132,6 +123,21 @@ void AgregarModule::call(const std::function<void(AgregarModule &)> &hostCall)
         m_loadError = failureOf([this] { load(); });
     }
     m_lastError = failureOf([this, &hostCall] { hostCall(*this); });
+    if (m_lastError)
+        showHostCallError();
+}
+
+void AgregarModule::showHostCallError()
+{
+    // Without an application object (it could not be made) there is nothing to show a box with.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // A broken settings file must not hide the error the user needs to see.
+    bool showBox = true;
+    if (failureOf([&showBox] { showBox = ModuleConfig::moduleShowsHostCallErrors(); }))
+        showBox = true;
+    if (showBox)
+        ui::MessageBoxes::current().show(QApplication::activeWindow(), ui::MessageBoxes::Kind::Error, *m_lastError);
 }
 
 TGlobal_Library &AgregarModule::session()
@@ -158,6 +164,8 @@ std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExport
     auto window = std::make_unique<exporting::TF_ApuracaoAgregarCarnes>(library);
     window->setProductConfiguration(productConfigurationFor(window.get()));
     F_ApuracaoAgregarCarnes = window.get();
+    if (m_automation)
+        m_automation->driveExportWindow(window.get());
     return window;
 }
 

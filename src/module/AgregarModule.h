@@ -2,6 +2,7 @@
 
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/U_Global_Library.h"
+#include "module/WindowAutomation.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 
@@ -41,6 +42,8 @@ public:
 private:
     void load();
     void createApplication();
+    // The error that ended a host call, in an error box, unless the host reads it itself.
+    void showHostCallError();
     TGlobal_Library &session();
     std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> createExportWindow(TGlobal_Library &library);
     void destroyWidgets();
@@ -50,6 +53,8 @@ private:
     static void applicationEnding();
 
     std::unique_ptr<QApplication> m_ownApplication;
+    // Presses the windows' buttons for the Windows checks; none in normal use.
+    std::unique_ptr<WindowAutomation> m_automation;
     std::unique_ptr<TGlobal_Library> Global_Library;
     // The single-choice search dialog, reused by every search of the module.
     std::unique_ptr<search::ui::TF_PesquisaGlobal7> F_PesquisaGlobal7;

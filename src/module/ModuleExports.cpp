@@ -1,6 +1,6 @@
 #include "host/ModuleExports.h"
 
-#include "host/Cp1252.h"
+#include "host/AnsiCodePage.h"
 #include "module/AgregarModule.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ void callModule(const std::function<void(AgregarModule &)> &hostCall)
 
 int32_t copyText(const QString &text, char *buffer, int32_t size)
 {
-    const QByteArray bytes = agregar::cp1252::encode(text);
+    const QByteArray bytes = agregar::ansi::encode(text);
     if (buffer && size > 0) {
         const qsizetype copied = std::min<qsizetype>(bytes.size(), size - 1);
         std::memcpy(buffer, bytes.constData(), size_t(copied));

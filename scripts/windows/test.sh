@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The Windows checks: builds the Windows programs (scripts/windows/build.sh, with the cached static
+# Qt), makes sure Wine runs (scripts/windows/setup-wine.sh), then, under Wine:
+#   1. the Windows test programs (CTest, each run through wine);
+#   2. agregar.exe exports the demo month: the six files byte-identical to the Linux build's, accepted
+#      by agregar.exe check; agregar.exe import loads the sample state file;
+#   3. the DLL called as the ERP calls it (tests/windows/register_host.cpp: register convention in
+#      assembly, stdcall SetEmpresa), non-modal and modal windows exported through the module's window
+#      automation, the clock check refusing a shifted server clock, LibExit, FreeLibrary;
+#   4. an error ending DBSyncXE (wrong password) reaching the user as an error box;
+#   5. the export and configuration windows, pictured offscreen.
+# Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
+# Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=scripts/windows/wine-env.sh
+source "$root/scripts/windows/wine-env.sh"
+linux_build="${AGREGAR_BUILD_DIR:-$root/build}"
+bin="$AGREGAR_WINDOWS_BUILD_DIR/project/bin"
+checks="$AGREGAR_WINDOWS_BUILD_DIR/checks"
+failures=0
+started=$(date +%s)
+stage_started=$started
+
+log() { echo "windows-test: $*" >&2; }
+stage() {
+  local now
+  now=$(date +%s)
+  log "--- $1 (previous stage $((now - stage_started)) s)"
+  stage_started=$now
+}
+failed() {
+  log "FAILED: $*"
+  failures=$((failures + 1))
+}
+winpath() { winepath -w "$1" 2>/dev/null; }
+compare_files() { # REFERENCE FOLDER
+  local name
+  for name in EMPRESAS PRODFRIG NOTASENT NOTASEN1 NOTASSAI NOTASSA1; do
+    if [ -f "$1/$name.TXT" ] && cmp "$1/$name.TXT" "$2/$name.TXT"; then
+      log "  $name.TXT identical ($(wc -l <"$1/$name.TXT") lines): $2"
+    else
+      failed "$name.TXT differs: $2"
+    fi
+  done
+}
+
+stage "build"
+bash "$root/scripts/windows/build.sh"
+[ -x "$linux_build/bin/agregar" ] || bash "$root/scripts/build.sh"
+
+stage "Wine set-up"
+bash "$root/scripts/windows/setup-wine.sh"
+
+# A persistent wineserver: each program then starts in about a second instead of twenty. The first
+# start after the set-up may time out under the emulator; it is tried once more.
+wineserver -k 2>/dev/null || true
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+if ! timeout 180 wine cmd /c exit 0; then
+  log "Wine did not start; trying once more"
+  timeout 180 wine cmd /c exit 0 || { log "Wine does not start"; exit 1; }
+fi
+
+rm -rf "$checks"
+mkdir -p "$checks"
+export WINEQT_QPA_PLATFORM=offscreen
+export WINEQT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
+export AGREGAR_PASSWORD=demo
+
+stage "Windows test programs (CTest through wine)"
+ctest --test-dir "$AGREGAR_WINDOWS_BUILD_DIR/project" --output-on-failure --timeout 600 ||
+  failed "Windows test programs"
+
+stage "agregar.exe: export, check, import"
+"$linux_build/bin/agregar" demo-db "$checks/demo.db" >"$checks/demo-db.log"
+mkdir -p "$checks/linux" "$checks/windows"
+"$linux_build/bin/agregar" export --server "$checks/demo.db" --user demo --company 1 \
+  --from 01/12/2024 --to 31/12/2024 --out "$checks/linux" --yes 2>"$checks/linux.log"
+if wine "$bin/agregar.exe" export --server "$(winpath "$checks/demo.db")" --user demo --company 1 \
+  --from 01/12/2024 --to 31/12/2024 --out "$(winpath "$checks/windows")" --yes 2>"$checks/windows.log"; then
+  compare_files "$checks/linux" "$checks/windows"
+else
+  cat "$checks/windows.log" >&2
+  failed "agregar.exe export"
+fi
+wine "$bin/agregar.exe" check "$(winpath "$checks/windows")" >"$checks/check.log" 2>&1 ||
+  { cat "$checks/check.log" >&2; failed "agregar.exe check"; }
+cp "$checks/demo.db" "$checks/import.db"
+if wine "$bin/agregar.exe" import --server "$(winpath "$checks/import.db")" --user demo \
+  "$(winpath "$root/data/produtos_agregar_exemplo.csv")" >"$checks/import.log" 2>&1; then
+  log "  import: $(tail -1 "$checks/import.log" | tr -d '\r')"
+else
+  cat "$checks/import.log" >&2
+  failed "agregar.exe import"
+fi
+
+# The ERP's calls. DEFAULT COMPANY is 2 and SetEmpresa makes it 1: the window must preselect 1.
+run_host() { # NAME DATABASE MODE...
+  local name="$1" database="$2"
+  shift 2
+  mkdir -p "$checks/$name"
+  AGREGAR_AUTOMACAO="$(winpath "$checks/$name")" AGREGAR_AUTOMACAO_PERIODO="01/12/2024-31/12/2024" \
+    wine "$bin/register_host.exe" "$(winpath "$bin/AgregarRS.dll")" "$(winpath "$database")" demo 1 "$@" \
+    >"$checks/$name.log" 2>&1
+}
+set_clock_shift() { # DATABASE SECONDS
+  sqlite3 "$1" "UPDATE ORA_RELOGIO SET DESLOCAMENTO_SEGUNDOS = $2"
+}
+expect_message() { # NAME TEXT
+  grep -qF "$2" "$checks/$1/mensagens.txt" 2>/dev/null || failed "$1: no message \"$2\""
+}
+window_exported() { # NAME N
+  [ "$(tr -d '\r\n' <"$checks/$1/janela-$2.txt" 2>/dev/null)" = "1" ] || failed "$1: window $2 did not preselect company 1"
+  compare_files "$checks/linux" "$checks/$1/export-$2"
+}
+
+stage "the DLL as the ERP calls it: server clock 5 hours ahead, non-modal then modal"
+cp "$checks/demo.db" "$checks/clock.db"
+set_clock_shift "$checks/clock.db" $((5 * 3600))
+run_host ercall-shifted-clock "$checks/clock.db" nao-modal modal || failed "register_host (shifted clock)"
+cat "$checks/ercall-shifted-clock.log"
+window_exported ercall-shifted-clock 1
+expect_message ercall-shifted-clock "Data/hora do servidor é muito diferente do computador local."
+[ ! -e "$checks/ercall-shifted-clock/janela-2.txt" ] || failed "the modal window opened despite the clock"
+
+stage "the DLL as the ERP calls it: clocks agree, modal"
+run_host ercall-modal "$checks/demo.db" modal || failed "register_host (modal)"
+cat "$checks/ercall-modal.log"
+window_exported ercall-modal 1
+expect_message ercall-modal "Arquivos gerados com sucesso!"
+
+stage "an error ending DBSyncXE reaches the user (wrong password)"
+if AGREGAR_PASSWORD=errada run_host ercall-wrong-password "$checks/demo.db"; then
+  failed "DBSyncXE with a wrong password reported no error"
+fi
+cat "$checks/ercall-wrong-password.log"
+grep -q '^erro: ' "$checks/ercall-wrong-password/mensagens.txt" 2>/dev/null ||
+  failed "no error box for the wrong password"
+log "  error box: $(head -1 "$checks/ercall-wrong-password/mensagens.txt" 2>/dev/null)"
+
+stage "the configuration window (a product without its AGREGAR link)"
+cp "$checks/demo.db" "$checks/unlinked.db"
+sqlite3 "$checks/unlinked.db" "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"
+run_host ercall-configuration "$checks/unlinked.db" modal || failed "register_host (configuration)"
+cat "$checks/ercall-configuration.log"
+ls "$checks/ercall-configuration/"dialogo-*.png >/dev/null 2>&1 || failed "the configuration window was not shown"
+
+log "screenshots:"
+find "$checks" -name '*.png' | sort | sed 's/^/  /' >&2
+log "--- done in $(($(date +%s) - started)) s, $failures failure(s)"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,17 @@
+#include "host/AnsiCodePage.h"
+
+#include "host/Cp1252.h"
+
+namespace agregar::ansi {
+
+QString decode(const QByteArray &bytes)
+{
+    return cp1252::decode(bytes);
+}
+
+QByteArray encode(const QString &text)
+{
+    return cp1252::encode(text);
+}
+
+} // namespace agregar::ansi

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The text console of the command-line tools, where the two platforms differ.
+namespace agregar::console {
+
+// True when standard input is an interactive terminal (a person can answer a prompt).
+bool inputIsTerminal();
+// Reads one line from standard input without showing what is typed (for passwords).
+QString readLineWithoutEcho();
+
+} // namespace agregar::console

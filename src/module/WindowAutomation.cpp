@@ -1,0 +1,124 @@
+#include "module/WindowAutomation.h"
+
+#include "host/ui/OptionalDateEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+
+namespace agregar::module {
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+void writeText(const QString &path, const QString &text, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | mode))
+        file.write(text.toUtf8());
+}
+
+} // namespace
+
+std::unique_ptr<WindowAutomation> WindowAutomation::fromEnvironment()
+{
+    const QString folder = qEnvironmentVariable("AGREGAR_AUTOMACAO");
+    if (folder.isEmpty())
+        return nullptr;
+    const QStringList period = qEnvironmentVariable("AGREGAR_AUTOMACAO_PERIODO").split(QLatin1Char('-'));
+    const QDate start = QDate::fromString(period.value(0), kDateFormat);
+    const QDate end = QDate::fromString(period.value(1), kDateFormat);
+    QDir().mkpath(folder);
+    return std::unique_ptr<WindowAutomation>(new WindowAutomation(QDir(folder), start, end));
+}
+
+WindowAutomation::WindowAutomation(const QDir &folder, const QDate &start, const QDate &end)
+    : m_folder(folder)
+    , m_start(start)
+    , m_end(end)
+{
+    MessageBoxes::install(this);
+    qApp->installEventFilter(this);
+}
+
+WindowAutomation::~WindowAutomation()
+{
+    MessageBoxes::install(nullptr);
+}
+
+bool WindowAutomation::askYesNo(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    record(QStringLiteral("pergunta"), text, &box);
+    return true;
+}
+
+void WindowAutomation::show(QWidget *parent, Kind kind, const QString &text)
+{
+    static const QMap<Kind, std::pair<QMessageBox::Icon, QString>> kinds = {
+        {Kind::Warning, {QMessageBox::Warning, QStringLiteral("aviso")}},
+        {Kind::Information, {QMessageBox::Information, QStringLiteral("informação")}},
+        {Kind::Error, {QMessageBox::Critical, QStringLiteral("erro")}}};
+    const auto &[icon, name] = kinds.value(kind);
+    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+    record(name, text, &box);
+}
+
+void WindowAutomation::record(const QString &kind, const QString &text, QWidget *picture)
+{
+    ++m_messages;
+    writeText(m_folder.filePath(QStringLiteral("mensagens.txt")), kind + QStringLiteral(": ") + text + QLatin1Char('\n'),
+              QIODevice::Append);
+    picture->show();
+    picture->grab().save(m_folder.filePath(QStringLiteral("mensagem-%1.png").arg(m_messages)));
+    picture->hide();
+}
+
+bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (event->type() != QEvent::Show || !dialog || !dialog->isWindow()
+        || dialog->objectName() == QStringLiteral("F_ApuracaoAgregarCarnes") || qobject_cast<QMessageBox *>(dialog))
+        return false;
+    const QString picture = QStringLiteral("dialogo-%1-%2.png").arg(++m_dialogs).arg(dialog->objectName());
+    QTimer::singleShot(0, dialog, [this, dialog, picture] {
+        dialog->grab().save(m_folder.filePath(picture));
+        dialog->close();
+    });
+    return false;
+}
+
+void WindowAutomation::driveExportWindow(QDialog *window)
+{
+    const int number = ++m_windows;
+    // Runs once the window is on screen: in its own loop when modal, in the host's otherwise. A
+    // window never shown (the clock check refused it) dies first, and the timer with it.
+    QTimer::singleShot(0, window, [this, window, number] {
+        if (window->isVisible())
+            exportWith(window, number);
+    });
+}
+
+void WindowAutomation::exportWith(QDialog *window, int number)
+{
+    const QString exportFolder = m_folder.filePath(QStringLiteral("export-%1").arg(number));
+    QDir().mkpath(exportFolder);
+    window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataInicial"))->setValue(m_start);
+    window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataFinal"))->setValue(m_end);
+    window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar"))->setText(QDir::toNativeSeparators(exportFolder));
+    window->findChild<QAction *>(QStringLiteral("btnExportar"))->trigger();
+    window->grab().save(m_folder.filePath(QStringLiteral("janela-%1.png").arg(number)));
+    const QVariant company = window->findChild<QComboBox *>(QStringLiteral("cxlkcomboEmpresa"))->currentData();
+    writeText(m_folder.filePath(QStringLiteral("janela-%1.txt").arg(number)), company.toString() + QLatin1Char('\n'),
+              QIODevice::Truncate);
+    window->close();
+}
+
+} // namespace agregar::module

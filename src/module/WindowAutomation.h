@@ -1,0 +1,52 @@
+#pragma once
+
+#include "host/ui/MessageBoxes.h"
+
+#include <QDate>
+#include <QDir>
+#include <QObject>
+#include <memory>
+
+class QDialog;
+
+namespace agregar::module {
+
+// Drives the module's export windows without a person. The Windows checks run the DLL under Wine
+// from a plain program that, like the ERP, cannot reach the module's widgets; this is how they
+// press the buttons. Off unless AGREGAR_AUTOMACAO names a folder (the ERP never sets it):
+//   AGREGAR_AUTOMACAO=FOLDER            where everything is recorded
+//   AGREGAR_AUTOMACAO_PERIODO=D1-D2     the period typed into each window (dd/mm/yyyy-dd/mm/yyyy)
+// Every message box is answered Yes/OK and appended to FOLDER/mensagens.txt (UTF-8, one line
+// "kind: text"), with a picture FOLDER/mensagem-N.png. Each export window, once shown, gets the
+// period and the folder FOLDER/export-N, exports, is pictured in FOLDER/janela-N.png, writes its
+// company code to FOLDER/janela-N.txt and is closed. Any other window of the module that opens
+// (the product configuration, say) is pictured in FOLDER/dialogo-N-NAME.png and closed.
+class WindowAutomation : public QObject, private ui::MessageBoxes
+{
+public:
+    // None when the environment does not ask for it.
+    static std::unique_ptr<WindowAutomation> fromEnvironment();
+    ~WindowAutomation() override;
+
+    void driveExportWindow(QDialog *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowAutomation(const QDir &folder, const QDate &start, const QDate &end);
+
+    bool askYesNo(QWidget *parent, const QString &text) override;
+    void show(QWidget *parent, Kind kind, const QString &text) override;
+    void record(const QString &kind, const QString &text, QWidget *picture);
+    void exportWith(QDialog *window, int number);
+
+    QDir m_folder;
+    QDate m_start;
+    QDate m_end;
+    int m_windows = 0;
+    int m_messages = 0;
+    int m_dialogs = 0;
+};
+
+} // namespace agregar::module
