@@ -6,8 +6,8 @@ export AGREGAR_WINE_TOOLS="$AGREGAR_WINDOWS_BUILD_DIR/wine-tools"
 export AGREGAR_QEMU_I386="$AGREGAR_WINE_TOOLS/bin/qemu-i386"
 export WINEPREFIX="${1:-${WINEPREFIX:-$AGREGAR_WINDOWS_BUILD_DIR/wineprefix}}"
 export WINEARCH=win32
-# No .NET or HTML engine prompts, no debug chatter on standard error.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine prompts, no debugger that waits after a crash, no debug chatter.
+export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe="
 export WINEDEBUG=-all
 # Qt picks AVX2 drawing code at run time, which the emulator does not execute.
 export QEMU_CPU=Westmere

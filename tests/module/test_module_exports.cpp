@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -77,6 +80,31 @@ void answerNextModalDialog(QTimer &poll, QStringList &seen)
 }
 
 } // namespace
+
+// Sets environment variables for one test and puts the earlier values back after it.
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const QList<std::pair<const char *, QString>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            qputenv(name, value.toUtf8());
+        }
+    }
+    ~EnvironmentGuard()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
 
 class ModuleExportsTest : public QObject
 {
@@ -316,6 +344,72 @@ private slots:
         QVERIFY(!first && !second);
         QCOMPARE(QCoreApplication::instance(), hostApplication);
     }
+    void hostCallErrorsReachTheUserAsTheSettingSays_data()
+    {
+        QTest::addColumn<QString>("errorDisplay");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("box") << "box" << true;
+        QTest::newRow("last_error") << "last_error" << false;
+        QTest::newRow("not set: the host reads it outside Windows") << "" << false;
+    }
+
+    // The window automation records every box the module shows, so a failing DBSyncXE leaves the
+    // error's own text there exactly when the settings file asks for the box.
+    void hostCallErrorsReachTheUserAsTheSettingSays()
+    {
+        QFETCH(QString, errorDisplay);
+        QFETCH(bool, boxShown);
+        QTemporaryDir folder;
+        const QString config = folder.filePath("agregar.conf");
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[host]\nerror_display=" + errorDisplay.toUtf8() + "\n");
+        file.close();
+        const EnvironmentGuard environment({{"AGREGAR_CONFIG", config}, {"AGREGAR_AUTOMACAO", folder.filePath("auto")}});
+
+        LoadedModule module;
+        QByteArray wrongPassword = blockFor("1");
+        wrongPassword.replace(ErpFixture::kPassword.toUtf8(), "errada-789");
+        module.sync(wrongPassword);
+        const std::optional<QString> error = module.error();
+        QVERIFY(error.has_value());
+        QFile messages(folder.filePath("auto/mensagens.txt"));
+        if (boxShown) {
+            QVERIFY(messages.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(messages.readAll()), "erro: " + *error + "\n");
+        } else {
+            QVERIFY(!messages.exists());
+        }
+        module.LibExit();
+    }
+
+    // What the Windows checks rely on: the automation fills a modal export window, presses Exportar,
+    // answers the confirmation, records the window and closes it, so the modal call returns.
+    void windowAutomationExportsThroughTheWindow()
+    {
+        QTemporaryDir folder;
+        const EnvironmentGuard environment({{"AGREGAR_AUTOMACAO", folder.path()},
+                                            {"AGREGAR_AUTOMACAO_PERIODO", "01/03/2026-31/03/2026"}});
+        LoadedModule module;
+        module.sync(blockFor("1"));
+        QVERIFY_NO_MODULE_ERROR(module);
+        module.Ex_F_ApuracaoAgregarCarnes(0, 1);
+        QVERIFY_NO_MODULE_ERROR(module);
+
+        QFile company(folder.filePath("janela-1.txt"));
+        QVERIFY(company.open(QIODevice::ReadOnly));
+        QCOMPARE(company.readAll(), QByteArray("1\n"));
+        QVERIFY(QFileInfo(folder.filePath("janela-1.png")).size() > 0);
+        QFile messages(folder.filePath("mensagens.txt"));
+        QVERIFY(messages.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(messages.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first().startsWith("pergunta: "), qPrintable(lines.first()));
+        QCOMPARE(lines.last(), QString("informação: Arquivos gerados com sucesso!"));
+        QVERIFY(QFileInfo::exists(folder.filePath("export-1/EMPRESAS.TXT")));
+        module.LibExit();
+    }
+
     void multiSelectDemonstrationHandsBackTheTickedCodes()
     {
         LoadedModule module;

@@ -6,11 +6,14 @@
 //
 //   register_host DLL SERVER USER COMPANY MODE...     (the password in AGREGAR_PASSWORD)
 //
-// MODE is "nao-modal" or "modal"; each opens one export window. The module's window automation
-// (AGREGAR_AUTOMACAO) presses its buttons; a non-modal window is served by this program's own
-// message loop, as the ERP's would. Only to know that a call succeeded, this program also reads
-// AgregarUltimoErro, which the ERP does not know. Exit 0 when every call kept the conventions and
-// none failed.
+// The parameter block names company 2; SetEmpresa then makes COMPANY the session's company, which
+// each export window must preselect.
+//
+// MODE is "nao-modal" or "modal" (none: only connect and release); each opens one export window.
+// The module's window automation (AGREGAR_AUTOMACAO) presses its buttons; a non-modal window is
+// served by this program's own message loop, as the ERP's would. Only to know that a call
+// succeeded, this program also reads AgregarUltimoErro, which the ERP does not know. Exit 0 when
+// every call kept the conventions and none failed.
 #include <windows.h>
 
 #include <cstdint>
@@ -28,7 +31,9 @@ void agregar_call_register(void *function, uint32_t eax, uint32_t edx, uint32_t 
 void agregar_call_stdcall_double(void *function, double value);
 }
 
-// Values the callee must give back unchanged; distinctive, so a clobbered register shows.
+// Values the callee must give back unchanged are distinctive, so a clobbered register shows. Before a
+// register call the words where a stack convention would look for arguments hold poison (the caller's
+// own locals, not pushed arguments), so a callee reading its arguments from the stack fails loudly.
 asm(R"(
     .text
     .globl _agregar_call_register
@@ -47,6 +52,9 @@ _agregar_call_register:
     movl $0x0B0B0B0B, %ebx
     movl $0x05050505, %esi
     movl $0x0D0D0D0D, %edi
+    pushl $0xBAD00003
+    pushl $0xBAD00002
+    pushl $0xBAD00001
     movl %esp, _agregar_before_esp
     call *agregar_target
     jmp agregar_record
@@ -75,8 +83,8 @@ agregar_record:
     movl %esi, _agregar_after_esi
     movl %edi, _agregar_after_edi
     movl %ebp, _agregar_after_ebp
-    movl _agregar_before_esp, %esp
     movl _agregar_before_ebp, %ebp
+    leal -12(%ebp), %esp
     popl %edi
     popl %esi
     popl %ebx
@@ -162,8 +170,8 @@ std::string environment(const char *name)
 
 int main(int argc, char **argv)
 {
-    if (argc < 6) {
-        std::printf("uso: register_host DLL SERVER USER COMPANY nao-modal|modal...\n");
+    if (argc < 5) {
+        std::printf("uso: register_host DLL SERVER USER COMPANY [nao-modal|modal]...\n");
         return 2;
     }
     g_library = LoadLibraryA(argv[1]);
@@ -179,7 +187,7 @@ int main(int argc, char **argv)
     g_lastError = reinterpret_cast<LastErrorFunction>(exportNamed("AgregarUltimoErro"));
 
     const std::string block = std::string("SERVER NAME=") + argv[2] + "\r\nUSER NAME=" + argv[3]
-        + "\r\nPASSWORD=" + environment("AGREGAR_PASSWORD") + "\r\nDEFAULT COMPANY=1\r\n";
+        + "\r\nPASSWORD=" + environment("AGREGAR_PASSWORD") + "\r\nDEFAULT COMPANY=2\r\n";
     // The ignored arguments carry noise: the module must not read them.
     agregar_call_register(dbSyncXE, 0xDEAD0001u, 0xDEAD0002u, uint32_t(uintptr_t(block.c_str())));
     checkConvention("DBSyncXE");
