@@ -54,12 +54,32 @@ if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
   cp sqlite-build/sqlite3.h sqlite-build/sqlite3ext.h "$prefix/include/"
 fi
 
-# 3. The tablet headers that Debian's tarball leaves out: Wine's LGPL ones. Qt's platform plugin
-#    defines PACKETDATA only; Wine's pktdef.h also wants PACKETMODE.
+# 3. The tablet headers that Debian's tarball leaves out: Wine's LGPL ones, behind shims. Wine's
+#    wintab.h uses two macros of Wine's own build and lacks the API name of the original header,
+#    which Qt writes; Qt's platform plugin defines PACKETDATA only, Wine's pktdef.h also wants
+#    PACKETMODE.
 wintab="qtbase/src/3rdparty/wintab"
 mkdir -p "$wintab"
-cp /usr/include/wine/wine/windows/wintab.h "$wintab/wintab.h"
+cp /usr/include/wine/wine/windows/wintab.h "$wintab/wintab_wine.h"
 cp /usr/include/wine/wine/windows/pktdef.h "$wintab/pktdef_wine.h"
+cat >"$wintab/wintab.h" <<'EOF'
+/* Shim over Wine's wintab.h (LGPL): the Wine build macros it uses, and the API calling-convention
+   name of the original Wintab header that Qt's tablet support writes. */
+#ifndef WINELIB_NAME_AW
+# ifdef UNICODE
+#  define WINELIB_NAME_AW(name) name##W
+# else
+#  define WINELIB_NAME_AW(name) name##A
+# endif
+#endif
+#ifndef DECL_WINELIB_TYPE_AW
+# define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;
+#endif
+#ifndef API
+# define API WINAPI
+#endif
+#include "wintab_wine.h"
+EOF
 cat >"$wintab/pktdef.h" <<'EOF'
 /* Shim over Wine's pktdef.h (LGPL): Qt's tablet support defines PACKETDATA only. */
 #ifndef PACKETMODE
