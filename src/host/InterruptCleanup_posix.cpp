@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 
 namespace agregar::interrupt {
@@ -57,9 +58,14 @@ void installCleanup()
         return;
     struct sigaction action = {};
     action.sa_handler = &onSignal;
+    action.sa_flags = SA_RESTART; // a deferred signal must not make the renames fail
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &g_previousInt);
-    sigaction(SIGTERM, &action, &g_previousTerm);
+    // A signal the program was started to ignore (a background job's Ctrl+C) stays ignored.
+    for (const auto &[signal, previous] : {std::pair{SIGINT, &g_previousInt}, std::pair{SIGTERM, &g_previousTerm}}) {
+        sigaction(signal, nullptr, previous);
+        if (previous->sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 void removeOnInterrupt(const QString &path)

@@ -62,7 +62,7 @@ class ExportCommandTest : public QObject
     {
         return {QStringLiteral("export"), QStringLiteral("--server"), server, QStringLiteral("--user"),
                 QStringLiteral("demo"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--from"),
-                QStringLiteral("01/10/2024"), QStringLiteral("--to"), QStringLiteral("31/12/2024"),
+                QStringLiteral("01/12/2024"), QStringLiteral("--to"), QStringLiteral("31/12/2024"),
                 QStringLiteral("--out"), folder, QStringLiteral("--yes")};
     }
 
@@ -158,7 +158,7 @@ private slots:
         const auto [code, out, err] = run(arguments);
         Q_UNUSED(code); // the older files carry an extra line the check may report
         QVERIFY2(out.startsWith(QStringLiteral("Arquivos gerados com sucesso!\n")), qPrintable(out));
-        for (const QString &name : {"NOTASENT.TXT", "NOTASEN1.TXT", "NOTASSAI.TXT", "NOTASSA1.TXT"}) {
+        for (const QString name : {"NOTASENT.TXT", "NOTASEN1.TXT", "NOTASSAI.TXT", "NOTASSA1.TXT"}) {
             QVERIFY2(err.contains(QStringLiteral("aviso: O arquivo \"%1\" da pasta não foi gerado nesta execução: é de "
                                                  "uma execução anterior.\n")
                                       .arg(name)),
