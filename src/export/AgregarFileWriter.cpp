@@ -38,7 +38,7 @@ void writeAll(QFile &file, const QString &target, const QByteArray &bytes)
 }
 
 void writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
-                const FormatSettings &settings)
+    const FormatSettings &settings)
 {
     QByteArray block;
     for (; !rows.eof(); rows.next()) {
@@ -135,7 +135,7 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
         writeInPlace(target, refusal, layout, rows, settings);
     } else {
         interrupt::removeOnInterrupt(temporary);
-        m_pending.append({temporary, target});
+        m_pending.append({ temporary, target });
         writeLines(file, target, layout, rows, settings);
     }
     m_written << layout.fileName;
@@ -143,7 +143,7 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
 }
 
 void AgregarFileSet::writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
-                                  db::RowSource &rows, const FormatSettings &settings)
+    db::RowSource &rows, const FormatSettings &settings)
 {
     // Only an older file may be written over; a file that would be new gets the folder's refusal.
     if (!QFileInfo(target).isFile())

@@ -47,8 +47,8 @@ private:
         QString target;
     };
 
-    void writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout, db::RowSource &rows,
-                      const FormatSettings &settings);
+    void writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
+        db::RowSource &rows, const FormatSettings &settings);
     void putInPlace(const Pending &file);
 
     QString m_folder;

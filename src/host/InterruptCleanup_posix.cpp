@@ -5,8 +5,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace agregar::interrupt {
 namespace {
@@ -14,16 +14,16 @@ namespace {
 // The handler may only use what is safe in a signal handler: fixed storage, atomics, unlink.
 struct Slot
 {
-    std::atomic<bool> used{false};
+    std::atomic<bool> used { false };
     char path[4096];
 };
 
 std::array<Slot, 16> g_slots;
-std::atomic<int> g_holds{0};
-std::atomic<int> g_pendingSignal{0};
+std::atomic<int> g_holds { 0 };
+std::atomic<int> g_pendingSignal { 0 };
 struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
-std::atomic<bool> g_installed{false};
+std::atomic<bool> g_installed { false };
 
 void removeRegistered()
 {
@@ -61,7 +61,8 @@ void installCleanup()
     action.sa_flags = SA_RESTART; // a deferred signal must not make the renames fail
     sigemptyset(&action.sa_mask);
     // A signal the program was started to ignore (a background job's Ctrl+C) stays ignored.
-    for (const auto &[signal, previous] : {std::pair{SIGINT, &g_previousInt}, std::pair{SIGTERM, &g_previousTerm}}) {
+    for (const auto &[signal, previous] :
+        { std::pair { SIGINT, &g_previousInt }, std::pair { SIGTERM, &g_previousTerm } }) {
         sigaction(signal, nullptr, previous);
         if (previous->sa_handler != SIG_IGN)
             sigaction(signal, &action, nullptr);

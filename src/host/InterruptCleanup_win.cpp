@@ -12,13 +12,13 @@ namespace {
 // The console runs the handler on a thread of its own: fixed storage and atomics only.
 struct Slot
 {
-    std::atomic<bool> used{false};
+    std::atomic<bool> used { false };
     wchar_t path[MAX_PATH];
 };
 
 std::array<Slot, 16> g_slots;
-std::atomic<int> g_holds{0};
-std::atomic<bool> g_installed{false};
+std::atomic<int> g_holds { 0 };
+std::atomic<bool> g_installed { false };
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {

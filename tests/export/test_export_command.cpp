@@ -35,7 +35,7 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
 
 QStringList temporaryFiles(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.~agregar-*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({ QStringLiteral("*.~agregar-*") }, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -60,10 +60,10 @@ class ExportCommandTest : public QObject
 
     QStringList exportArguments(const QString &folder, const QString &server) const
     {
-        return {QStringLiteral("export"), QStringLiteral("--server"), server, QStringLiteral("--user"),
-                QStringLiteral("demo"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--from"),
-                QStringLiteral("01/12/2024"), QStringLiteral("--to"), QStringLiteral("31/12/2024"),
-                QStringLiteral("--out"), folder, QStringLiteral("--yes")};
+        return { QStringLiteral("export"), QStringLiteral("--server"), server, QStringLiteral("--user"),
+            QStringLiteral("demo"), QStringLiteral("--company"), QStringLiteral("1"),
+            QStringLiteral("--from"), QStringLiteral("01/12/2024"), QStringLiteral("--to"),
+            QStringLiteral("31/12/2024"), QStringLiteral("--out"), folder, QStringLiteral("--yes") };
     }
 
     void start(QProcess &cli, const QStringList &arguments) const
@@ -81,8 +81,8 @@ class ExportCommandTest : public QObject
         start(cli, arguments);
         if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit)
             qFatal("agregar did not finish");
-        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-                QString::fromUtf8(cli.readAllStandardError())};
+        return { cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError()) };
     }
 
     // A folder holding the six files of an earlier run, each changed so that a replacement shows.
@@ -106,9 +106,10 @@ private slots:
     {
         QVERIFY(work.isValid());
         database = work.filePath(QStringLiteral("demo.db"));
-        const auto [code, out, err] = run({QStringLiteral("demo-db"), database, QStringLiteral("--scale"), kScale});
+        const auto [code, out, err]
+            = run({ QStringLiteral("demo-db"), database, QStringLiteral("--scale"), kScale });
         QVERIFY2(code == 0, qPrintable(err));
-        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.db")});
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList { QStringLiteral("demo.db") });
     }
 
     void interruptedRunLeavesTheFolderAsItWas_data()
@@ -137,7 +138,7 @@ private slots:
         QMap<QString, QByteArray> after = folderContents(folder);
         const QStringList leftovers = temporaryFiles(folder);
         if (signal != SIGKILL)
-            QCOMPARE(leftovers, QStringList{});
+            QCOMPARE(leftovers, QStringList {});
         for (const QString &name : leftovers)
             after.remove(name);
         QCOMPARE(after, before);
@@ -145,7 +146,7 @@ private slots:
         // The next run removes what a killed one left, and replaces the set.
         const auto [code, out, err] = run(exportArguments(folder, database));
         QVERIFY2(code == 0, qPrintable(err));
-        QCOMPARE(temporaryFiles(folder), QStringList{});
+        QCOMPARE(temporaryFiles(folder), QStringList {});
         for (const QString &name : agregarFileNames())
             QVERIFY(!fileBytes(folder + QLatin1Char('/') + name).endsWith("older\r\n"));
     }
@@ -154,15 +155,17 @@ private slots:
     {
         const QString folder = folderWithOlderSet(QStringLiteral("stale"));
         QStringList arguments = exportArguments(folder, database);
-        arguments << QStringLiteral("--files") << QStringLiteral("empresas,produtos") << QStringLiteral("--check");
+        arguments << QStringLiteral("--files") << QStringLiteral("empresas,produtos")
+                  << QStringLiteral("--check");
         const auto [code, out, err] = run(arguments);
         Q_UNUSED(code); // the older files carry an extra line the check may report
         QVERIFY2(out.startsWith(QStringLiteral("Arquivos gerados com sucesso!\n")), qPrintable(out));
-        for (const QString name : {"NOTASENT.TXT", "NOTASEN1.TXT", "NOTASSAI.TXT", "NOTASSA1.TXT"}) {
-            QVERIFY2(err.contains(QStringLiteral("aviso: O arquivo \"%1\" da pasta não foi gerado nesta execução: é de "
-                                                 "uma execução anterior.\n")
+        for (const QString name : { "NOTASENT.TXT", "NOTASEN1.TXT", "NOTASSAI.TXT", "NOTASSA1.TXT" }) {
+            QVERIFY2(err.contains(QStringLiteral(
+                         "aviso: O arquivo \"%1\" da pasta não foi gerado nesta execução: é de "
+                         "uma execução anterior.\n")
                                       .arg(name)),
-                     qPrintable(err));
+                qPrintable(err));
             QVERIFY2(!out.contains(name + QStringLiteral(": ausente")), qPrintable(out));
         }
         QVERIFY(!err.contains(QStringLiteral("\"EMPRESAS.TXT\" da pasta")));
@@ -174,7 +177,8 @@ private slots:
     {
         const QString copy = work.filePath(QStringLiteral("somente-leitura.db"));
         QVERIFY(QFile::copy(database, copy));
-        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const QByteArray hash = QCryptographicHash::hash(fileBytes(copy), QCryptographicHash::Sha256);
         const QString folder = work.filePath(QStringLiteral("read-only"));
         QDir().mkpath(folder);
@@ -208,10 +212,10 @@ private slots:
 
         QCOMPARE(code, 1);
         QVERIFY2(err.contains(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path)),
-                 qPrintable(err));
+            qPrintable(err));
         QCOMPARE(fileBytes(path), bytes);
-        QCOMPARE(QDir(work.path()).entryList({QStringLiteral("nao-e-banco.db*")}, QDir::Files),
-                 QStringList{QStringLiteral("nao-e-banco.db")});
+        QCOMPARE(QDir(work.path()).entryList({ QStringLiteral("nao-e-banco.db*") }, QDir::Files),
+            QStringList { QStringLiteral("nao-e-banco.db") });
         QVERIFY(folderContents(folder).isEmpty());
     }
 
@@ -221,18 +225,19 @@ private slots:
     {
         const QString fresh = work.filePath(QStringLiteral("novo.db"));
         const QString missing = work.filePath(QStringLiteral("nao-existe.csv"));
-        auto [code, out, err] = run({QStringLiteral("demo-db"), fresh, QStringLiteral("--agregar-file"), missing});
+        auto [code, out, err]
+            = run({ QStringLiteral("demo-db"), fresh, QStringLiteral("--agregar-file"), missing });
         QVERIFY(code != 0);
         QVERIFY(!QFile::exists(fresh));
 
         const QString older = work.filePath(QStringLiteral("antigo.db"));
         QVERIFY(QFile::copy(database, older));
         const QByteArray olderBytes = fileBytes(older);
-        std::tie(code, out, err) = run({QStringLiteral("demo-db"), older, QStringLiteral("--replace"),
-                                        QStringLiteral("--agregar-file"), missing});
+        std::tie(code, out, err) = run({ QStringLiteral("demo-db"), older, QStringLiteral("--replace"),
+            QStringLiteral("--agregar-file"), missing });
         QVERIFY(code != 0);
         QCOMPARE(fileBytes(older), olderBytes);
-        QCOMPARE(temporaryFiles(work.path()), QStringList{});
+        QCOMPARE(temporaryFiles(work.path()), QStringList {});
     }
 };
 
