@@ -2,13 +2,18 @@
 #include "Commands.h"
 
 #include "erp/DemoDatabase.h"
+#include "host/AgregarError.h"
+#include "host/InterruptCleanup.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
+#include "host/TemporaryFileName.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace agregar::cli {
 namespace {
@@ -24,11 +29,62 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
 {
     TGlobal_Library library;
     library.setRolePassword(options.rolePassword);
-    library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
+    // The file being built has a temporary name, which does not tell that it is a SQLite file.
+    library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=%2\nPASSWORD=%3\n")
                                                   .arg(options.path, options.user, options.password)));
     products::ProdutoAgregarImport(library.DBXConnection, library.formatSettings()).run(stateFile);
     QSqlDatabase db = library.DBXConnection.database();
     erp::linkDemoProducts(db);
+}
+
+// The database file and the files SQLite keeps beside it while it is open.
+QStringList databaseFiles(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")};
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const QString &file : databaseFiles(path)) {
+        QFile::remove(file);
+        interrupt::keepOnInterrupt(file);
+    }
+}
+
+// What a killed earlier build left beside the target.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir dir = info.absoluteDir();
+    for (const QString &name : dir.entryList({temporaryNameFilter(info.fileName())}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+// Builds the database under a temporary name and gives it its name only when complete: a
+// failure or an interrupt leaves no half-built database, and an older one stays until then.
+erp::DemoSummary buildDemoDatabase(erp::DemoOptions options, const QString &stateFile)
+{
+    const QString target = options.path;
+    if (QFileInfo::exists(target) && !options.replaceExisting)
+        throw FileError(QStringLiteral("O arquivo já existe: %1").arg(target));
+    removeLeftovers(target);
+    options.path = temporaryNameBeside(target);
+    interrupt::installCleanup();
+    for (const QString &file : databaseFiles(options.path))
+        interrupt::removeOnInterrupt(file);
+    try {
+        erp::DemoSummary summary = erp::createDemoDatabase(options);
+        importStateTable(options, stateFile);
+        const QString failure = renameOver(options.path, target);
+        if (!failure.isEmpty())
+            throw FileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(target, failure));
+        removeDatabaseFiles(options.path);
+        summary.path = target;
+        return summary;
+    } catch (...) {
+        removeDatabaseFiles(options.path);
+        throw;
+    }
 }
 
 } // namespace
@@ -68,8 +124,7 @@ int runDemoDb(const QStringList &arguments)
     options.rolePassword = ModuleConfig::rolePassword();
     options.replaceExisting = parser.isSet(QStringLiteral("replace"));
 
-    const erp::DemoSummary summary = erp::createDemoDatabase(options);
-    importStateTable(options, parser.value(QStringLiteral("agregar-file")));
+    const erp::DemoSummary summary = buildDemoDatabase(options, parser.value(QStringLiteral("agregar-file")));
     out() << erp::demoSummaryText(summary) << Qt::flush;
     return ExitOk;
 }

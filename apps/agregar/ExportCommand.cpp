@@ -8,8 +8,8 @@
 #include "export/ExportStatements.h"
 #include "host/AgregarError.h"
 #include "host/Console.h"
+#include "host/InterruptCleanup.h"
 
-#include <QFileInfo>
 #include <QMap>
 
 namespace agregar::cli {
@@ -62,14 +62,16 @@ public:
     void fileWritten(const QString &path, int lines) override
     {
         err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
-        m_writtenFiles << QFileInfo(path).fileName();
     }
-
-    const QStringList &writtenFiles() const { return m_writtenFiles; }
+    void showClosingMessage(const QString &text, const QStringList &notes) override
+    {
+        out() << text << Qt::endl;
+        for (const QString &note : notes)
+            err() << "aviso: " << note << Qt::endl;
+    }
 
 private:
     bool m_confirmed;
-    QStringList m_writtenFiles;
 };
 
 int parseGroups(const QString &text)
@@ -117,9 +119,10 @@ int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
     return ExitError;
 }
 
-int checkWrittenFiles(const QString &folder, const QStringList &fileNames)
+// The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
+int checkFolder(const QString &folder)
 {
-    const FolderCheck check = checkAgregarFolder(folder, fileNames);
+    const FolderCheck check = checkAgregarFolder(folder);
     out() << checkReportText(check) << Qt::flush;
     return check.errors() == 0 ? ExitOk : ExitCheckFailed;
 }
@@ -162,19 +165,21 @@ int runExport(const QStringList &arguments)
     inputs.folder = parser.value(QStringLiteral("out"));
     inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files"))) : AllGroups;
 
-    auto library = openSession(parser, parser.value(QStringLiteral("company")));
+    auto library = openSession(parser, parser.value(QStringLiteral("company")), Access::ReadOnly);
     if (!companyIsListed(library->DBXConnection, company)) {
         err() << "Empresa " << parser.value(QStringLiteral("company"))
               << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
         return ExitRejected;
     }
+    // Ctrl+C or a termination request removes the files of the run not yet in place.
+    interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));
     ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
     const ExportOutcome outcome = run.btnExportarClick(inputs);
     const int exitCode = exitCodeFor(outcome, run);
     if (!parser.isSet(QStringLiteral("check")) || outcome != ExportOutcome::FilesWritten)
         return exitCode;
-    return checkWrittenFiles(inputs.folder, ui.writtenFiles());
+    return checkFolder(inputs.folder);
 }
 
 } // namespace agregar::cli

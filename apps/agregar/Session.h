@@ -7,7 +7,11 @@
 
 namespace agregar::cli {
 
+enum class Access { ReadWrite, ReadOnly };
+
 // Opens the module's session as the host would: the parameter block from the connection options.
-std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, const QString &company);
+// A command that writes nothing opens the embedded database read-only.
+std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, const QString &company,
+                                             Access access = Access::ReadWrite);
 
 } // namespace agregar::cli

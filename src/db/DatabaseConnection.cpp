@@ -5,6 +5,7 @@
 #include "host/ModuleConfig.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +40,17 @@ QString missingDriverText(const QString &driver)
         return QStringLiteral("O driver QODBC do Qt não está instalado (pacote Debian libqt6sql6-odbc; o "
                               "gerenciador ODBC vem no pacote unixodbc).");
     return QStringLiteral("O driver %1 do Qt não está instalado (pacote Debian libqt6sql6-sqlite).").arg(driver);
+}
+
+// SQLite would also take an empty or foreign file as a new database and write one into it.
+void checkIsSqliteDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(
+            QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(path, file.errorString()));
+    if (file.read(16) != QByteArray("SQLite format 3", 16))
+        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
 }
 
 QString errorText(const QSqlError &error)
@@ -155,6 +167,12 @@ void DatabaseConnection::setDriverSettings(const DriverSettings &settings)
     m_driverSettings = settings;
 }
 
+void DatabaseConnection::setReadOnly(bool readOnly)
+{
+    close();
+    m_readOnly = readOnly;
+}
+
 bool DatabaseConnection::isEmbedded() const
 {
     if (m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive))
@@ -266,17 +284,21 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     // SQLite would quietly create a missing file; a wrong server name must fail instead.
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(path));
+    checkIsSqliteDatabase(path);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
-    // Every row the import stores is its own commit: with a write-ahead log a commit costs no
-    // disk flush of its own, and a crash of the program still loses no committed row.
-    QSqlQuery pragmas(db);
-    if (!pragmas.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
-        || !pragmas.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-        throw DatabaseError(errorText(pragmas.lastError()));
-    pragmas.finish();
+    if (!m_readOnly) {
+        // Every row the import stores is its own commit: with a write-ahead log a commit costs no
+        // disk flush of its own, and a crash of the program still loses no committed row.
+        QSqlQuery pragmas(db);
+        if (!pragmas.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+            || !pragmas.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            throw DatabaseError(errorText(pragmas.lastError()));
+        pragmas.finish();
+    }
     erp::installRoutines(db);
     erp::logon(db, m_userName, m_password);
 }

@@ -73,6 +73,9 @@ public:
     void setAfterConnect(std::function<void(DatabaseConnection &)> step) { m_afterConnect = std::move(step); }
     // Overrides the module's settings for this connection.
     void setDriverSettings(const DriverSettings &settings);
+    // The embedded database opened for reading only, for work that writes nothing: it then also
+    // serves a file the user may not write.
+    void setReadOnly(bool readOnly);
 
     // Throws DatabaseError; on failure the connection stays closed. A failure to connect names its
     // cause, the Qt driver and the server, never the password; an error of the after-connect step
@@ -108,6 +111,7 @@ private:
     std::optional<DriverSettings> m_driverSettings;
     QString m_driverName;
     bool m_sqliteDialect = false;
+    bool m_readOnly = false;
     bool m_open = false;
 };
 

@@ -2,35 +2,43 @@
 
 #include "host/AgregarError.h"
 #include "host/Cp1252.h"
+#include "host/InterruptCleanup.h"
+#include "host/TemporaryFileName.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace agregar::exporting {
 namespace {
 
-[[noreturn]] void throwWriteError(const QSaveFile &file)
+[[noreturn]] void throwCreateError(const QString &target, const QString &reason)
 {
-    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                        .arg(file.fileName(), file.errorString()));
+    throw FileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason));
 }
 
-// Lines are gathered into blocks written straight to the file: QSaveFile::commit() does not
-// report a failed flush of QFileDevice's own buffer, so nothing may be left in it.
+[[noreturn]] void throwWriteError(const QString &target, const QString &reason)
+{
+    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(target, reason));
+}
+
+// Lines are gathered into blocks written straight to the file, so that a failed write is seen
+// where it happens and not at a later flush.
 constexpr qsizetype kBlockSize = 64 * 1024;
 
 // A short write is tried again: the system tells why only for a write that makes no progress.
-void writeAll(QSaveFile &file, const QByteArray &bytes)
+void writeAll(QFile &file, const QString &target, const QByteArray &bytes)
 {
     for (qsizetype written = 0; written < bytes.size();) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         if (step <= 0)
-            throwWriteError(file);
+            throwWriteError(target, file.errorString());
         written += step;
     }
 }
 
-void writeLines(
-    QSaveFile &file, const FileLayout &layout, db::RowSource &rows, const FormatSettings &settings)
+void writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
+    const FormatSettings &settings)
 {
     QByteArray block;
     for (; !rows.eof(); rows.next()) {
@@ -38,11 +46,55 @@ void writeLines(
         line += QStringLiteral("\r\n");
         block += cp1252::encode(line);
         if (block.size() >= kBlockSize) {
-            writeAll(file, block);
+            writeAll(file, target, block);
             block.clear();
         }
     }
-    writeAll(file, block);
+    writeAll(file, target, block);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throwWriteError(target, file.errorString());
+}
+
+// A new file under a temporary name beside the target, opened; an empty name and the system's
+// reason when the folder refuses it.
+QString createTemporary(const QString &target, QFile &file, QString &refusal)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = temporaryNameBeside(target);
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return name;
+        refusal = file.errorString();
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    return QString();
+}
+
+void replaceByRename(const QString &temporary, const QString &target)
+{
+    const QString failure = renameOver(temporary, target);
+    if (!failure.isEmpty())
+        throwWriteError(target, failure);
+}
+
+// Empties the target and copies the temporary file into it: the target stays the same file.
+void replaceByCopy(const QString &temporary, const QString &target)
+{
+    QFile source(temporary);
+    if (!source.open(QIODevice::ReadOnly))
+        throwWriteError(target, source.errorString());
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throwWriteError(target, file.errorString());
+    while (!source.atEnd())
+        writeAll(file, target, source.read(kBlockSize));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throwWriteError(target, file.errorString());
+    source.close();
+    QFile::remove(temporary);
 }
 
 } // namespace
@@ -52,26 +104,102 @@ QString agregarFilePath(const QString &folder, const FileLayout &layout)
     return folder + QLatin1Char('/') + layout.fileName;
 }
 
-bool writeAgregarFile(
-    const QString &folder, const FileLayout &layout, db::RowSource &rows, const FormatSettings &settings)
+AgregarFileSet::AgregarFileSet(QString folder)
+    : m_folder(std::move(folder))
+{
+    const QDir dir(m_folder);
+    QStringList leftovers;
+    for (const QString &name : agregarFileNames())
+        leftovers << temporaryNameFilter(name);
+    for (const QString &name : dir.entryList(leftovers, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+AgregarFileSet::~AgregarFileSet()
+{
+    for (const Pending &file : std::as_const(m_pending)) {
+        QFile::remove(file.temporary);
+        interrupt::keepOnInterrupt(file.temporary);
+    }
+}
+
+bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const FormatSettings &settings)
 {
     if (rows.isEmpty())
         return false;
-    const QString path = agregarFilePath(folder, layout);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw FileError(
-            QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, file.errorString()));
+    const QString target = agregarFilePath(m_folder, layout);
+    QFile file;
+    QString refusal;
+    const QString temporary = createTemporary(target, file, refusal);
+    if (temporary.isEmpty()) {
+        writeInPlace(target, refusal, layout, rows, settings);
+    } else {
+        interrupt::removeOnInterrupt(temporary);
+        m_pending.append({ temporary, target });
+        writeLines(file, target, layout, rows, settings);
     }
-    try {
-        writeLines(file, layout, rows, settings);
-    } catch (...) {
-        // The partial file must never be renamed over an older one; the destructor removes it.
-        file.cancelWriting();
-        throw;
+    m_written << layout.fileName;
+    return true;
+}
+
+void AgregarFileSet::writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
+    db::RowSource &rows, const FormatSettings &settings)
+{
+    // Only an older file may be written over; a file that would be new gets the folder's refusal.
+    if (!QFileInfo(target).isFile())
+        throwCreateError(target, refusal);
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throwCreateError(target, file.errorString());
+    m_inPlace << layout.fileName;
+    writeLines(file, target, layout, rows, settings);
+}
+
+void AgregarFileSet::putInPlace(const Pending &file)
+{
+    const QFileInfo older(file.target);
+    if (!older.exists()) {
+        replaceByRename(file.temporary, file.target);
+        return;
     }
-    if (!file.commit())
-        throwWriteError(file);
+    const QFileInfo written(file.temporary);
+    if (older.isFile() && (older.ownerId() != written.ownerId() || older.groupId() != written.groupId())) {
+        replaceByCopy(file.temporary, file.target);
+        return;
+    }
+    if (older.isFile())
+        QFile::setPermissions(file.temporary, older.permissions());
+    replaceByRename(file.temporary, file.target);
+}
+
+void AgregarFileSet::commit()
+{
+    // An interrupt now would leave some files replaced and others not: it waits for the last one.
+    const interrupt::Hold hold;
+    while (!m_pending.isEmpty()) {
+        putInPlace(m_pending.first());
+        interrupt::keepOnInterrupt(m_pending.takeFirst().temporary);
+    }
+}
+
+QStringList AgregarFileSet::staleFiles() const
+{
+    QStringList stale;
+    const QDir dir(m_folder);
+    for (const QString &name : agregarFileNames()) {
+        if (!m_written.contains(name) && QFileInfo::exists(dir.filePath(name)))
+            stale << name;
+    }
+    return stale;
+}
+
+bool writeAgregarFile(
+    const QString &folder, const FileLayout &layout, db::RowSource &rows, const FormatSettings &settings)
+{
+    AgregarFileSet files(folder);
+    if (!files.write(layout, rows, settings))
+        return false;
+    files.commit();
     return true;
 }
 

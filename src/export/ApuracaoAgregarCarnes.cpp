@@ -4,6 +4,7 @@
 #include "export/AgregarFileWriter.h"
 #include "export/ExportStatements.h"
 #include "export/FileLayouts.h"
+#include "host/OleDate.h"
 #include "host/U_VORTA7.h"
 
 #include <optional>
@@ -108,7 +109,9 @@ bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
             m_ui.focusField(*field);
         return false;
     };
-    if (!inputs.end.isValid() || !inputs.start.isValid())
+    // A date field holding day zero or earlier counts as empty.
+    const auto isEmptyDate = [](const QDate &date) { return !date.isValid() || date <= oledate::epoch(); };
+    if (isEmptyDate(inputs.end) || isEmptyDate(inputs.start))
         return reject(QStringLiteral("Periodo não preenchido corretamente!"), ExportField::DataInicial);
     if (inputs.start > inputs.end)
         return reject(QStringLiteral("Data inicial maior que a data final!"), ExportField::DataInicial);
@@ -127,6 +130,8 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
 {
     m_counter = 0;
     m_withoutAgregar.clear();
+    m_writtenInPlace.clear();
+    m_staleFiles.clear();
     if (!inputsAccepted(inputs))
         return ExportOutcome::InputRejected;
     if (!m_ui.askYesNo(QStringLiteral("Deseja gerar os arquivos de exportação marcados?")))
@@ -191,6 +196,9 @@ void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs
 void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
 {
     m_ui.setProgressCaption(QStringLiteral("Iniciando geração dos arquivos..."));
+    // The files replace the older ones together, only once all of them are written.
+    AgregarFileSet files(inputs.folder);
+    int written = 0;
     for (const ExportFile &file : kFiles) {
         if (!(inputs.groups & file.group))
             continue;
@@ -199,11 +207,31 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
         db::SqlStatement source(m_connection, file.statement());
         openBound(source, inputs);
         CountingRows rows(source);
-        if (writeAgregarFile(inputs.folder, layout, rows, m_settings)) {
-            ++m_counter;
+        if (files.write(layout, rows, m_settings)) {
+            ++written;
             m_ui.fileWritten(agregarFilePath(inputs.folder, layout), rows.count());
         }
     }
+    files.commit();
+    m_counter = written;
+    m_writtenInPlace = files.writtenInPlace();
+    m_staleFiles = files.staleFiles();
+}
+
+QStringList ApuracaoAgregarCarnes::folderNotes() const
+{
+    QStringList notes;
+    if (!m_writtenInPlace.isEmpty()) {
+        notes << QStringLiteral("A pasta não permite criar arquivos novos: %1 foi gravado diretamente sobre o "
+                                "arquivo anterior, um arquivo de cada vez.")
+                     .arg(m_writtenInPlace.join(QStringLiteral(", ")));
+    }
+    for (const QString &name : m_staleFiles) {
+        notes << QStringLiteral("O arquivo \"%1\" da pasta não foi gerado nesta execução: é de uma execução "
+                                "anterior.")
+                     .arg(name);
+    }
+    return notes;
 }
 
 ExportOutcome ApuracaoAgregarCarnes::finish()
@@ -214,10 +242,10 @@ ExportOutcome ApuracaoAgregarCarnes::finish()
         return ExportOutcome::ConfigurationOpened;
     }
     if (m_counter == 0) {
-        m_ui.showMessage(MessageKind::Information, QStringLiteral("Nenhum arquivo foi gerado!"));
+        m_ui.showClosingMessage(QStringLiteral("Nenhum arquivo foi gerado!"), folderNotes());
         return ExportOutcome::NoFiles;
     }
-    m_ui.showMessage(MessageKind::Information, QStringLiteral("Arquivos gerados com sucesso!"));
+    m_ui.showClosingMessage(QStringLiteral("Arquivos gerados com sucesso!"), folderNotes());
     return ExportOutcome::FilesWritten;
 }
 

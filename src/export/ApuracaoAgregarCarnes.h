@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace agregar::db { class DatabaseConnection; }
@@ -28,11 +29,20 @@ public:
     // Opens the product configuration, modally, for the company and period, its product list
     // restricted to key list 2 (already filled). Returns when the user closes it.
     virtual void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) = 0;
-    // Told after each file written, with its path and its number of lines.
+    // Told after each file written, with its path and its number of lines; the files are put in
+    // place together once the last one is written.
     virtual void fileWritten(const QString &path, int lines)
     {
         Q_UNUSED(path);
         Q_UNUSED(lines);
+    }
+    // The closing message of a run that reached its files, with what the user must know about the
+    // folder (files written in place, files of an earlier run); shown as one message unless the
+    // driver tells the notes apart.
+    virtual void showClosingMessage(const QString &text, const QStringList &notes)
+    {
+        showMessage(MessageKind::Information,
+                    notes.isEmpty() ? text : text + QStringLiteral("\n\n") + notes.join(QLatin1Char('\n')));
     }
 };
 
@@ -72,7 +82,7 @@ struct ProductWithoutAgregar
 };
 
 // The export run of the export window. Database and file errors propagate (the run has stopped,
-// the progress notice is hidden, files completed earlier stay); the caller shows their text.
+// the progress notice is hidden, the folder holds what it held before); the caller shows their text.
 class ApuracaoAgregarCarnes
 {
 public:
@@ -92,12 +102,15 @@ private:
     void AbrirConfiguracaoProdutos(const ExportInputs &inputs);
     void writeGroups(const ExportInputs &inputs);
     ExportOutcome finish();
+    QStringList folderNotes() const;
 
     db::DatabaseConnection &m_connection;
     FormatSettings m_settings;
     ExportUserInterface &m_ui;
     int m_counter = 0;
     QList<ProductWithoutAgregar> m_withoutAgregar;
+    QStringList m_writtenInPlace;
+    QStringList m_staleFiles;
 };
 
 } // namespace agregar::exporting

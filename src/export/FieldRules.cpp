@@ -1,6 +1,7 @@
 #include "export/FieldRules.h"
 
 #include "host/AgregarError.h"
+#include "host/Cp1252.h"
 #include "host/OleDate.h"
 #include "host/U_VORTA7.h"
 
@@ -171,7 +172,8 @@ QString columnText(const QVariant &value, const FormatSettings &settings)
         return settings.formatShortDate(value.toDate());
     if (typeId == QMetaType::QDateTime)
         return dateTimeText(value.toDateTime(), settings);
-    return value.toString();
+    // Fields are counted and cut as the file's bytes will be.
+    return cp1252::oneUnitPerByte(value.toString());
 }
 
 QString RemovePontoBarra(const QString &text)

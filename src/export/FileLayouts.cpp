@@ -117,6 +117,12 @@ const FileLayout &layoutNotasSaiFilho()
     return layout;
 }
 
+QStringList agregarFileNames()
+{
+    return {layoutEmpresas().fileName, layoutProdutos().fileName, layoutNotasEnt().fileName,
+            layoutNotasEntFilho().fileName, layoutNotasSai().fileName, layoutNotasSaiFilho().fileName};
+}
+
 QString buildLine(const FileLayout &layout, const db::RowSource &row, const FormatSettings &settings)
 {
     QString line;

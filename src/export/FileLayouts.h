@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace agregar::exporting {
 
@@ -30,6 +31,8 @@ const FileLayout &layoutNotasEnt();
 const FileLayout &layoutNotasEntFilho();
 const FileLayout &layoutNotasSai();
 const FileLayout &layoutNotasSaiFilho();
+// The six file names, in writing order.
+QStringList agregarFileNames();
 
 // The line for the current row, without its line end.
 QString buildLine(const FileLayout &layout, const db::RowSource &row, const FormatSettings &settings);

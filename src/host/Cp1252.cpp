@@ -60,4 +60,14 @@ QByteArray encode(const QString &text)
     return bytes;
 }
 
+QString oneUnitPerByte(const QString &text)
+{
+    QString result = text;
+    for (qsizetype i = result.size() - 1; i > 0; --i) {
+        if (result.at(i).isLowSurrogate() && result.at(i - 1).isHighSurrogate())
+            result.replace(--i, 2, QLatin1Char('?'));
+    }
+    return result;
+}
+
 } // namespace agregar::cp1252

@@ -201,6 +201,11 @@ std::optional<QStringList> AgregarModule::EscolherEmpresas()
 void AgregarModule::LibExit()
 {
     session(); // a second LibExit is reported as an error
+    // Export windows outlive the release; they must not reach the session module after it.
+    for (const auto &window : m_exportWindows)
+        window->sessionClosed();
+    if (F_ApuracaoAgregarCarnes)
+        F_ApuracaoAgregarCarnes->sessionClosed();
     F_PesquisaGlobal7.reset();
     F_PesquisaGlobal7Report.reset();
     Global_Library.reset();

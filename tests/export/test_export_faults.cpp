@@ -120,8 +120,9 @@ void release(pid_t child)
 } // namespace
 
 // The export run meeting a fault half-way: it must stop with the fault's own text in an error box,
-// leave no partial or temporary file, keep the files completed before it as a clean run wrote
-// them, and hide its progress notice.
+// put none of its files in place (not even those completed before the fault), and hide its
+// progress notice. A temporary file is left only where the fault forbids removing it, under a
+// name the next run recognises.
 class ExportFaultsTest : public QObject
 {
     Q_OBJECT
@@ -159,14 +160,6 @@ class ExportFaultsTest : public QObject
             if (!std::exchange(done, true))
                 action();
         };
-    }
-
-    QMap<QString, QByteArray> cleanFiles(const QStringList &names) const
-    {
-        QMap<QString, QByteArray> files;
-        for (const QString &name : names)
-            files.insert(name, cleanRun.value(name));
-        return files;
     }
 
     FolderFault prepare(Fault fault)
@@ -280,8 +273,11 @@ private slots:
         const QString keptIn = Fault(fault) == Fault::FolderMissing
             ? prepared.folder + QStringLiteral(".moved")
             : prepared.folder;
-        QCOMPARE(folderContents(keptIn),
-            cleanFiles(atLaterFile ? QStringList{QStringLiteral("EMPRESAS.TXT")} : QStringList{}));
+        const QStringList left = folderContents(keptIn).keys();
+        if (!atLaterFile)
+            QCOMPARE(left, QStringList{});
+        for (const QString &name : left)
+            QVERIFY2(name.startsWith(QStringLiteral("EMPRESAS.TXT.~agregar-")), qPrintable(name));
     }
 
     void databaseFileRemovedMidRun()
@@ -329,7 +325,7 @@ private slots:
         QCOMPARE(shown, QStringList{QStringLiteral("E: locking protocol")});
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(!ui.progressVisible);
-        QCOMPARE(folderContents(work->path()), cleanFiles({QStringLiteral("EMPRESAS.TXT")}));
+        QCOMPARE(folderContents(work->path()), (QMap<QString, QByteArray>{}));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "export/ApuracaoAgregarCarnes.h"
+#include "export/FileLayouts.h"
 #include "host/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -159,6 +162,11 @@ private slots:
                                       << "Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
                                       << int(ExportField::Salvar);
         QTest::newRow("no group") << first << last << "x" << 0 << "Marque pelo menos um grupo de arquivos para gerar!" << -1;
+        // A date field holding day zero (30/12/1899) or earlier is empty.
+        QTest::newRow("start on day zero") << QDate(1899, 12, 30) << last << "x" << 15
+                                           << "Periodo não preenchido corretamente!" << int(ExportField::DataInicial);
+        QTest::newRow("both before day zero") << QDate(1899, 1, 1) << QDate(1899, 12, 29) << "x" << 15
+                                              << "Periodo não preenchido corretamente!" << int(ExportField::DataInicial);
     }
 
     void inputChecks()
@@ -264,9 +272,9 @@ private slots:
         }
         fixture->exec(QStringLiteral("UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 7.5 WHERE ID_ITEM_NOTA = 2"));
         QVERIFY(!ui.progressVisible);
+        // The five files completed before it are not put in place either.
         QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")), QByteArray("older run\r\n"));
-        QCOMPARE(writtenFiles(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
-                                              "NOTASSAI.TXT", "PRODFRIG.TXT"}));
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"NOTASSA1.TXT"});
     }
 
     void fullDiskStopsWithoutAPartialFile()
@@ -284,11 +292,127 @@ private slots:
         filler.close();
         ExportInputs in = inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31));
         in.folder = mountPoint;
+        QStringList completed;
+        ui.afterFile = [&](const QString &path) { completed << QFileInfo(path).fileName(); };
         QVERIFY_THROWS_EXCEPTION(FileError, run(in));
         QVERIFY(!ui.progressVisible);
-        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"EMPRESAS.TXT", "filler"}));
-        QCOMPARE(QFileInfo(mountPoint + QStringLiteral("/EMPRESAS.TXT")).size(), 5 * 108);
+        QCOMPARE(completed, QStringList{"EMPRESAS.TXT"});
+        // The completed first file is not put in place, and no temporary file is left.
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"filler"});
+    }
+
+    // The run stops at each file in turn (its query fails as it is about to be opened): the folder,
+    // holding an older set and a file of the user's, stays exactly as it was.
+    void failureAtAnyFileLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<QString>("failingFile");
+        for (const QString &name : agregarFileNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void failureAtAnyFileLeavesTheFolderAsItWas()
+    {
+        QFETCH(QString, failingFile);
+        const QStringList names = agregarFileNames() << QStringLiteral("leia-me.txt");
+        for (const QString &name : names)
+            writeOlder(name, "older " + name.toLatin1() + "\r\n");
+        const QMap<QString, QByteArray> before = folderContents();
+        struct FailingUi : RecordingExportUi
+        {
+            QString failAt;
+            void setProgressCaption(const QString &caption) override
+            {
+                RecordingExportUi::setProgressCaption(caption);
+                if (caption == QStringLiteral("Gerando arquivo \"%1\"...").arg(failAt))
+                    throw DatabaseError(QStringLiteral("ORA-00942: table or view does not exist"));
+            }
+        } failing;
+        failing.failAt = failingFile;
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), failing);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 exportRun.btnExportarClick(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
+        QVERIFY(!failing.progressVisible);
+        QVERIFY(failing.messages.isEmpty());
+        QCOMPARE(folderContents(), before);
+    }
+
+    // A run that writes only some of the six files tells which files in the folder are not its own.
+    void staleFilesAreReported()
+    {
+        writeOlder(QStringLiteral("NOTASENT.TXT"), "another company\r\n");
+        writeOlder(QStringLiteral("EMPRESAS.TXT"), "another company\r\n");
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31), GroupEmpresas | GroupProdutos)),
+                 ExportOutcome::FilesWritten);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!\n\n"
+                                                         "O arquivo \"NOTASENT.TXT\" da pasta não foi gerado nesta "
+                                                         "execução: é de uma execução anterior.")});
+        QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")), QByteArray("another company\r\n"));
+        QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).startsWith("11222333000181"));
+    }
+
+    // Three cases the field rules meet only end to end: a raw material whose code is also a sold
+    // product's, an entry invoice with more than 999 items, an order without GTA.
+    void edgeRowsEndToEnd()
+    {
+        fixture->exec(QStringLiteral(
+            "INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, NUMERO_NOTA_FISCAL, "
+            "DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, OPERACAO_CATEGORIA, VALOR_TOTAL_CONTABIL, "
+            "VALOR_TOTAL_DEVOLVIDO, VALOR_ICMS, ICMS_ST, CODIGO_NATUREZA_OPERACAO, QUANTIDADE_UNITARIA, "
+            "QUANTIDADE_DEVOLVIDA, QUANTIDADE_PESO, PESO_DEVOLVIDO, VALOR_UNITARIO_ITEM, ALIQUOTA_ICMS_NFE) VALUES "
+            "(12, 1, '950', '2026-05-04 00:00:00', 13, 'N', 102, 'V', 300, 0, 36, 0, '5101', 1, 0, 20, 0, 15, 12)"));
+        fixture->exec(QStringLiteral(
+            "INSERT INTO VORTA_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, "
+            "CODIGO_FORNECEDOR, CODIGO_EMPRESA, SITUACAO, VALOR_TOTAL) VALUES (5, '4600', '2026-05-06 00:00:00', 20, 1, "
+            "'N', 5000)"));
+        fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, PESO_MORTO, "
+                                     "TIPO_ABATE, DATA_ABATE) VALUES (4, 0, 'N', '2026-05-07 00:00:00')"));
+        fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__ACERTO (SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO, "
+                                     "CANCELADO) VALUES (5, 4, 0)"));
+        fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_ORDEM_COMPRA_GADO, "
+                                     "NUMERO_NOTA_FISCAL_PRODUTOR) VALUES (4, 21)"));
+        fixture->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 1101) "
+            "INSERT INTO VORTA_PEC__ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, ID_ESPECIE_GADO, "
+            "QUANTIDADE_CABECAS, QUANTIDADE, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA_ICMS) "
+            "SELECT i, 5, 1, 1, 10, 1.5, '1101', 12 FROM n"));
+
+        QCOMPARE(run(inputs(1, QDate(2026, 5, 1), QDate(2026, 5, 31), GroupProdutos | GroupNotasProdutor)),
+                 ExportOutcome::FilesWritten);
+
+        QList<QByteArray> products = fileBytes(QStringLiteral("PRODFRIG.TXT")).split('\n');
+        std::sort(products.begin(), products.end());
+        QCOMPARE(products, (QList<QByteArray>{"", lines({"00000000000500" + s("BOI GORDO", 40) + s("1", 14)}).chopped(1),
+                                              lines({"00000000000500" + s("BOI VIVO", 40) + s("1", 14)}).chopped(1)}));
+        QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")),
+                 lines({"004600" "20260506" "00012345678909" "V" "000000005000.00" "      " "000021" "000021" "N" "N"
+                        "000012345678-9"}));
+        const QList<QByteArray> items = fileBytes(QStringLiteral("NOTASEN1.TXT")).split('\n');
+        QCOMPARE(items.size(), 1001 + 1);
+        const auto item = [](const char *number) {
+            return lines({QStringLiteral("004600" "20260506" "00012345678909" "00000000000500" "00001" "000000000010.00"
+                                         "000000000010.00" "000000000001.50") + QLatin1String(number)
+                          + QStringLiteral("000012345678-9" "20260507" "V" "1101" "012.00")}).chopped(1);
+        };
+        QCOMPARE(items.at(998), item("999"));
+        QCOMPARE(items.at(999), item("1000"));
+        QCOMPARE(items.at(1000), item("1001"));
+    }
+
+private:
+    void writeOlder(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(out->path() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Every file in the output folder, hidden ones included, with its bytes.
+    QMap<QString, QByteArray> folderContents() const
+    {
+        QMap<QString, QByteArray> contents;
+        for (const QString &name : QDir(out->path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            contents.insert(name, fileBytes(name));
+        return contents;
     }
 };
 

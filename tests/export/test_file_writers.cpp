@@ -15,6 +15,9 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using namespace agregar;
@@ -146,6 +149,9 @@ private slots:
     void failedWriteKeepsOlderFile_data();
     void failedWriteKeepsOlderFile();
     void failedRenameLeavesNoTemporaryFile();
+    void folderRefusingNewFilesIsWrittenInPlace();
+    void replacedFileKeepsModeAndOwner();
+    void leftoversOfAKilledRunAreRemoved();
 };
 
 void TestFileWriters::writesEachFile_data()
@@ -459,6 +465,132 @@ void TestFileWriters::failedRenameLeavesNoTemporaryFile()
 
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(entriesOf(folder.path()), QStringList { QStringLiteral("EMPRESAS.TXT") });
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Writes the two files of a folder that lets them be written but takes no new file. 0 when both
+// were written in place, as expected; otherwise what went wrong.
+int writeTwoFilesInPlace(const QString &folder)
+{
+    try {
+        AgregarFileSet files(folder);
+        ListRowSource companies(companyRows(2));
+        ListRowSource products({ QVariantMap { { QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("1001") },
+            { QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("CARNE") },
+            { QStringLiteral("CODIGO_AGREGAR"), QStringLiteral("201") } } });
+        if (!files.write(layoutEmpresas(), companies, FormatSettings::brazilian())
+            || !files.write(layoutProdutos(), products, FormatSettings::brazilian()))
+            return 2;
+        files.commit();
+        return files.writtenInPlace() == QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }
+            ? 0
+            : 3;
+    } catch (const AgregarError &error) {
+        qWarning("%s", qPrintable(error.text()));
+        return 1;
+    }
+}
+
+} // namespace
+#endif
+
+// A shared folder prepared by someone else: its files may be written, no file may be created in
+// it. The files are then written where they are, keeping their owner and mode.
+void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX users and permission bits");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : { "EMPRESAS.TXT", "PRODFRIG.TXT" }) {
+        writeFile(folder.filePath(QString::fromLatin1(name)), "older run\r\n");
+        QCOMPARE(chmod(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(), 0666), 0);
+    }
+    int status = -1;
+    if (geteuid() == 0) {
+        // Root is not stopped by permission bits: the writing runs as nobody, in a child.
+        QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 ? writeTwoFilesInPlace(folder.path()) : 4);
+        int wstatus = 0;
+        QCOMPARE(waitpid(child, &wstatus, 0), child);
+        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    } else {
+        QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+        status = writeTwoFilesInPlace(folder.path());
+        QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    }
+    QCOMPARE(status, 0);
+    QCOMPARE(entriesOf(folder.path()), (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("PRODFRIG.TXT"))),
+        line({ "00000000001001", "CARNE" + spaces(35), "201" + spaces(11) }));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("EMPRESAS.TXT"))).count("\r\n"), 2);
+    const QFileInfo written(folder.filePath(QStringLiteral("EMPRESAS.TXT")));
+    QCOMPARE(written.ownerId(), uint(geteuid()));
+    QVERIFY(written.permissions().testFlag(QFileDevice::WriteOther));
+#endif
+}
+
+// Replacing a file by a new one must not change who owns it or who may read it.
+void TestFileWriters::replacedFileKeepsModeAndOwner()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX owners and modes");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("EMPRESAS.TXT"));
+    writeFile(path, "older run\r\n");
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const bool otherOwner = geteuid() == 0;
+    if (otherOwner)
+        QCOMPARE(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    ListRowSource source(companyRows(1));
+
+    QVERIFY(writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian()));
+
+    QVERIFY(readFile(path).startsWith("00012345678901"));
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(info.st_uid, otherOwner ? kNobody : geteuid());
+
+    // A file of this user's own is replaced by the new one, which takes over its mode.
+    const QString own = folder.filePath(QStringLiteral("PRODFRIG.TXT"));
+    writeFile(own, "older run\r\n");
+    QCOMPARE(chmod(QFile::encodeName(own).constData(), 0604), 0);
+    ListRowSource products({ QVariantMap { { QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("1001") },
+        { QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("CARNE") },
+        { QStringLiteral("CODIGO_AGREGAR"), QStringLiteral("201") } } });
+    QVERIFY(writeAgregarFile(folder.path(), layoutProdutos(), products, FormatSettings::brazilian()));
+    QVERIFY(readFile(own).startsWith("00000000001001"));
+    QCOMPARE(stat(QFile::encodeName(own).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0604));
+    QCOMPARE(entriesOf(folder.path()), (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
+#endif
+}
+
+// A run killed outright leaves its temporary files; the next run in the folder removes them, and
+// only them.
+void TestFileWriters::leftoversOfAKilledRunAreRemoved()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : { "EMPRESAS.TXT.~agregar-k1ll3d00", "NOTASSA1.TXT.~agregar-zz", "EMPRESAS.TXT",
+             "EMPRESAS.TXT.bak", "outro.txt.~agregar-12345678" })
+        writeFile(folder.filePath(QString::fromLatin1(name)), "x");
+
+    const AgregarFileSet files(folder.path());
+
+    QCOMPARE(entriesOf(folder.path()),
+        (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("EMPRESAS.TXT.bak"),
+            QStringLiteral("outro.txt.~agregar-12345678") }));
 }
 
 QTEST_GUILESS_MAIN(TestFileWriters)

@@ -121,6 +121,21 @@ private slots:
         QCOMPARE(vorta7::GetEmpresa(library->DBXConnection), QVariant(0));
     }
 
+    // A session for work that only reads: prepared as any other, refused every write.
+    void readOnlySessionWritesNothing()
+    {
+        library->DBXConnection.setReadOnly(true);
+        connect(QStringLiteral("3"));
+        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection).toDouble(), 3.0);
+        try {
+            vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(1.0));
+            QFAIL("the read-only session wrote");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.text().contains(QStringLiteral("readonly")), qPrintable(error.text()));
+        }
+        QCOMPARE(fixture->scalar(QStringLiteral("SELECT COUNT(*) FROM VORTA__CLAUSULA_IN")), QVariant(0));
+    }
+
     void serverClock()
     {
         QSqlDatabase admin = fixture->admin();

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -408,6 +409,40 @@ private slots:
         QCOMPARE(lines.last(), QString("informação: Arquivos gerados com sucesso!"));
         QVERIFY(QFileInfo::exists(folder.filePath("export-1/EMPRESAS.TXT")));
         module.LibExit();
+    }
+
+    // A non-modal window outlives LibExit: shown again it reaches nothing of the released
+    // session, and its export, pressed even so, ends with a plain error.
+    void exportWindowAfterLibExit()
+    {
+        LoadedModule module;
+        module.sync(blockFor("1"));
+        QPointer<QWidget> window = openNonModalWindow(module);
+        QVERIFY(window);
+        auto *companies = window->findChild<QComboBox *>("cxlkcomboEmpresa");
+        const int listed = companies->count();
+        QVERIFY(listed > 0);
+        window->close();
+        module.LibExit();
+        QVERIFY_NO_MODULE_ERROR(module);
+
+        window->show();
+        QVERIFY(window->isVisible());
+        QCOMPARE(companies->count(), listed);
+        auto *notice = window->findChild<QLabel *>("lblConexaoEncerrada");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("A conexão com o banco de dados foi encerrada."));
+        auto *exportar = window->findChild<QAction *>("btnExportar");
+        QVERIFY(exportar && !exportar->isEnabled());
+
+        QStringList dialogs;
+        QTimer poll;
+        answerNextModalDialog(poll, dialogs);
+        exportar->setEnabled(true);
+        exportar->trigger();
+        poll.stop();
+        QCOMPARE(dialogs, QStringList{"A conexão com o banco de dados foi encerrada."});
+        window->close();
     }
 
     void multiSelectDemonstrationHandsBackTheTickedCodes()

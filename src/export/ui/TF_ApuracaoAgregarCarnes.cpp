@@ -1,6 +1,7 @@
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 
 #include "db/SqlStatement.h"
+#include "host/AgregarError.h"
 #include "export/ExportStatements.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
@@ -37,6 +38,11 @@ const char *const kGroupCaptions[] = {
     " Notas de Entrada/Saída - Vendas ou Devolução de Produtos Acabados",
 };
 
+QString sessionClosedText()
+{
+    return QStringLiteral("A conexão com o banco de dados foi encerrada.");
+}
+
 QLabel *fieldLabel(const char *text, QWidget *parent)
 {
     return new QLabel(QString::fromUtf8(text), parent);
@@ -46,7 +52,7 @@ QLabel *fieldLabel(const char *text, QWidget *parent)
 
 TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWidget *parent)
     : QDialog(parent)
-    , m_library(library)
+    , m_library(&library)
 {
     setObjectName(QStringLiteral("F_ApuracaoAgregarCarnes"));
     setWindowTitle(QStringLiteral("Exportação Arquivo Agregar Carnes RS"));
@@ -67,9 +73,15 @@ TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWi
 
     fields->addRow(fieldLabel("Salvar em", this), createFolderField());
 
+    m_sessionClosedNotice = new QLabel(sessionClosedText(), this);
+    m_sessionClosedNotice->setObjectName(QStringLiteral("lblConexaoEncerrada"));
+    m_sessionClosedNotice->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    m_sessionClosedNotice->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(createGroupsField());
+    layout->addWidget(m_sessionClosedNotice);
     layout->addStretch();
     createToolBar();
     createProgressPanel();
@@ -163,18 +175,35 @@ void TF_ApuracaoAgregarCarnes::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void TF_ApuracaoAgregarCarnes::sessionClosed()
+{
+    m_library = nullptr;
+    btnExportar->setEnabled(false);
+    m_sessionClosedNotice->show();
+}
+
+TGlobal_Library &TF_ApuracaoAgregarCarnes::session() const
+{
+    if (!m_library)
+        throw DatabaseError(sessionClosedText());
+    return *m_library;
+}
+
 void TF_ApuracaoAgregarCarnes::FormShow()
 {
+    // Without a session the window keeps the list it had and shows its notice.
+    if (!m_library)
+        return;
     ui::runShowingErrors(this, [this] {
         qryEmpresaReopen();
-        selectCompany(vorta7::GetEmpresa(m_library.DBXConnection));
+        selectCompany(vorta7::GetEmpresa(session().DBXConnection));
     });
 }
 
 void TF_ApuracaoAgregarCarnes::qryEmpresaReopen()
 {
     qryEmpresa->removeRows(0, qryEmpresa->rowCount());
-    db::SqlStatement query(m_library.DBXConnection, exporting::qryEmpresa());
+    db::SqlStatement query(session().DBXConnection, exporting::qryEmpresa());
     for (query.open(); !query.eof(); query.next()) {
         auto *company = new QStandardItem(query.value(QStringLiteral("RAZAO_SOCIAL")).toString());
         company->setData(query.value(QStringLiteral("CODIGO_EMPRESA")), Qt::UserRole);
@@ -207,7 +236,8 @@ void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
 void TF_ApuracaoAgregarCarnes::btnExportarClick()
 {
     ui::runShowingErrors(this, [this] {
-        ApuracaoAgregarCarnes exportRun(m_library.DBXConnection, m_library.formatSettings(), *this);
+        TGlobal_Library &library = session();
+        ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), *this);
         exportRun.btnExportarClick(inputs());
     });
 }

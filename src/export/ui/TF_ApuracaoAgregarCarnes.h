@@ -33,6 +33,9 @@ public:
     explicit TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWidget *parent = nullptr);
 
     void setProductConfiguration(ProductConfigurationHook hook) { m_productConfiguration = std::move(hook); }
+    // The session module is going away (the host released the module) while this window lives on:
+    // the window stops reaching it, says so, and its export fails with a plain error.
+    void sessionClosed();
 
     // Reloads the company list and preselects the session's current company; runs on every show.
     void FormShow();
@@ -57,12 +60,14 @@ private:
     void createToolBar();
     void createProgressPanel();
 
+    TGlobal_Library &session() const;
     void qryEmpresaReopen();
     void selectCompany(const QVariant &companyCode);
     ExportInputs inputs() const;
     int markedGroups() const;
 
-    TGlobal_Library &m_library;
+    // The session module, or none once it has been released.
+    TGlobal_Library *m_library;
     ProductConfigurationHook m_productConfiguration;
 
     QStandardItemModel *qryEmpresa = nullptr;
@@ -74,6 +79,7 @@ private:
     QAction *btnExportar = nullptr;
     QAction *btnSair = nullptr;
     QLabel *pnlGerandoArquivo = nullptr;
+    QLabel *m_sessionClosedNotice = nullptr;
 };
 
 } // namespace agregar::exporting

@@ -1,0 +1,245 @@
+#include "export/FileLayouts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <signal.h>
+
+using namespace agregar::exporting;
+
+namespace {
+
+const QString kProgram = QStringLiteral(AGREGAR_BINARY_DIR "/bin/agregar");
+const QString kRolePassword = QStringLiteral("papel-de-teste");
+// Large enough that writing the files takes a while, so that a run can be caught at it.
+const QString kScale = QStringLiteral("40");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file in the folder, hidden ones included, with its bytes.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        contents.insert(name, fileBytes(folder + QLatin1Char('/') + name));
+    return contents;
+}
+
+QStringList temporaryFiles(const QString &folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*.~agregar-*") }, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// The command-line export and demo-db as a user runs them: interrupted, over a folder holding an
+// older set, against a read-only or a foreign database file.
+class ExportCommandTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir work;
+    QString database;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("AGREGAR_CONFIG"), work.filePath(QStringLiteral("nenhum.conf")));
+        env.insert(QStringLiteral("AGREGAR_ROLE_PASSWORD"), kRolePassword);
+        env.insert(QStringLiteral("AGREGAR_PASSWORD"), QStringLiteral("demo"));
+        return env;
+    }
+
+    QStringList exportArguments(const QString &folder, const QString &server) const
+    {
+        return { QStringLiteral("export"), QStringLiteral("--server"), server, QStringLiteral("--user"),
+            QStringLiteral("demo"), QStringLiteral("--company"), QStringLiteral("1"),
+            QStringLiteral("--from"), QStringLiteral("01/12/2024"), QStringLiteral("--to"),
+            QStringLiteral("31/12/2024"), QStringLiteral("--out"), folder, QStringLiteral("--yes") };
+    }
+
+    void start(QProcess &cli, const QStringList &arguments) const
+    {
+        cli.setProcessEnvironment(environment());
+        cli.setStandardInputFile(QProcess::nullDevice());
+        cli.start(kProgram, arguments);
+        QVERIFY(cli.waitForStarted());
+    }
+
+    // Runs the tool to its end: exit code, standard output, standard error.
+    std::tuple<int, QString, QString> run(const QStringList &arguments) const
+    {
+        QProcess cli;
+        start(cli, arguments);
+        if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit)
+            qFatal("agregar did not finish");
+        return { cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError()) };
+    }
+
+    // A folder holding the six files of an earlier run, each changed so that a replacement shows.
+    QString folderWithOlderSet(const QString &name) const
+    {
+        const QString folder = work.filePath(name);
+        QDir().mkpath(folder);
+        const auto [code, out, err] = run(exportArguments(folder, database));
+        if (code != 0)
+            qWarning("%s", qPrintable(err));
+        for (const QString &file : agregarFileNames()) {
+            QFile older(folder + QLatin1Char('/') + file);
+            if (older.open(QIODevice::Append))
+                older.write("older\r\n");
+        }
+        return folder;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        database = work.filePath(QStringLiteral("demo.db"));
+        const auto [code, out, err]
+            = run({ QStringLiteral("demo-db"), database, QStringLiteral("--scale"), kScale });
+        QVERIFY2(code == 0, qPrintable(err));
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList { QStringLiteral("demo.db") });
+    }
+
+    void interruptedRunLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+
+    void interruptedRunLeavesTheFolderAsItWas()
+    {
+        QFETCH(int, signal);
+        const QString folder = folderWithOlderSet(QStringLiteral("interrupted-%1").arg(signal));
+        const QMap<QString, QByteArray> before = folderContents(folder);
+        QCOMPARE(before.size(), 6);
+
+        QProcess cli;
+        start(cli, exportArguments(folder, database));
+        // Caught while its files are being written aside, before any is put in place.
+        QVERIFY(QTest::qWaitFor([&] { return !temporaryFiles(folder).isEmpty(); }, 300000));
+        QCOMPARE(::kill(pid_t(cli.processId()), signal), 0);
+        QVERIFY(cli.waitForFinished(300000));
+        QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+
+        QMap<QString, QByteArray> after = folderContents(folder);
+        const QStringList leftovers = temporaryFiles(folder);
+        if (signal != SIGKILL)
+            QCOMPARE(leftovers, QStringList {});
+        for (const QString &name : leftovers)
+            after.remove(name);
+        QCOMPARE(after, before);
+
+        // The next run removes what a killed one left, and replaces the set.
+        const auto [code, out, err] = run(exportArguments(folder, database));
+        QVERIFY2(code == 0, qPrintable(err));
+        QCOMPARE(temporaryFiles(folder), QStringList {});
+        for (const QString &name : agregarFileNames())
+            QVERIFY(!fileBytes(folder + QLatin1Char('/') + name).endsWith("older\r\n"));
+    }
+
+    void staleFilesAreWarnedAndChecked()
+    {
+        const QString folder = folderWithOlderSet(QStringLiteral("stale"));
+        QStringList arguments = exportArguments(folder, database);
+        arguments << QStringLiteral("--files") << QStringLiteral("empresas,produtos")
+                  << QStringLiteral("--check");
+        const auto [code, out, err] = run(arguments);
+        Q_UNUSED(code); // the older files carry an extra line the check may report
+        QVERIFY2(out.startsWith(QStringLiteral("Arquivos gerados com sucesso!\n")), qPrintable(out));
+        for (const QString name : { "NOTASENT.TXT", "NOTASEN1.TXT", "NOTASSAI.TXT", "NOTASSA1.TXT" }) {
+            QVERIFY2(err.contains(QStringLiteral(
+                         "aviso: O arquivo \"%1\" da pasta não foi gerado nesta execução: é de "
+                         "uma execução anterior.\n")
+                                      .arg(name)),
+                qPrintable(err));
+            QVERIFY2(!out.contains(name + QStringLiteral(": ausente")), qPrintable(out));
+        }
+        QVERIFY(!err.contains(QStringLiteral("\"EMPRESAS.TXT\" da pasta")));
+        QVERIFY(!out.contains(QStringLiteral("ausente")));
+    }
+
+    // The export only reads: the database file is opened read-only and left as it was.
+    void readOnlyDatabaseFile()
+    {
+        const QString copy = work.filePath(QStringLiteral("somente-leitura.db"));
+        QVERIFY(QFile::copy(database, copy));
+        QVERIFY(QFile::setPermissions(
+            copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray hash = QCryptographicHash::hash(fileBytes(copy), QCryptographicHash::Sha256);
+        const QString folder = work.filePath(QStringLiteral("read-only"));
+        QDir().mkpath(folder);
+
+        const auto [code, out, err] = run(exportArguments(folder, copy));
+
+        QVERIFY2(code == 0, qPrintable(err));
+        QCOMPARE(folderContents(folder).size(), 6);
+        QCOMPARE(QCryptographicHash::hash(fileBytes(copy), QCryptographicHash::Sha256), hash);
+    }
+
+    void fileThatIsNotADatabaseIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("CODIGO;DESCRICAO\r\n");
+    }
+
+    void fileThatIsNotADatabaseIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = work.filePath(QStringLiteral("nao-e-banco.db"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const QString folder = work.filePath(QStringLiteral("foreign"));
+        QDir().mkpath(folder);
+
+        const auto [code, out, err] = run(exportArguments(folder, path));
+
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path)),
+            qPrintable(err));
+        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(QDir(work.path()).entryList({ QStringLiteral("nao-e-banco.db*") }, QDir::Files),
+            QStringList { QStringLiteral("nao-e-banco.db") });
+        QVERIFY(folderContents(folder).isEmpty());
+    }
+
+    // demo-db failing after the database is built (the state file to import is missing): no
+    // database under the final name, an older one kept, no temporary file left.
+    void failedDemoDbLeavesNoHalfBuiltDatabase()
+    {
+        const QString fresh = work.filePath(QStringLiteral("novo.db"));
+        const QString missing = work.filePath(QStringLiteral("nao-existe.csv"));
+        auto [code, out, err]
+            = run({ QStringLiteral("demo-db"), fresh, QStringLiteral("--agregar-file"), missing });
+        QVERIFY(code != 0);
+        QVERIFY(!QFile::exists(fresh));
+
+        const QString older = work.filePath(QStringLiteral("antigo.db"));
+        QVERIFY(QFile::copy(database, older));
+        const QByteArray olderBytes = fileBytes(older);
+        std::tie(code, out, err) = run({ QStringLiteral("demo-db"), older, QStringLiteral("--replace"),
+            QStringLiteral("--agregar-file"), missing });
+        QVERIFY(code != 0);
+        QCOMPARE(fileBytes(older), olderBytes);
+        QCOMPARE(temporaryFiles(work.path()), QStringList {});
+    }
+};
+
+QTEST_GUILESS_MAIN(ExportCommandTest)
+#include "test_export_command.moc"
