@@ -26,7 +26,7 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
     library.setRolePassword(options.rolePassword);
     library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
                                                   .arg(options.path, options.user, options.password)));
-    products::ProdutoAgregarImport(library.DBXConnection, library.formatSettings()).run(stateFile);
+    products::ProdutoAgregarImport(library.DBXConnection).run(stateFile);
     QSqlDatabase db = library.DBXConnection.database();
     erp::linkDemoProducts(db);
 }

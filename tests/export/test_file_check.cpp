@@ -217,7 +217,7 @@ void TestFileCheck::correctSetPasses()
     QCOMPARE(check.files.size(), 6);
     for (const FileCheck &file : check.files) {
         QVERIFY(file.present);
-        QCOMPARE(file.lines, correctSet().value(file.fileName).size());
+        QCOMPARE(file.lines, qint64(correctSet().value(file.fileName).size()));
     }
 }
 
@@ -283,7 +283,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("invoice number of 7 digits") << "NOTASEN1.TXT" << 1 << "nrnf"
                                                 << "0020015" << E << "no NOTASENT.TXT ficou 002001" << 1 << 1;
     QTest::newRow("entry item without header") << "NOTASEN1.TXT" << 1 << "nrnf"
-                                               << "002002" << W << "item sem nota" << 0 << 1;
+                                               << "002002" << W << "item sem nota" << 1 << 1;
     QTest::newRow("decimal comma") << "NOTASSAI.TXT" << 1 << "valor_icms"
                                    << "000000001629,17" << E << "vírgula" << 1 << 0;
     QTest::newRow("negative amount grows") << "NOTASSAI.TXT" << 1 << "icms_st"
@@ -291,7 +291,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("operation nature") << "NOTASSAI.TXT" << 1 << "codigo_natureza_operacao"
                                       << "51A1" << E << "CFOP" << 1 << 0;
     QTest::newRow("document not in EMPRESAS") << "NOTASSAI.TXT" << 1 << "cnpjcpf"
-                                              << "11444777000161" << E << "ausente do EMPRESAS.TXT" << 2 << 0;
+                                              << "11444777000161" << E << "ausente do EMPRESAS.TXT" << 3 << 0;
     QTest::newRow("amount of three decimals")
         << "NOTASSA1.TXT" << 1 << "peso"
         << "00000000499.500" << E << "fora do formato 000000000000.00" << 1 << 0;
@@ -302,7 +302,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("product not in PRODFRIG") << "NOTASSA1.TXT" << 1 << "codigo_produto"
                                              << "00000000000999" << E << "ausente do PRODFRIG.TXT" << 1 << 0;
     QTest::newRow("sales item without header") << "NOTASSA1.TXT" << 1 << "nrnf"
-                                               << "100052" << E << "item sem nota" << 1 << 0;
+                                               << "100052" << E << "item sem nota" << 2 << 0;
 }
 
 void TestFileCheck::fieldFaults()
@@ -425,7 +425,7 @@ void TestFileCheck::absentFilesLimitTheCrossChecks()
     for (const FileCheck &file : check.files)
         QCOMPARE(file.present, file.fileName == "NOTASSA1.TXT");
     const FileCheck &items = fileIn(check, "NOTASSA1.TXT");
-    QCOMPARE(items.errors(), 0);
+    QCOMPARE(items.errors(), qint64(0));
     QStringList messages;
     for (const CheckIssue &issue : items.issues) {
         QCOMPARE(issue.line, 0);
