@@ -23,17 +23,12 @@ int runImport(const QStringList &arguments)
     err() << "Arquivo lido como " << products::encodingName(products::ProdutoAgregarImport::encodingOf(path)) << "."
           << Qt::endl;
     products::ProdutoAgregarImport import(library->DBXConnection);
-    const auto report = [](const products::ImportProgress &progress) {
-        err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted
-              << ", alteradas: " << progress.updated << ", ignoradas (código 0): " << progress.skipped;
-    };
-    const products::ImportProgress done =
-        import.run(path, [&report](const products::ImportProgress &progress) {
-            if (progress.rowsRead % 500 == 0) {
-                report(progress);
-                err() << Qt::endl;
-            }
-        });
+    const products::ImportProgress done = import.run(path, [](const products::ImportProgress &progress) {
+        if (progress.rowsRead % 500 == 0)
+            err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted
+                  << ", alteradas: " << progress.updated << ", ignoradas (código 0): " << progress.skipped
+                  << Qt::endl;
+    });
     out() << products::importSummary(done) << Qt::endl;
     return ExitOk;
 }

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,11 +55,14 @@ class CommandLineTest : public QObject
             QString::fromUtf8(process.readAllStandardError()) };
     }
 
-    QStringList connection() const { return { "--server", work.filePath("demo.db"), "--user", "demo" }; }
-
-    QStringList exportOptions() const
+    QStringList connection(const QString &database = "demo.db") const
     {
-        return QStringList { "export" } + connection()
+        return { "--server", work.filePath(database), "--user", "demo" };
+    }
+
+    QStringList exportOptions(const QString &database = "demo.db") const
+    {
+        return QStringList { "export" } + connection(database)
             + QStringList { "--company", company, "--from", periodStart.toString("dd/MM/yyyy"), "--to",
                 periodEnd.toString("dd/MM/yyyy") };
     }
@@ -88,6 +94,22 @@ private slots:
         QVERIFY(QDir(work.path()).mkpath("vazia"));
         writeFile("vazia/NOTASSA1.TXT", QByteArray());
         writeFile("produtos-ruins.csv", "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n1;1.000;A;B;S;1;;0\r\n");
+    }
+
+    // A copy of the demo database with one statement applied, for the runs that need bad data.
+    QString spoiledDatabase(const QString &name, const QString &statement)
+    {
+        const QString path = work.filePath(name);
+        if (!QFile::copy(work.filePath("demo.db"), path))
+            qFatal("cannot copy the demo database");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            if (!db.open() || !QSqlQuery(db).exec(statement))
+                qFatal("cannot spoil %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        return name;
     }
 
     void exitCodes_data()
@@ -148,6 +170,16 @@ private slots:
         QTest::newRow("layout-report of a company the user may not see")
             << "agregar" << QStringList { "layout-report" } + connection() + QStringList { "--company", "999", "--pdf", work.filePath("l.pdf") }
             << none << 3 << "err" << "Empresa 999 não encontrada";
+        QTest::newRow("export with products without AGREGAR link")
+            << "agregar"
+            << exportOptions(spoiledDatabase("sem-link.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
+                + QStringList { "--out", work.filePath("sem-link"), "--yes" }
+            << none << 5 << "err" << "Produtos sem o \"Código do AGREGAR\" informado:";
+        QTest::newRow("export --check finding errors in the files")
+            << "agregar"
+            << exportOptions(spoiledDatabase("codigo-ruim.db", "UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = 'A1'"))
+                + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
+            << none << 6 << "out" << "código AGREGAR com caracteres que não são dígitos";
         QTest::newRow("agregar-host help without a display")
             << "agregar-host" << QStringList { "--help" } << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }
             << 0 << "out" << "agregar-host [";
