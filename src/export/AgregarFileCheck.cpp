@@ -551,7 +551,7 @@ public:
             m_overflowed = true;
             return false;
         }
-        if ((m_count + 1) * 2 > m_keys.size())
+        if ((m_count + 1) * 4 > m_keys.size() * 3)
             grow();
         const qsizetype slot = slotOf(key);
         m_keys[slot] = key;

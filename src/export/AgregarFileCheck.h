@@ -55,7 +55,9 @@ struct FolderCheck
 struct CheckLimits
 {
     int findingsPerRule = 50; // per rule and file; the rest are counted
-    int trackedKeys = 1 << 18; // per table of keys (lines, documents, products, invoices)
+    // Per table of keys (lines, documents, products, invoices): 393 216 keys fill 2^19 slots of
+    // 12 bytes, 6 MiB, three quarters full.
+    int trackedKeys = 3 << 17;
 };
 
 // Checks the AGREGAR-RS files found in the folder, each line against its layout and the files
