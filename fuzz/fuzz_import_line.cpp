@@ -16,10 +16,10 @@ bool isTrimmed(const QString &text)
     return text.isEmpty() || (text.front().unicode() > 32 && text.back().unicode() > 32);
 }
 
-void checkConversion(const QStringList &fields, const FormatSettings &settings)
+void checkConversion(const QStringList &fields)
 {
     try {
-        const products::AgregarFileRow row = products::convertImportFields(fields, settings, 2);
+        const products::AgregarFileRow row = products::convertImportFields(fields, 2);
         require(std::isfinite(row.id) && std::isfinite(row.codigo) && std::isfinite(row.aliquota)
                 && std::isfinite(row.pauta),
             "numbers read are finite");
@@ -34,9 +34,6 @@ void checkConversion(const QStringList &fields, const FormatSettings &settings)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const FormatSettings comma = FormatSettings::brazilian();
-    static const FormatSettings point = FormatSettings::pointDecimal();
-
     const QString line = cp1252::decode(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const QStringList fields = products::splitImportLine(line);
     require(fields.size() == 8, "a line always gives eight fields");
@@ -46,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(std::none_of(field.cbegin(), field.cend(), [](QChar ch) { return ch.unicode() < 32; }),
             "a control character ends a field");
     }
-    checkConversion(fields, comma);
-    checkConversion(fields, point);
+    checkConversion(fields);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace agregar;
@@ -117,16 +118,35 @@ std::optional<QString> runModule(const HostOptions &options)
 
 } // namespace
 
+// Help and wrong options need no display, so they are answered before any window system is needed.
+bool needsNoDisplay(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
+{
+    if (needsNoDisplay(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    // The ERP's desktop program has its own application object; the module works inside it.
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 int main(int argc, char *argv[])
 {
-    // The ERP's desktop program has its own application object; the module works inside it.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("agregar-host"));
+    const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("agregar-host"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Abre a janela de exportação do AGREGAR-RS como o ERP a abre."));
     parser.addHelpOption();
     addHostOptions(parser);
-    parser.process(app);
+    if (const std::optional<int> done = parseCommand(parser, QCoreApplication::arguments(), QStringLiteral("agregar-host")))
+        return *done;
 
     HostOptions options;
     try {

@@ -10,17 +10,21 @@ int runCheck(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Verifica os arquivos do AGREGAR-RS de uma pasta antes do envio à Secretaria. "
-                       "Código de saída 0 sem erros, 1 com erros."));
+                       "Código de saída 0 sem erros, 1 com erros, 2 quando a pasta ou um arquivo não pode ser lido."));
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("json"), QStringLiteral("Relatório em JSON, para outros programas.") });
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Pasta com os arquivos gerados."));
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar check")))
         return *done;
-    if (parser.positionalArguments().size() != 1) {
-        err() << "Informe a pasta a verificar." << Qt::endl;
-        return ExitUsage;
+    if (parser.positionalArguments().size() != 1)
+        throw UsageError(QStringLiteral("Informe uma pasta a verificar."));
+    exporting::FolderCheck check;
+    try {
+        check = exporting::checkAgregarFolder(parser.positionalArguments().first());
+    } catch (const FileError &error) {
+        err() << error.text() << Qt::endl;
+        return ExitUnreadable;
     }
-    const exporting::FolderCheck check = exporting::checkAgregarFolder(parser.positionalArguments().first());
     if (parser.isSet(QStringLiteral("json")))
         out() << QString::fromUtf8(exporting::checkReportJson(check).toJson()) << Qt::flush;
     else

@@ -3,6 +3,7 @@
 #include "host/AgregarError.h"
 #include "host/Console.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace agregar::cli {
@@ -19,14 +20,25 @@ QTextStream &err()
     return stream;
 }
 
-std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments)
+QString helpText(const QCommandLineParser &parser, const QString &usage)
+{
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    const QString program = QCoreApplication::arguments().constFirst();
+    const qsizetype at = text.lastIndexOf(program, lineEnd);
+    if (at >= 0)
+        text.replace(at, program.size(), usage);
+    return text;
+}
+
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments, const QString &usage)
 {
     if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl;
+        err() << parser.errorText() << Qt::endl << "Use " << usage << " --help para ver as opções." << Qt::endl;
         return ExitUsage;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        out() << helpText(parser, usage) << Qt::flush;
         return ExitOk;
     }
     return std::nullopt;
@@ -81,10 +93,26 @@ QString readPassword(const QCommandLineParser &parser)
     throw AgregarError(QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
 }
 
-QDate parseDate(const QString &text)
+QDate parseDate(const QCommandLineParser &parser, const QString &option)
 {
+    const QString text = parser.value(option);
+    if (text.isEmpty())
+        throw UsageError(QStringLiteral("Informe a data com --%1 DATA.").arg(option));
     const QDate brazilian = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    return brazilian.isValid() ? brazilian : QDate::fromString(text, Qt::ISODate);
+    const QDate date = brazilian.isValid() ? brazilian : QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        throw UsageError(
+            QStringLiteral("Data inválida em --%1: %2 (use dd/mm/aaaa ou aaaa-mm-dd).").arg(option, text));
+    return date;
+}
+
+double parseCompany(const QCommandLineParser &parser, const QString &option)
+{
+    bool ok = false;
+    const double company = parser.value(option).toDouble(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("Informe a empresa com --%1 N (um número).").arg(option));
+    return company;
 }
 
 } // namespace agregar::cli

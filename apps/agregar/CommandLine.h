@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/AgregarError.h"
+
 #include <QCommandLineParser>
 #include <QDate>
 #include <QString>
@@ -17,20 +19,33 @@ enum ExitCode {
     ExitRawMaterial = 4,      // a received raw material has no sales product
     ExitWithoutAgregar = 5,   // products lack their AGREGAR link
     ExitCheckFailed = 6,      // export --check: the files were written, the check found errors
+    ExitUnreadable = 2,       // check: the folder or one of its files cannot be read
+};
+
+// Options that are missing, unknown or malformed; the tool exits with ExitUsage.
+class UsageError : public AgregarError
+{
+public:
+    using AgregarError::AgregarError;
 };
 
 QTextStream &out();
 QTextStream &err();
 
-// Parses a command's options; an exit code when the command ends here (wrong options, --help).
-std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments);
+// Parses a command's options; an exit code when the command ends here (wrong options on standard
+// error, --help and --help-all on standard output). usage names the command: "agregar export".
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments, const QString &usage);
+// The parser's help with the usage line naming the command instead of the program's path.
+QString helpText(const QCommandLineParser &parser, const QString &usage);
 
 // The connection options every database command takes: --server, --user and the password.
 void addConnectionOptions(QCommandLineParser &parser);
 // The password from --password-file, then AGREGAR_PASSWORD, then --password (with a warning),
 // then a prompt without echo on a terminal. Throws AgregarError when there is none.
 QString readPassword(const QCommandLineParser &parser);
-// dd/mm/yyyy or yyyy-mm-dd; an invalid date when the text is neither.
-QDate parseDate(const QString &text);
+// dd/mm/yyyy or yyyy-mm-dd; throws UsageError naming the option when the text is neither.
+QDate parseDate(const QCommandLineParser &parser, const QString &option);
+// A company code given with the option; throws UsageError when it is not a number.
+double parseCompany(const QCommandLineParser &parser, const QString &option);
 
 } // namespace agregar::cli

@@ -32,7 +32,7 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
     // The file being built has a temporary name, which does not tell that it is a SQLite file.
     library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=%2\nPASSWORD=%3\n")
                                                   .arg(options.path, options.user, options.password)));
-    products::ProdutoAgregarImport(library.DBXConnection, library.formatSettings()).run(stateFile);
+    products::ProdutoAgregarImport(library.DBXConnection).run(stateFile);
     QSqlDatabase db = library.DBXConnection.database();
     erp::linkDemoProducts(db);
 }
@@ -107,17 +107,16 @@ int runDemoDb(const QStringList &arguments)
                       QStringLiteral("Arquivo da tabela AGREGAR a importar (padrão: o exemplo que acompanha o programa)."),
                       QStringLiteral("FILE"), defaultStateFile()});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Substitui o arquivo se ele já existir.")});
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar demo-db")))
         return *done;
     bool scaleOk = false;
     bool seedOk = false;
     erp::DemoOptions options;
     options.scale = parser.value(QStringLiteral("scale")).toInt(&scaleOk);
     options.seed = parser.value(QStringLiteral("seed")).toULongLong(&seedOk);
-    if (parser.positionalArguments().size() != 1 || !scaleOk || options.scale < 1 || !seedOk) {
-        err() << "uso: agregar demo-db PATH [--scale N] [--seed S] [--user U] [--demo-password P] [--replace]" << Qt::endl;
-        return ExitUsage;
-    }
+    if (parser.positionalArguments().size() != 1 || !scaleOk || options.scale < 1 || !seedOk)
+        throw UsageError(QStringLiteral("uso: agregar demo-db PATH [--scale N] [--seed S] [--user U] "
+                                        "[--demo-password P] [--agregar-file FILE] [--replace]"));
     options.path = parser.positionalArguments().first();
     options.user = parser.value(QStringLiteral("user"));
     options.password = parser.value(QStringLiteral("demo-password"));

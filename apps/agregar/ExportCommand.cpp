@@ -10,6 +10,8 @@
 #include "host/Console.h"
 #include "host/InterruptCleanup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 
 namespace agregar::cli {
@@ -43,8 +45,10 @@ public:
         }
         if (m_confirmed)
             return true;
-        if (!console::inputIsTerminal())
+        if (!console::inputIsTerminal()) {
+            err() << question << Qt::endl << "Use --yes para confirmar sem terminal." << Qt::endl;
             return false;
+        }
         err() << question << " [s/N] " << Qt::flush;
         const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
         return answer == QLatin1String("s") || answer == QLatin1String("sim");
@@ -80,22 +84,11 @@ int parseGroups(const QString &text)
     for (const QString &name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int group = kGroupNames.value(name.trimmed().toLower(), 0);
         if (!group)
-            throw AgregarError(QStringLiteral("Grupo de arquivos desconhecido: %1 (use %2).")
+            throw UsageError(QStringLiteral("Grupo de arquivos desconhecido: %1 (use %2).")
                                    .arg(name, kGroupNames.keys().join(QLatin1Char(','))));
         groups |= group;
     }
     return groups;
-}
-
-// The company must be one the user may work with, as in the window's company list.
-bool companyIsListed(db::DatabaseConnection &connection, double company)
-{
-    db::SqlStatement companies(connection, qryEmpresa());
-    for (companies.open(); !companies.eof(); companies.next()) {
-        if (companies.value(QStringLiteral("codigo_empresa")).toDouble() == company)
-            return true;
-    }
-    return false;
 }
 
 int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
@@ -117,6 +110,16 @@ int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
         return ExitRejected;
     }
     return ExitError;
+}
+
+// A missing output folder is made with its parents, as mkdir -p does.
+void createFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
+    err() << "Pasta criada: " << QDir::toNativeSeparators(folder) << Qt::endl;
 }
 
 // The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
@@ -150,19 +153,16 @@ int runExport(const QStringList &arguments)
     parser.addOption({QStringLiteral("check"),
                       QStringLiteral("Verifica os arquivos gerados, como agregar check; "
                                      "com erros na verificação, o código de saída é 6.")});
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar export")))
         return *done;
-    bool companyOk = false;
-    const double company = parser.value(QStringLiteral("company")).toDouble(&companyOk);
-    if (!companyOk) {
-        err() << "Informe a empresa com --company N." << Qt::endl;
-        return ExitUsage;
-    }
+    const double company = parseCompany(parser, QStringLiteral("company"));
     ExportInputs inputs;
     inputs.companyCode = company;
-    inputs.start = parseDate(parser.value(QStringLiteral("from")));
-    inputs.end = parseDate(parser.value(QStringLiteral("to")));
+    inputs.start = parseDate(parser, QStringLiteral("from"));
+    inputs.end = parseDate(parser, QStringLiteral("to"));
     inputs.folder = parser.value(QStringLiteral("out"));
+    if (inputs.folder.isEmpty())
+        throw UsageError(QStringLiteral("Informe a pasta com --out PASTA."));
     inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files"))) : AllGroups;
 
     auto library = openSession(parser, parser.value(QStringLiteral("company")), Access::ReadOnly);
@@ -171,6 +171,7 @@ int runExport(const QStringList &arguments)
               << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
         return ExitRejected;
     }
+    createFolder(inputs.folder);
     // Ctrl+C or a termination request removes the files of the run not yet in place.
     interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));

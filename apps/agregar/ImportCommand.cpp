@@ -12,29 +12,24 @@ int runImport(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral("Importa a tabela de produtos AGREGAR da Secretaria (arquivo CSV)."));
     parser.addHelpOption();
     addConnectionOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Planilha CSV separada por ponto e vírgula."));
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Planilha CSV separada por ponto e vírgula, em Windows-1252 ou UTF-8 (detectado)."));
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar import")))
         return *done;
-    if (parser.positionalArguments().size() != 1) {
-        err() << "Informe um arquivo a importar." << Qt::endl;
-        return ExitUsage;
-    }
+    if (parser.positionalArguments().size() != 1)
+        throw UsageError(QStringLiteral("Informe um arquivo a importar."));
+    const QString path = parser.positionalArguments().first();
     auto library = openSession(parser, QString());
-    products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
-    const auto report = [](const products::ImportProgress &progress) {
-        err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted
-              << ", alteradas: " << progress.updated << ", ignoradas (código 0): " << progress.skipped;
-    };
-    const products::ImportProgress done =
-        import.run(parser.positionalArguments().first(), [&report](const products::ImportProgress &progress) {
-            if (progress.rowsRead % 500 == 0) {
-                report(progress);
-                err() << Qt::endl;
-            }
-        });
-    report(done);
-    err() << Qt::endl;
-    out() << "Importação do arquivo concluída." << Qt::endl;
+    err() << "Arquivo lido como " << products::encodingName(products::ProdutoAgregarImport::encodingOf(path)) << "."
+          << Qt::endl;
+    products::ProdutoAgregarImport import(library->DBXConnection);
+    const products::ImportProgress done = import.run(path, [](const products::ImportProgress &progress) {
+        if (progress.rowsRead % 500 == 0)
+            err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted
+                  << ", alteradas: " << progress.updated << ", ignoradas (código 0): " << progress.skipped
+                  << Qt::endl;
+    });
+    out() << products::importSummary(done) << Qt::endl;
     return ExitOk;
 }
 

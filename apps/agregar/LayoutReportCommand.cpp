@@ -19,14 +19,19 @@ int runLayoutReport(const QStringList &arguments)
         QStringLiteral("Empresa da sessão, cujo logotipo sai no relatório."), QStringLiteral("N") });
     parser.addOption(
         { QStringLiteral("pdf"), QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("FILE") });
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar layout-report")))
         return *done;
     const QString pdf = parser.value(QStringLiteral("pdf"));
-    if (pdf.isEmpty()) {
-        err() << "Informe o arquivo com --pdf ARQUIVO." << Qt::endl;
-        return ExitUsage;
-    }
+    if (pdf.isEmpty())
+        throw UsageError(QStringLiteral("Informe o arquivo com --pdf ARQUIVO."));
+    const bool withCompany = parser.isSet(QStringLiteral("company"));
+    const double company = withCompany ? parseCompany(parser, QStringLiteral("company")) : 0;
     auto library = openSession(parser, parser.value(QStringLiteral("company")));
+    if (withCompany && !companyIsListed(library->DBXConnection, company)) {
+        err() << "Empresa " << parser.value(QStringLiteral("company"))
+              << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
+        return ExitRejected;
+    }
     products::ImportLayoutReport layout(
         products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());
     preview::writePdf(layout.report().produce(), pdf);

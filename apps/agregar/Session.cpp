@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 #include "host/AgregarError.h"
+#include "db/SqlStatement.h"
+#include "export/ExportStatements.h"
 #include "host/ParameterBlock.h"
 
 namespace agregar::cli {
@@ -10,7 +12,7 @@ std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, c
                                              Access access)
 {
     if (!parser.isSet(QStringLiteral("server")) || !parser.isSet(QStringLiteral("user")))
-        throw AgregarError(QStringLiteral("Informe --server e --user."));
+        throw UsageError(QStringLiteral("Informe --server e --user."));
     const QString password = readPassword(parser);
     auto library = std::make_unique<TGlobal_Library>();
     library->DBXConnection.setReadOnly(access == Access::ReadOnly);
@@ -19,6 +21,16 @@ std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, c
                                    password, company);
     library->DBSyncXE(ParameterBlock::fromText(block));
     return library;
+}
+
+bool companyIsListed(db::DatabaseConnection &connection, double company)
+{
+    db::SqlStatement companies(connection, exporting::qryEmpresa());
+    for (companies.open(); !companies.eof(); companies.next()) {
+        if (companies.value(QStringLiteral("codigo_empresa")).toDouble() == company)
+            return true;
+    }
+    return false;
 }
 
 } // namespace agregar::cli

@@ -14,4 +14,7 @@ enum class Access { ReadWrite, ReadOnly };
 std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, const QString &company,
                                              Access access = Access::ReadWrite);
 
+// Whether the company is one the user may work with, as in the export window's company list.
+bool companyIsListed(db::DatabaseConnection &connection, double company);
+
 } // namespace agregar::cli

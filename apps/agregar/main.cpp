@@ -13,9 +13,9 @@ using namespace agregar::cli;
 
 namespace {
 
-void printUsage()
+void printUsage(QTextStream &stream)
 {
-    err() << "uso: agregar COMANDO [opções]\n"
+    stream << "uso: agregar COMANDO [opções]\n"
              "  export    gera os arquivos do AGREGAR-RS de uma empresa e período\n"
              "  import    importa a tabela de produtos AGREGAR da Secretaria\n"
              "  demo-db   cria um banco de dados ERP de demonstração\n"
@@ -50,13 +50,23 @@ int main(int argc, char *argv[])
         {QStringLiteral("layout-report"), runLayoutReport},
     };
     QStringList arguments = QCoreApplication::arguments();
+    const QStringList helpOptions = { QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--help-all") };
+    if (arguments.size() == 2 && helpOptions.contains(arguments.at(1))) {
+        printUsage(out());
+        return ExitOk;
+    }
     if (arguments.size() < 2 || !commands.contains(arguments.at(1))) {
-        printUsage();
+        if (arguments.size() >= 2)
+            err() << "Comando desconhecido: " << arguments.at(1) << Qt::endl;
+        printUsage(err());
         return ExitUsage;
     }
     const auto command = commands.value(arguments.takeAt(1));
     try {
         return command(arguments);
+    } catch (const UsageError &error) {
+        err() << error.text() << Qt::endl;
+        return ExitUsage;
     } catch (const agregar::AgregarError &error) {
         err() << error.text() << Qt::endl;
         return ExitError;

@@ -11,12 +11,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace agregar::exporting {
 namespace {
@@ -409,7 +410,7 @@ struct Slice
 
 struct ParsedLine
 {
-    int number;
+    qint64 number;
     QString text;
     QList<Slice> fields; // the fields the line holds whole, in layout order
 
@@ -488,7 +489,7 @@ QList<int> nominalWidths(const FileShape &file)
     return widths;
 }
 
-QString counted(int count, const char *singular, const char *plural)
+QString counted(qint64 count, const char *singular, const char *plural)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? singular : plural));
 }
@@ -507,16 +508,206 @@ bool isControl(QChar ch)
     return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
 }
 
-// A file being checked: its layout, its lines as read and what was found.
-struct LoadedFile
+// Digests stand for keys (lines, documents, invoices) so that a key costs eight bytes whatever its
+// length; 64 bits keep a false match out of reach for the keys one table may hold.
+quint64 digestOf(QStringView text)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const QChar ch : text) {
+        hash ^= ch.unicode();
+        hash *= 1099511628211ULL;
+    }
+    hash ^= hash >> 31;
+    hash *= 0x7fb5d329728ea185ULL;
+    hash ^= hash >> 27;
+    return hash == 0 ? 1 : hash;
+}
+
+// An open-addressing table of digests with a 32-bit value each, holding at most a set number of
+// keys: the keyed rules cost the same memory for a file of any size.
+class KeyTable
+{
+public:
+    explicit KeyTable(int capacity)
+        : m_capacity(capacity)
+    {
+    }
+
+    quint32 *find(quint64 key)
+    {
+        if (m_keys.isEmpty())
+            return nullptr;
+        const qsizetype slot = slotOf(key);
+        return m_keys.at(slot) == key ? &m_values[slot] : nullptr;
+    }
+
+    // Stores the key with its value unless it is there already; false when the table is full.
+    bool insert(quint64 key, quint32 value)
+    {
+        if (find(key))
+            return true;
+        if (m_count >= m_capacity) {
+            m_overflowed = true;
+            return false;
+        }
+        if ((m_count + 1) * 4 > m_keys.size() * 3)
+            grow();
+        const qsizetype slot = slotOf(key);
+        m_keys[slot] = key;
+        m_values[slot] = value;
+        ++m_count;
+        return true;
+    }
+
+    bool overflowed() const { return m_overflowed; }
+    int capacity() const { return m_capacity; }
+    const QList<quint32> &values() const { return m_values; }
+    bool usedAt(qsizetype slot) const { return m_keys.at(slot) != 0; }
+
+private:
+    qsizetype slotOf(quint64 key) const
+    {
+        const qsizetype mask = m_keys.size() - 1;
+        qsizetype slot = qsizetype(key & quint64(mask));
+        while (m_keys.at(slot) != 0 && m_keys.at(slot) != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void grow()
+    {
+        const QList<quint64> keys = std::exchange(m_keys, QList<quint64>(std::max<qsizetype>(1024, m_keys.size() * 2), 0));
+        const QList<quint32> values = std::exchange(m_values, QList<quint32>(m_keys.size(), 0));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (keys.at(i) != 0) {
+                const qsizetype slot = slotOf(keys.at(i));
+                m_keys[slot] = keys.at(i);
+                m_values[slot] = values.at(i);
+            }
+        }
+    }
+
+    QList<quint64> m_keys; // 0 marks an empty slot
+    QList<quint32> m_values;
+    qsizetype m_count = 0;
+    int m_capacity;
+    bool m_overflowed = false;
+};
+
+quint32 lineValue(qint64 line)
+{
+    return quint32(std::min<qint64>(line, 0x7FFFFFFF));
+}
+
+enum class LineEnd { CrLf, Lf, None };
+
+// One line as read: its first bytes only when it is longer than anything its layout allows.
+struct RawLine
+{
+    QByteArray bytes;
+    qint64 length = 0; // in bytes, without the line end
+    LineEnd end = LineEnd::None;
+};
+
+// Reads a file line by line through a fixed buffer, keeping at most keepBytes of each line.
+class LineReader
+{
+public:
+    LineReader(QFile &file, qsizetype keepBytes)
+        : m_file(file)
+        , m_keepBytes(keepBytes)
+    {
+    }
+
+    bool next(RawLine &line)
+    {
+        line.bytes.clear();
+        line.length = 0;
+        bool started = false;
+        char last = 0;
+        for (;;) {
+            if (m_position >= m_buffer.size() && !fill()) {
+                line.end = LineEnd::None;
+                return started;
+            }
+            started = true;
+            const qsizetype newline = m_buffer.indexOf('\n', m_position);
+            const qsizetype end = newline < 0 ? m_buffer.size() : newline;
+            keep(line, end);
+            if (end > m_position)
+                last = m_buffer.at(end - 1);
+            line.length += end - m_position;
+            m_position = end;
+            if (newline >= 0) {
+                ++m_position;
+                const bool crlf = last == '\r';
+                line.end = crlf ? LineEnd::CrLf : LineEnd::Lf;
+                if (crlf) {
+                    --line.length;
+                    if (line.bytes.size() > line.length)
+                        line.bytes.chop(1);
+                }
+                return true;
+            }
+        }
+    }
+
+private:
+    void keep(RawLine &line, qsizetype end)
+    {
+        const qsizetype room = m_keepBytes + 1 - line.bytes.size(); // + 1 for a CR
+        if (room > 0)
+            line.bytes.append(m_buffer.constData() + m_position, std::min(room, end - m_position));
+    }
+
+    bool fill()
+    {
+        constexpr qsizetype kChunk = 1 << 16;
+        m_buffer.resize(kChunk);
+        const qint64 read = m_file.read(m_buffer.data(), kChunk);
+        if (read < 0)
+            throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                .arg(m_file.fileName(), m_file.errorString()));
+        m_buffer.resize(read);
+        m_position = 0;
+        return read > 0;
+    }
+
+    QFile &m_file;
+    qsizetype m_keepBytes;
+    QByteArray m_buffer;
+    qsizetype m_position = 0;
+};
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; });
+}
+
+std::optional<QString> asUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// A file being checked: its layout, what was found, and the findings kept to a set number per rule.
+struct FileRun
 {
     const FileShape *shape;
     FileCheck *result;
-    QList<ParsedLine> lines;
+    const CheckLimits *limits;
+    QHash<QString, qint64> shownPerRule;
 
-    void addIssue(CheckSeverity severity, const ParsedLine *line, int field, int position, int length,
-        const QString &message)
+    void addIssue(const QString &rule, CheckSeverity severity, const ParsedLine *line, int field, int position,
+        int length, const QString &message)
     {
+        if (shownPerRule[rule]++ >= limits->findingsPerRule) {
+            omit(rule, severity);
+            return;
+        }
         CheckIssue issue;
         issue.severity = severity;
         issue.message = message;
@@ -524,7 +715,8 @@ struct LoadedFile
         issue.length = length;
         if (line) {
             issue.line = line->number;
-            issue.lineText = line->text;
+            if (position > 0)
+                issue.lineText = line->text;
         }
         if (field >= 0) {
             issue.fieldNumber = field + 1;
@@ -533,42 +725,64 @@ struct LoadedFile
         result->issues.append(issue);
     }
 
-    void addFieldIssue(const ParsedLine &line, int field, const Finding &finding)
+    void addLineIssue(const QString &rule, CheckSeverity severity, qint64 lineNumber, const QString &message)
     {
-        const Slice slice = line.fields.at(field);
-        addIssue(finding.severity, &line, field, slice.start + 1, slice.length, finding.message);
+        const ParsedLine line { lineNumber, QString(), {} };
+        addIssue(rule, severity, &line, -1, 0, 0, message);
     }
 
+    void addFieldIssue(const ParsedLine &line, int field, const Finding &finding, const QString &rule = QString())
+    {
+        const Slice slice = line.fields.at(field);
+        addIssue(rule.isEmpty() ? QStringLiteral("campo %1").arg(shape->fields.at(field).column) : rule,
+            finding.severity, &line, field, slice.start + 1, slice.length, finding.message);
+    }
+
+    // Told once for the file, however many lines lead to it.
     void addFileIssue(CheckSeverity severity, const QString &message)
     {
-        addIssue(severity, nullptr, -1, 0, 0, message);
+        const bool told = std::any_of(result->issues.cbegin(), result->issues.cend(),
+            [&message](const CheckIssue &issue) { return issue.line == 0 && issue.message == message; });
+        if (!told)
+            addIssue(message, severity, nullptr, -1, 0, 0, message);
+    }
+
+private:
+    void omit(const QString &rule, CheckSeverity severity)
+    {
+        for (OmittedFindings &omitted : result->omitted) {
+            if (omitted.rule == rule && omitted.severity == severity) {
+                ++omitted.count;
+                return;
+            }
+        }
+        result->omitted.append({ rule, severity, 1 });
     }
 };
 
-void checkControls(LoadedFile &file, const ParsedLine &line)
+void checkControls(FileRun &file, const ParsedLine &line)
 {
     const auto first = std::find_if(line.text.cbegin(), line.text.cend(), isControl);
     if (first == line.text.cend())
         return;
     const int position = int(first - line.text.cbegin());
     const auto count = std::count_if(line.text.cbegin(), line.text.cend(), isControl);
-    file.addIssue(CheckSeverity::Error, &line, -1, position + 1, 1,
-        QStringLiteral("caractere de controle (%1) na linha; %2 no total")
-            .arg(controlName(*first))
-            .arg(count));
+    file.addIssue(QStringLiteral("caracteres de controle"), CheckSeverity::Error, &line, -1, position + 1, 1,
+        QStringLiteral("caractere de controle (%1) na linha; %2 no total").arg(controlName(*first)).arg(count));
 }
 
 // Cuts the line into its fields, reporting a length the layout cannot explain.
-QList<int> fieldWidths(LoadedFile &file, const ParsedLine &line)
+QList<int> fieldWidths(FileRun &file, const ParsedLine &line)
 {
     const FileShape &shape = *file.shape;
     const int length = int(line.text.size());
     const int extra = length - shape.nominalLength;
     const QString lengths
         = QStringLiteral("linha com %1 caracteres; o leiaute tem %2").arg(length).arg(shape.nominalLength);
+    const QString rule = QStringLiteral("comprimento da linha");
     if (extra < 0) {
-        file.addIssue(
-            CheckSeverity::Error, &line, -1, length + 1, 0, lengths + QStringLiteral(" (linha incompleta)"));
+        file.addIssue(rule, CheckSeverity::Error, &line, -1, length + 1, 0,
+            lengths + QStringLiteral(" (linha incompleta)"));
         return nominalWidths(shape);
     }
     if (extra == 0)
@@ -576,21 +790,20 @@ QList<int> fieldWidths(LoadedFile &file, const ParsedLine &line)
     bool ambiguous = false;
     const QList<int> widths = extra <= kMaxGrowth ? resolveGrowth(shape, line.text, ambiguous) : QList<int>();
     if (widths.isEmpty()) {
-        file.addIssue(CheckSeverity::Error, &line, -1, shape.nominalLength + 1, extra,
+        file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1, extra,
             lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));
         return nominalWidths(shape);
     }
     if (ambiguous)
-        file.addIssue(CheckSeverity::Warning, &line, -1, 0, 0,
-            lengths
-                + QStringLiteral(": mais de um campo pode ter crescido; mostrado o primeiro arranjo válido"));
+        file.addIssue(QStringLiteral("campos crescidos"), CheckSeverity::Warning, &line, -1, 0, 0,
+            lengths + QStringLiteral(": mais de um campo pode ter crescido; mostrado o primeiro arranjo válido"));
     return widths;
 }
 
-void checkLine(LoadedFile &file, ParsedLine &line)
+void checkLine(FileRun &file, ParsedLine &line)
 {
     if (line.text.isEmpty()) {
-        file.addIssue(CheckSeverity::Error, &line, -1, 0, 0, QStringLiteral("linha vazia"));
+        file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0, QStringLiteral("linha vazia"));
         return;
     }
     checkControls(file, line);
@@ -604,281 +817,451 @@ void checkLine(LoadedFile &file, ParsedLine &line)
     }
 }
 
-void checkDuplicates(LoadedFile &file)
+// How a file's lines were read: line ends and encoding, told once for the file.
+struct ReadingNotes
 {
-    QHash<QString, int> firstSeen;
-    for (const ParsedLine &line : std::as_const(file.lines)) {
-        if (line.text.isEmpty())
-            continue;
-        const auto seen = firstSeen.constFind(line.text);
-        if (seen == firstSeen.cend())
-            firstSeen.insert(line.text, line.number);
-        else
-            file.addIssue(CheckSeverity::Error, &line, -1, 1, int(line.text.size()),
-                QStringLiteral("linha repetida (igual à linha %1)").arg(seen.value()));
+    bool withBom = false;
+    qint64 lfOnly = 0;
+    qint64 firstLfOnly = 0;
+    LineEnd lastEnd = LineEnd::CrLf;
+    qint64 utf8Lines = 0;
+    std::optional<ParsedLine> firstUtf8; // the first line with accents read as UTF-8
+    int firstUtf8Position = 0;
+
+    void report(FileRun &file, qint64 lineCount) const
+    {
+        if (lfOnly > 0)
+            file.addLineIssue(QStringLiteral("fim de linha"), CheckSeverity::Error, firstLfOnly,
+                QStringLiteral("fim de linha só com LF (%1); o AGREGAR-RS espera CR LF")
+                    .arg(counted(lfOnly, "linha", "linhas")));
+        if (lineCount > 0 && lastEnd == LineEnd::None)
+            file.addLineIssue(QStringLiteral("fim da última linha"), CheckSeverity::Error, lineCount,
+                QStringLiteral("a última linha não termina com CR LF"));
+        if (firstUtf8)
+            file.addIssue(QStringLiteral("UTF-8"), CheckSeverity::Error, &*firstUtf8, -1, firstUtf8Position, 1,
+                QStringLiteral(
+                    "arquivo gravado em UTF-8 (%1 com acentos ou símbolos); o AGREGAR-RS espera Windows-1252")
+                    .arg(counted(utf8Lines, "linha", "linhas")));
+        else if (withBom)
+            file.addLineIssue(QStringLiteral("BOM"), CheckSeverity::Error, 1,
+                QStringLiteral("o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
     }
-}
-
-enum class LineEnd { CrLf, Lf, None };
-
-struct RawLine
-{
-    QByteArray bytes;
-    LineEnd end;
 };
 
-QList<RawLine> splitLines(const QByteArray &content)
+// Accented text saved as UTF-8 is valid UTF-8, which Windows-1252 text almost never is; each line
+// is judged by itself, so that a file is read once.
+QString decodeLine(const RawLine &raw, qint64 number, ReadingNotes &notes)
 {
-    QList<RawLine> lines;
-    qsizetype begin = 0;
-    while (begin < content.size()) {
-        const qsizetype newline = content.indexOf('\n', begin);
-        if (newline < 0) {
-            lines.append({ content.mid(begin), LineEnd::None });
-            break;
-        }
-        const bool crlf = newline > begin && content.at(newline - 1) == '\r';
-        lines.append(
-            { content.mid(begin, newline - begin - (crlf ? 1 : 0)), crlf ? LineEnd::CrLf : LineEnd::Lf });
-        begin = newline + 1;
+    if (isAscii(raw.bytes))
+        return QString::fromLatin1(raw.bytes);
+    std::optional<QString> utf8 = asUtf8(raw.bytes);
+    if (!utf8 && notes.withBom)
+        utf8 = QString::fromUtf8(raw.bytes);
+    if (!utf8)
+        return cp1252::decode(raw.bytes);
+    if (notes.utf8Lines++ == 0) {
+        notes.firstUtf8 = ParsedLine { number, *utf8, {} };
+        notes.firstUtf8Position = 1
+            + int(std::find_if(utf8->cbegin(), utf8->cend(), [](QChar ch) { return ch.unicode() >= 0x80; })
+                - utf8->cbegin());
     }
-    return lines;
+    return *utf8;
 }
 
-bool isAscii(const QByteArray &bytes)
+QString invoiceKey(const QString &number, const QString &date, const QString &document)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; });
+    return number + QLatin1Char('|') + date + QLatin1Char('|') + document;
 }
 
-// Accented text saved as UTF-8 is valid UTF-8 as a whole, which Windows-1252 text almost never is.
-bool isUtf8(const QByteArray &content)
+struct KeyFields
 {
-    if (isAscii(content))
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(content);
-    return !decoder.hasError() && !decoded.isEmpty();
+    int number;
+    int date;
+    int document;
+};
+
+KeyFields keyFieldsOf(const FileShape &shape)
+{
+    return { shape.indexOf(QStringLiteral("nrnf")), shape.indexOf(QStringLiteral("data_emissao")),
+        shape.indexOf(QStringLiteral("cnpjcpf")) };
 }
 
-void checkLineEnds(LoadedFile &file, const QList<RawLine> &raw)
+constexpr quint32 kHasItems = 0x80000000U;
+constexpr quint32 kIsRs = 1;
+
+// The invoices of a header file, each with its line and whether an item named it.
+struct Headers
 {
-    const auto lfOnly = std::count_if(
-        raw.cbegin(), raw.cend(), [](const RawLine &line) { return line.end == LineEnd::Lf; });
-    if (lfOnly > 0) {
-        const auto first = std::find_if(
-            raw.cbegin(), raw.cend(), [](const RawLine &line) { return line.end == LineEnd::Lf; });
-        file.addIssue(CheckSeverity::Error, &file.lines.at(int(first - raw.cbegin())), -1, 0, 0,
-            QStringLiteral("fim de linha só com LF (%1); o AGREGAR-RS espera CR LF")
-                .arg(counted(int(lfOnly), "linha", "linhas")));
+    explicit Headers(int capacity)
+        : keys(capacity)
+    {
     }
-    if (!raw.isEmpty() && raw.last().end == LineEnd::None)
-        file.addIssue(CheckSeverity::Error, &file.lines.last(), -1, 0, 0,
-            QStringLiteral("a última linha não termina com CR LF"));
-}
 
-void reportUtf8(LoadedFile &file)
+    KeyTable keys;
+    FileCheck *result = nullptr;
+    const FileShape *shape = nullptr;
+    bool itemsChecked = false;
+};
+
+// The months of one file's emission dates, with the first line of each.
+struct MonthTally
 {
-    const auto hasNonAscii = [](const ParsedLine &line) {
-        return std::any_of(
-            line.text.cbegin(), line.text.cend(), [](QChar ch) { return ch.unicode() >= 0x80; });
-    };
-    const auto count = std::count_if(file.lines.cbegin(), file.lines.cend(), hasNonAscii);
-    const auto first = std::find_if(file.lines.cbegin(), file.lines.cend(), hasNonAscii);
-    const int position = int(std::find_if(first->text.cbegin(), first->text.cend(), [](QChar ch) {
-        return ch.unicode() >= 0x80;
-    }) - first->text.cbegin());
-    file.addIssue(CheckSeverity::Error, &*first, -1, position + 1, 1,
-        QStringLiteral(
-            "arquivo gravado em UTF-8 (%1 com acentos ou símbolos); o AGREGAR-RS espera Windows-1252")
-            .arg(counted(int(count), "linha", "linhas")));
-}
+    qint64 count = 0;
+    qint64 firstLine = 0;
+};
+constexpr int kMostMonths = 240;
 
-void loadLines(LoadedFile &file, QByteArray content)
-{
-    const QByteArray bom("\xEF\xBB\xBF");
-    const bool withBom = content.startsWith(bom);
-    if (withBom)
-        content.remove(0, bom.size());
-    const bool utf8 = withBom || isUtf8(content);
-    const QList<RawLine> raw = splitLines(content);
-    for (int i = 0; i < raw.size(); ++i) {
-        const QString text = utf8 ? QString::fromUtf8(raw.at(i).bytes) : cp1252::decode(raw.at(i).bytes);
-        file.lines.append({ i + 1, text, {} });
-    }
-    file.result->lines = int(file.lines.size());
-    if (file.lines.isEmpty()) {
-        file.addFileIssue(CheckSeverity::Warning, QStringLiteral("arquivo vazio"));
-        return;
-    }
-    if (utf8 && !isAscii(content))
-        reportUtf8(file);
-    else if (withBom)
-        file.addIssue(CheckSeverity::Error, &file.lines.first(), -1, 0, 0,
-            QStringLiteral("o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
-    checkLineEnds(file, raw);
-}
-
-// The checks that need more than one file.
-class CrossCheck
+// Checks the files of a folder one after the other, in writing order, so that each file meets
+// the keys of the files it refers to (parties, products, invoices) already collected.
+class FolderRun
 {
 public:
-    explicit CrossCheck(QList<LoadedFile> &files)
-        : m_files(files)
+    explicit FolderRun(const CheckLimits &limits)
+        : m_limits(limits)
+        , m_documents(limits.trackedKeys)
+        , m_products(limits.trackedKeys)
     {
     }
 
-    void run()
-    {
-        const LoadedFile *companies = file(layoutEmpresas().fileName);
-        const LoadedFile *products = file(layoutProdutos().fileName);
-        if (companies)
-            collectPartyStates(*companies);
-        const QSet<QString> documents = valuesOf(companies, QStringLiteral("cnpjcpf"));
-        const QSet<QString> productCodes = valuesOf(products, QStringLiteral("codigo_produto"));
-        for (LoadedFile &each : m_files) {
-            checkRsRegistrations(each, companies != nullptr);
-            if (&each == companies || &each == products)
-                continue;
-            checkKnown(each, QStringLiteral("cnpjcpf"), layoutEmpresas(), companies ? &documents : nullptr,
-                QStringLiteral("CNPJ/CPF ausente do %1"));
-            if (each.shape->fileName == layoutNotasEntFilho().fileName
-                || each.shape->fileName == layoutNotasSaiFilho().fileName)
-                checkKnown(each, QStringLiteral("codigo_produto"), layoutProdutos(),
-                    products ? &productCodes : nullptr, QStringLiteral("produto ausente do %1"));
-        }
-        checkItemsHaveHeaders(layoutNotasEnt(), layoutNotasEntFilho(), CheckSeverity::Warning);
-        checkItemsHaveHeaders(layoutNotasSai(), layoutNotasSaiFilho(), CheckSeverity::Error);
-    }
+    void checkFile(const FileShape &shape, FileCheck &result, const QString &path);
+    void finish();
 
 private:
-    LoadedFile *file(const QString &fileName)
-    {
-        for (LoadedFile &each : m_files) {
-            if (each.shape->fileName == fileName)
-                return &each;
-        }
-        return nullptr;
-    }
+    bool isFile(const FileShape &shape, const FileLayout &layout) const { return shape.fileName == layout.fileName; }
+    void startFile(FileRun &file);
+    void crossCheckLine(FileRun &file, const ParsedLine &line);
+    void checkReference(FileRun &file, const ParsedLine &line, const QString &column, KeyTable &known,
+        const FileLayout &reference, const QString &message);
+    void checkRsRegistration(FileRun &file, const ParsedLine &line);
+    void checkItem(FileRun &file, const ParsedLine &line, Headers &headers, const FileLayout &headerLayout,
+        CheckSeverity severity);
+    void reportHeadersWithoutItems(Headers &headers, const FileLayout &itemLayout);
+    void tallyMonth(FileRun &file, const ParsedLine &line);
+    void reportMixedPeriods();
 
-    static QSet<QString> valuesOf(const LoadedFile *file, const QString &column)
-    {
-        QSet<QString> values;
-        if (!file)
-            return values;
-        const int field = file->shape->indexOf(column);
-        for (const ParsedLine &line : file->lines) {
-            if (!line.value(field).isNull())
-                values.insert(line.value(field));
-        }
-        return values;
-    }
-
-    void collectPartyStates(const LoadedFile &companies)
-    {
-        const int document = companies.shape->indexOf(QStringLiteral("cnpjcpf"));
-        const int state = companies.shape->indexOf(QStringLiteral("uf"));
-        for (const ParsedLine &line : companies.lines) {
-            if (!line.value(document).isNull() && !m_partyStates.contains(line.value(document)))
-                m_partyStates.insert(line.value(document), line.value(state));
-        }
-    }
-
-    // The party's state comes from its own line in the companies file, from there for the others.
-    void checkRsRegistrations(LoadedFile &each, bool companiesPresent)
-    {
-        const int registration = each.shape->indexOf(QStringLiteral("inscricao_estadual"));
-        const int document = each.shape->indexOf(QStringLiteral("cnpjcpf"));
-        const int ownState = each.shape->indexOf(QStringLiteral("uf"));
-        if (registration < 0 || (ownState < 0 && !companiesPresent))
-            return;
-        for (const ParsedLine &line : each.lines) {
-            const QString state
-                = ownState >= 0 ? line.value(ownState) : m_partyStates.value(line.value(document));
-            if (state != QLatin1String("RS") || line.value(registration).isNull())
-                continue;
-            if (const MaybeFinding finding = rsRegistrationFinding(line.value(registration)))
-                each.addFieldIssue(line, registration, *finding);
-        }
-    }
-
-    // Every value of the column must appear in the reference file; known is null when it is absent.
-    static void checkKnown(LoadedFile &each, const QString &column, const FileLayout &reference,
-        const QSet<QString> *known, const QString &message)
-    {
-        if (!known) {
-            each.addFileIssue(CheckSeverity::Warning,
-                QStringLiteral("%1 ausente: o campo %2 não foi conferido com ele")
-                    .arg(reference.fileName, column));
-            return;
-        }
-        const int field = each.shape->indexOf(column);
-        for (const ParsedLine &line : each.lines) {
-            const QString value = line.value(field);
-            if (!value.isNull() && !known->contains(value))
-                each.addFieldIssue(line, field, error(message.arg(reference.fileName)));
-        }
-    }
-
-    static QString invoiceKey(const QString &number, const QString &date, const QString &document)
-    {
-        return number + QLatin1Char('|') + date + QLatin1Char('|') + document;
-    }
-
-    struct KeyFields
-    {
-        int number;
-        int date;
-        int document;
-    };
-
-    static KeyFields keyFieldsOf(const FileShape &shape)
-    {
-        return { shape.indexOf(QStringLiteral("nrnf")), shape.indexOf(QStringLiteral("data_emissao")),
-            shape.indexOf(QStringLiteral("cnpjcpf")) };
-    }
-
-    void checkItemsHaveHeaders(
-        const FileLayout &headerLayout, const FileLayout &itemLayout, CheckSeverity severity)
-    {
-        LoadedFile *items = file(itemLayout.fileName);
-        if (!items)
-            return;
-        const LoadedFile *headers = file(headerLayout.fileName);
-        if (!headers) {
-            items->addFileIssue(CheckSeverity::Warning,
-                QStringLiteral("%1 ausente: os itens não foram conferidos com as notas")
-                    .arg(headerLayout.fileName));
-            return;
-        }
-        const KeyFields headerKey = keyFieldsOf(*headers->shape);
-        QSet<QString> keys;
-        for (const ParsedLine &line : headers->lines)
-            keys.insert(invoiceKey(
-                line.value(headerKey.number), line.value(headerKey.date), line.value(headerKey.document)));
-        const KeyFields itemKey = keyFieldsOf(*items->shape);
-        for (const ParsedLine &line : items->lines) {
-            const QString number = line.value(itemKey.number);
-            const QString date = line.value(itemKey.date);
-            const QString document = line.value(itemKey.document);
-            if (document.isNull() || keys.contains(invoiceKey(number, date, document)))
-                continue;
-            // The header keeps six digits of a longer number; its items keep them all.
-            if (number.size() > 6 && keys.contains(invoiceKey(number.left(6), date, document))) {
-                items->addFieldIssue(line, itemKey.number,
-                    error(QStringLiteral("número da nota com mais de 6 dígitos: no %1 ficou %2")
-                              .arg(headerLayout.fileName, number.left(6))));
-                continue;
-            }
-            items->addFieldIssue(line, itemKey.number,
-                { severity,
-                    QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF")
-                        .arg(headerLayout.fileName) });
-        }
-    }
-
-    QList<LoadedFile> &m_files;
-    QHash<QString, QString> m_partyStates;
+    const CheckLimits &m_limits;
+    KeyTable m_documents; // value: kIsRs for parties of RS
+    KeyTable m_products;
+    bool m_companiesChecked = false;
+    bool m_productsChecked = false;
+    std::unique_ptr<Headers> m_entries;
+    std::unique_ptr<Headers> m_sales;
+    QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
 };
+
+void FolderRun::startFile(FileRun &file)
+{
+    const FileShape &shape = *file.shape;
+    if (isFile(shape, layoutEmpresas())) {
+        m_companiesChecked = true;
+        return;
+    }
+    if (isFile(shape, layoutProdutos())) {
+        m_productsChecked = true;
+        return;
+    }
+    const auto absent = [&file](const FileLayout &reference, const QString &what) {
+        file.addFileIssue(CheckSeverity::Warning,
+            QStringLiteral("%1 ausente: %2").arg(reference.fileName, what));
+    };
+    if (!m_companiesChecked)
+        absent(layoutEmpresas(), QStringLiteral("o campo cnpjcpf não foi conferido com ele"));
+    const bool items = isFile(shape, layoutNotasEntFilho()) || isFile(shape, layoutNotasSaiFilho());
+    if (items && !m_productsChecked)
+        absent(layoutProdutos(), QStringLiteral("o campo codigo_produto não foi conferido com ele"));
+    if (isFile(shape, layoutNotasEnt()))
+        m_entries = std::make_unique<Headers>(m_limits.trackedKeys);
+    if (isFile(shape, layoutNotasSai()))
+        m_sales = std::make_unique<Headers>(m_limits.trackedKeys);
+    Headers *headers = isFile(shape, layoutNotasEnt()) ? m_entries.get()
+        : isFile(shape, layoutNotasSai())              ? m_sales.get()
+                                                       : nullptr;
+    if (headers) {
+        headers->result = file.result;
+        headers->shape = file.shape;
+    }
+    if (isFile(shape, layoutNotasEntFilho()) && !m_entries)
+        absent(layoutNotasEnt(), QStringLiteral("os itens não foram conferidos com as notas"));
+    if (isFile(shape, layoutNotasSaiFilho()) && !m_sales)
+        absent(layoutNotasSai(), QStringLiteral("os itens não foram conferidos com as notas"));
+}
+
+void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QString &path)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, input.errorString()));
+    FileRun file { &shape, &result, &m_limits, {} };
+    startFile(file);
+    m_months.append(std::pair(&result, QMap<int, MonthTally>()));
+    // Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
+    const qsizetype keepBytes = 4 * (shape.nominalLength + kMaxGrowth);
+    LineReader reader(input, keepBytes);
+    KeyTable seenLines(m_limits.trackedKeys);
+    ReadingNotes notes;
+    RawLine raw;
+    qint64 number = 0;
+    while (reader.next(raw)) {
+        ++number;
+        if (number == 1 && raw.bytes.startsWith("\xEF\xBB\xBF")) {
+            notes.withBom = true;
+            raw.bytes.remove(0, 3);
+            raw.length -= 3;
+        }
+        notes.lastEnd = raw.end;
+        if (raw.end == LineEnd::Lf && notes.lfOnly++ == 0)
+            notes.firstLfOnly = number;
+        if (raw.length > keepBytes) {
+            file.addLineIssue(QStringLiteral("comprimento da linha"), CheckSeverity::Error, number,
+                QStringLiteral("linha com %1 bytes, muito além dos %2 caracteres do leiaute; não conferida")
+                    .arg(raw.length)
+                    .arg(shape.nominalLength));
+            continue;
+        }
+        ParsedLine line { number, decodeLine(raw, number, notes), {} };
+        checkLine(file, line);
+        if (line.text.isEmpty())
+            continue;
+        const quint64 digest = digestOf(line.text);
+        if (const quint32 *first = seenLines.find(digest))
+            file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
+                int(line.text.size()), QStringLiteral("linha repetida (igual à linha %1)").arg(*first));
+        else
+            seenLines.insert(digest, lineValue(number));
+        crossCheckLine(file, line);
+    }
+    result.lines = number;
+    if (number == 0)
+        file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
+    notes.report(file, number);
+    if (seenLines.overflowed())
+        file.addFileIssue(CheckSeverity::Warning,
+            QStringLiteral("linhas repetidas procuradas só entre as primeiras %1 linhas diferentes (limite de memória)")
+                .arg(seenLines.capacity()));
+    if (isFile(shape, layoutNotasEntFilho()) && m_entries) {
+        reportHeadersWithoutItems(*m_entries, layoutNotasEntFilho());
+        m_entries.reset();
+    }
+    if (isFile(shape, layoutNotasSaiFilho()) && m_sales) {
+        reportHeadersWithoutItems(*m_sales, layoutNotasSaiFilho());
+        m_sales.reset();
+    }
+}
+
+void FolderRun::crossCheckLine(FileRun &file, const ParsedLine &line)
+{
+    const FileShape &shape = *file.shape;
+    tallyMonth(file, line);
+    if (isFile(shape, layoutEmpresas())) {
+        const QString document = line.value(shape.indexOf(QStringLiteral("cnpjcpf")));
+        if (!document.isNull()) {
+            const bool rs = line.value(shape.indexOf(QStringLiteral("uf"))) == QLatin1String("RS");
+            m_documents.insert(digestOf(document), rs ? kIsRs : 0);
+        }
+        checkRsRegistration(file, line);
+        return;
+    }
+    if (isFile(shape, layoutProdutos())) {
+        const QString code = line.value(shape.indexOf(QStringLiteral("codigo_produto")));
+        if (!code.isNull())
+            m_products.insert(digestOf(code), 0);
+        return;
+    }
+    checkRsRegistration(file, line);
+    if (m_companiesChecked)
+        checkReference(file, line, QStringLiteral("cnpjcpf"), m_documents, layoutEmpresas(),
+            QStringLiteral("CNPJ/CPF ausente do %1"));
+    const bool entryItems = isFile(shape, layoutNotasEntFilho());
+    const bool saleItems = isFile(shape, layoutNotasSaiFilho());
+    if ((entryItems || saleItems) && m_productsChecked)
+        checkReference(file, line, QStringLiteral("codigo_produto"), m_products, layoutProdutos(),
+            QStringLiteral("produto ausente do %1"));
+    const KeyFields key = keyFieldsOf(shape);
+    if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
+        Headers &headers = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
+        if (!line.value(key.document).isNull())
+            headers.keys.insert(
+                digestOf(invoiceKey(line.value(key.number), line.value(key.date), line.value(key.document))),
+                lineValue(line.number));
+    }
+    if (entryItems && m_entries)
+        checkItem(file, line, *m_entries, layoutNotasEnt(), CheckSeverity::Warning);
+    if (saleItems && m_sales)
+        checkItem(file, line, *m_sales, layoutNotasSai(), CheckSeverity::Error);
+}
+
+// Every value of the column must appear in the reference file; a full table only confirms.
+void FolderRun::checkReference(FileRun &file, const ParsedLine &line, const QString &column, KeyTable &known,
+    const FileLayout &reference, const QString &message)
+{
+    const int field = file.shape->indexOf(column);
+    const QString value = line.value(field);
+    if (value.isNull() || known.find(digestOf(value)))
+        return;
+    if (known.overflowed()) {
+        file.addFileIssue(CheckSeverity::Warning,
+            QStringLiteral("o campo %1 foi conferido só com os primeiros %2 valores do %3 (limite de memória)")
+                .arg(column)
+                .arg(known.capacity())
+                .arg(reference.fileName));
+        return;
+    }
+    file.addFieldIssue(line, field, error(message.arg(reference.fileName)),
+        QStringLiteral("campo %1 ausente do %2").arg(column, reference.fileName));
+}
+
+// The party's state comes from its own line in the companies file, from there for the others.
+void FolderRun::checkRsRegistration(FileRun &file, const ParsedLine &line)
+{
+    const FileShape &shape = *file.shape;
+    const int registration = shape.indexOf(QStringLiteral("inscricao_estadual"));
+    const int ownState = shape.indexOf(QStringLiteral("uf"));
+    if (registration < 0 || line.value(registration).isNull())
+        return;
+    bool rs = false;
+    if (ownState >= 0) {
+        rs = line.value(ownState) == QLatin1String("RS");
+    } else if (m_companiesChecked) {
+        const quint32 *party = m_documents.find(digestOf(line.value(shape.indexOf(QStringLiteral("cnpjcpf")))));
+        rs = party && (*party & kIsRs);
+    }
+    if (!rs)
+        return;
+    if (const MaybeFinding finding = rsRegistrationFinding(line.value(registration)))
+        file.addFieldIssue(line, registration, *finding, QStringLiteral("inscrição estadual do RS"));
+}
+
+void FolderRun::checkItem(
+    FileRun &file, const ParsedLine &line, Headers &headers, const FileLayout &headerLayout, CheckSeverity severity)
+{
+    headers.itemsChecked = true;
+    const KeyFields key = keyFieldsOf(*file.shape);
+    const QString number = line.value(key.number);
+    const QString date = line.value(key.date);
+    const QString document = line.value(key.document);
+    if (document.isNull())
+        return;
+    if (quint32 *header = headers.keys.find(digestOf(invoiceKey(number, date, document)))) {
+        *header |= kHasItems;
+        return;
+    }
+    // The header keeps six digits of a longer number; its items keep them all.
+    if (number.size() > 6) {
+        if (quint32 *header = headers.keys.find(digestOf(invoiceKey(number.left(6), date, document)))) {
+            *header |= kHasItems;
+            file.addFieldIssue(line, key.number,
+                error(QStringLiteral("número da nota com mais de 6 dígitos: no %1 ficou %2")
+                          .arg(headerLayout.fileName, number.left(6))),
+                QStringLiteral("número da nota cortado"));
+            return;
+        }
+    }
+    if (headers.keys.overflowed()) {
+        file.addFileIssue(CheckSeverity::Warning,
+            QStringLiteral("os itens foram conferidos só com as primeiras %1 notas do %2 (limite de memória)")
+                .arg(headers.keys.capacity())
+                .arg(headerLayout.fileName));
+        return;
+    }
+    file.addFieldIssue(line, key.number,
+        { severity,
+            QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF").arg(headerLayout.fileName) },
+        QStringLiteral("itens sem nota"));
+}
+
+// A header without items is what a file cut at a line end leaves behind.
+void FolderRun::reportHeadersWithoutItems(Headers &headers, const FileLayout &itemLayout)
+{
+    QList<quint32> lines;
+    const QList<quint32> &values = headers.keys.values();
+    for (qsizetype slot = 0; slot < values.size(); ++slot) {
+        if (headers.keys.usedAt(slot) && !(values.at(slot) & kHasItems))
+            lines.append(values.at(slot));
+    }
+    std::sort(lines.begin(), lines.end());
+    FileRun file { headers.shape, headers.result, &m_limits, {} };
+    for (const quint32 line : lines)
+        file.addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error, line,
+            QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)").arg(itemLayout.fileName));
+    headers.itemsChecked = true;
+}
+
+void FolderRun::tallyMonth(FileRun &file, const ParsedLine &line)
+{
+    const int field = file.shape->indexOf(QStringLiteral("data_emissao"));
+    const QString text = line.value(field);
+    if (field < 0 || text.isNull())
+        return;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid() || text == kZeroDate)
+        return;
+    QMap<int, MonthTally> &months = m_months.last().second;
+    const int month = date.year() * 100 + date.month();
+    if (!months.contains(month) && months.size() >= kMostMonths)
+        return;
+    MonthTally &tally = months[month];
+    if (tally.count++ == 0)
+        tally.firstLine = line.number;
+}
+
+QString monthName(int month)
+{
+    return QStringLiteral("%1/%2").arg(month % 100, 2, 10, QLatin1Char('0')).arg(month / 100);
+}
+
+// The files of one export cover one month; emission dates of another month mean a mixed set,
+// and a file wholly in another month comes from another export.
+void FolderRun::reportMixedPeriods()
+{
+    QMap<int, qint64> total;
+    for (const auto &[result, months] : std::as_const(m_months)) {
+        for (auto it = months.cbegin(); it != months.cend(); ++it)
+            total[it.key()] += it.value().count;
+    }
+    if (total.size() < 2)
+        return;
+    const auto common = std::max_element(total.cbegin(), total.cend());
+    const int month = common.key();
+    for (const auto &[result, months] : std::as_const(m_months)) {
+        qint64 outside = 0;
+        qint64 firstLine = 0;
+        for (auto it = months.cbegin(); it != months.cend(); ++it) {
+            if (it.key() == month)
+                continue;
+            outside += it.value().count;
+            if (firstLine == 0 || it.value().firstLine < firstLine)
+                firstLine = it.value().firstLine;
+        }
+        if (outside == 0)
+            continue;
+        const FileShape *shape = nullptr;
+        for (const FileShape &each : fileShapes()) {
+            if (each.fileName == result->fileName)
+                shape = &each;
+        }
+        FileRun file { shape, result, &m_limits, {} };
+        const bool wholeFile = !months.contains(month);
+        file.addLineIssue(QStringLiteral("período"), wholeFile ? CheckSeverity::Error : CheckSeverity::Warning,
+            firstLine,
+            QStringLiteral("conjunto misturado: %1 com data de emissão fora de %2, o mês das demais notas%3")
+                .arg(counted(outside, "linha", "linhas"), monthName(month),
+                    wholeFile ? QStringLiteral("; o arquivo é de outro período") : QString()));
+    }
+}
+
+void FolderRun::finish()
+{
+    for (Headers *headers : { m_entries.get(), m_sales.get() }) {
+        if (headers && !headers->itemsChecked) {
+            FileRun file { headers->shape, headers->result, &m_limits, {} };
+            const QString items = headers == m_entries.get() ? layoutNotasEntFilho().fileName
+                                                             : layoutNotasSaiFilho().fileName;
+            file.addFileIssue(CheckSeverity::Warning,
+                QStringLiteral("%1 ausente: as notas não foram conferidas com os itens").arg(items));
+        }
+    }
+    reportMixedPeriods();
+}
 
 QString findFile(const QDir &dir, const QString &fileName)
 {
@@ -888,15 +1271,6 @@ QString findFile(const QDir &dir, const QString &fileName)
             return dir.filePath(entry);
     }
     return QString();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, file.errorString()));
-    return file.readAll();
 }
 
 bool isWanted(const QString &fileName, const QStringList &fileNames)
@@ -911,10 +1285,15 @@ void sortIssues(FileCheck &file)
     });
 }
 
-int countOf(const QList<CheckIssue> &issues, CheckSeverity severity)
+qint64 countOf(const FileCheck &file, CheckSeverity severity)
 {
-    return int(std::count_if(issues.cbegin(), issues.cend(),
-        [severity](const CheckIssue &issue) { return issue.severity == severity; }));
+    qint64 count = std::count_if(file.issues.cbegin(), file.issues.cend(),
+        [severity](const CheckIssue &issue) { return issue.severity == severity; });
+    for (const OmittedFindings &omitted : file.omitted) {
+        if (omitted.severity == severity)
+            count += omitted.count;
+    }
+    return count;
 }
 
 QString fileSummary(const FileCheck &file)
@@ -931,6 +1310,21 @@ QString severityName(CheckSeverity severity)
     return severity == CheckSeverity::Error ? QStringLiteral("erro") : QStringLiteral("aviso");
 }
 
+// Content of the files reaches a terminal only with its control characters written out, so that
+// an escape sequence in a file cannot retitle or clear the terminal.
+QString escaped(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar ch : text) {
+        if (isControl(ch))
+            result += QStringLiteral("\\x") + QString::number(ch.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            result += ch;
+    }
+    return result;
+}
+
 QString issueHeading(const CheckIssue &issue)
 {
     QString where = issue.line > 0 ? QStringLiteral("linha %1").arg(issue.line) : QStringLiteral("arquivo");
@@ -943,7 +1337,8 @@ QString issueHeading(const CheckIssue &issue)
     } else if (issue.position > 0) {
         where += QStringLiteral(" (posição %1)").arg(issue.position);
     }
-    return where + QStringLiteral(": ") + severityName(issue.severity) + QStringLiteral(": ") + issue.message;
+    return where + QStringLiteral(": ") + severityName(issue.severity) + QStringLiteral(": ")
+        + escaped(issue.message);
 }
 
 // Control characters would break the alignment of the marker, so they show as a dot.
@@ -968,6 +1363,14 @@ QString issueText(const CheckIssue &issue)
     return text;
 }
 
+QString omittedText(const OmittedFindings &omitted)
+{
+    return QStringLiteral("  ... e mais %1 %2 (%3: %4)\n")
+        .arg(omitted.count)
+        .arg(omitted.count == 1 ? QStringLiteral("ocorrência") : QStringLiteral("ocorrências"),
+            severityName(omitted.severity), escaped(omitted.rule));
+}
+
 QJsonObject issueJson(const CheckIssue &issue)
 {
     QJsonObject object {
@@ -990,58 +1393,55 @@ QJsonObject issueJson(const CheckIssue &issue)
 
 } // namespace
 
-int FileCheck::errors() const
+qint64 FileCheck::errors() const
 {
-    return countOf(issues, CheckSeverity::Error);
+    return countOf(*this, CheckSeverity::Error);
 }
 
-int FileCheck::warnings() const
+qint64 FileCheck::warnings() const
 {
-    return countOf(issues, CheckSeverity::Warning);
+    return countOf(*this, CheckSeverity::Warning);
 }
 
-int FolderCheck::errors() const
+qint64 FolderCheck::errors() const
 {
-    int count = 0;
+    qint64 count = 0;
     for (const FileCheck &file : files)
         count += file.errors();
     return count;
 }
 
-int FolderCheck::warnings() const
+qint64 FolderCheck::warnings() const
 {
-    int count = 0;
+    qint64 count = 0;
     for (const FileCheck &file : files)
         count += file.warnings();
     return count;
 }
 
-FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNames)
+FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNames, const CheckLimits &limits)
 {
     const QDir dir(folder);
     if (!dir.exists())
         throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(folder));
     FolderCheck check { folder, {} };
     for (const FileShape &shape : fileShapes())
-        check.files.append({ shape.fileName, false, 0, {} });
+        check.files.append({ shape.fileName, false, 0, {}, {} });
 
-    QList<LoadedFile> loaded;
+    FolderRun run(limits);
+    bool any = false;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
         const QString path = isWanted(shape.fileName, fileNames) ? findFile(dir, shape.fileName) : QString();
         if (path.isEmpty())
             continue;
         check.files[i].present = true;
-        LoadedFile file { &shape, &check.files[i], {} };
-        loadLines(file, readAll(path));
-        for (ParsedLine &line : file.lines)
-            checkLine(file, line);
-        checkDuplicates(file);
-        loaded.append(file);
+        any = true;
+        run.checkFile(shape, check.files[i], path);
     }
-    if (loaded.isEmpty())
+    if (!any)
         throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1").arg(folder));
-    CrossCheck(loaded).run();
+    run.finish();
     for (FileCheck &file : check.files)
         sortIssues(file);
     return check;
@@ -1049,11 +1449,13 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 
 QString checkReportText(const FolderCheck &check)
 {
-    QString text = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(check.folder);
+    QString text = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(escaped(check.folder));
     for (const FileCheck &file : check.files) {
         text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
         for (const CheckIssue &issue : file.issues)
             text += issueText(issue);
+        for (const OmittedFindings &omitted : file.omitted)
+            text += omittedText(omitted);
     }
     text += QStringLiteral("\nResultado: %1, %2.\n")
                 .arg(counted(check.errors(), "erro", "erros"), counted(check.warnings(), "aviso", "avisos"));
@@ -1067,6 +1469,14 @@ QJsonDocument checkReportJson(const FolderCheck &check)
         QJsonArray issues;
         for (const CheckIssue &issue : file.issues)
             issues.append(issueJson(issue));
+        QJsonArray omitted;
+        for (const OmittedFindings &each : file.omitted)
+            omitted.append(QJsonObject {
+                { QStringLiteral("rule"), each.rule },
+                { QStringLiteral("severity"),
+                    each.severity == CheckSeverity::Error ? QStringLiteral("error") : QStringLiteral("warning") },
+                { QStringLiteral("count"), each.count },
+            });
         files.append(QJsonObject {
             { QStringLiteral("file"), file.fileName },
             { QStringLiteral("present"), file.present },
@@ -1074,6 +1484,7 @@ QJsonDocument checkReportJson(const FolderCheck &check)
             { QStringLiteral("errors"), file.errors() },
             { QStringLiteral("warnings"), file.warnings() },
             { QStringLiteral("issues"), issues },
+            { QStringLiteral("omitted"), omitted },
         });
     }
     return QJsonDocument(QJsonObject {

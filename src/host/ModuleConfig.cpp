@@ -56,6 +56,11 @@ QStringList ModuleConfig::searchPaths()
 
 QString ModuleConfig::value(const QString &key)
 {
+    // A mistyped path must not let another settings file answer silently.
+    const QString explicitPath = qEnvironmentVariable("AGREGAR_CONFIG");
+    if (!explicitPath.isEmpty() && !QFileInfo(explicitPath).isFile())
+        throw AgregarError(
+            QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1").arg(explicitPath));
     for (const QString &path : searchPaths()) {
         if (!QFileInfo(path).isFile())
             continue;

@@ -3,8 +3,13 @@
 #include "db/SqlStatement.h"
 #include "host/AgregarError.h"
 #include "host/Cp1252.h"
+#include "host/FormatSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace agregar::products {
 namespace {
@@ -74,20 +79,28 @@ QString upperTrimmed(const QString &text)
 // names its start only, so that it stays readable.
 constexpr qsizetype kQuotedTextLimit = 40;
 
-[[noreturn]] void throwNotANumber(const QString &text, int lineNumber)
+QString quotedStart(const QString &text)
 {
-    const QString quoted
-        = text.size() > kQuotedTextLimit ? text.left(kQuotedTextLimit) + QStringLiteral("...") : text;
-    throw ConversionError(
-        QStringLiteral("'%1' não é um valor numérico válido (linha %2 do arquivo).").arg(quoted).arg(lineNumber));
+    return text.size() > kQuotedTextLimit ? text.left(kQuotedTextLimit) + QStringLiteral("...") : text;
 }
 
-double localeNumber(const QString &text, const FormatSettings &settings, int lineNumber)
+[[noreturn]] void throwNotANumber(const QString &text, int lineNumber)
 {
-    double value = 0;
-    if (!settings.toDouble(text, &value))
-        throwNotANumber(text, lineNumber);
-    return value;
+    throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido (linha %2 do arquivo).")
+                              .arg(quotedStart(text))
+                              .arg(lineNumber));
+}
+
+// The state's file holds whole numbers in its ID and code columns; a separator there ("1.000",
+// "1,5") would be read differently under another locale, so it is refused under every one.
+double wholeNumber(const QString &text, int lineNumber)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*-?\\d{1,15}\\s*$"));
+    if (!digits.match(text).hasMatch())
+        throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido (linha %2 do arquivo).")
+                                  .arg(quotedStart(text))
+                                  .arg(lineNumber));
+    return text.trimmed().toDouble();
 }
 
 double commaOrPointNumber(const QString &text, int lineNumber)
@@ -98,13 +111,30 @@ double commaOrPointNumber(const QString &text, int lineNumber)
     throwNotANumber(text, lineNumber);
 }
 
-QString withoutLineEnd(QByteArray line)
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+QString withoutLineEnd(QByteArray line, ImportEncoding encoding)
 {
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return cp1252::decode(line);
+    return encoding == ImportEncoding::Utf8 ? QString::fromUtf8(line) : cp1252::decode(line);
+}
+
+QString counted(int count, const char *singular, const char *plural)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? singular : plural));
+}
+
+QString storedBefore(const ImportProgress &progress)
+{
+    const int stored = progress.inserted + progress.updated;
+    if (stored == 0)
+        return QStringLiteral("Nenhuma linha foi gravada antes deste erro.");
+    return QStringLiteral("%1 antes deste erro %2 na tabela.")
+        .arg(counted(stored, "linha gravada", "linhas gravadas"),
+            stored == 1 ? QStringLiteral("permanece") : QStringLiteral("permanecem"));
 }
 
 } // namespace
@@ -126,11 +156,11 @@ QStringList splitImportLine(const QString &line)
     return fields;
 }
 
-AgregarFileRow convertImportFields(const QStringList &fields, const FormatSettings &settings, int lineNumber)
+AgregarFileRow convertImportFields(const QStringList &fields, int lineNumber)
 {
     AgregarFileRow row;
-    row.id = localeNumber(fields.value(0), settings, lineNumber);
-    row.codigo = localeNumber(fields.value(1), settings, lineNumber);
+    row.id = wholeNumber(fields.value(0), lineNumber);
+    row.codigo = wholeNumber(fields.value(1), lineNumber);
     row.descricao = upperTrimmed(fields.value(2));
     row.especie = upperTrimmed(fields.value(3));
     row.tipo = upperTrimmed(fields.value(4));
@@ -140,34 +170,99 @@ AgregarFileRow convertImportFields(const QStringList &fields, const FormatSettin
     return row;
 }
 
-ProdutoAgregarImport::ProdutoAgregarImport(db::DatabaseConnection &connection, FormatSettings settings)
-    : m_connection(connection)
-    , m_settings(std::move(settings))
+QString encodingName(ImportEncoding encoding)
 {
+    return encoding == ImportEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+}
+
+QString importSummary(const ImportProgress &progress)
+{
+    if (progress.rowsRead == 0 && progress.rowsNotRead == 0)
+        return progress.emptyFile
+            ? QStringLiteral("O arquivo está vazio: nenhum produto foi importado.")
+            : QStringLiteral("O arquivo só tem a linha de títulos: nenhum produto foi importado.");
+    QString text = QStringLiteral("Importação do arquivo concluída.\n%1: %2 incluídas, %3 alteradas, %4 ignoradas.")
+                       .arg(counted(progress.rowsRead, "linha lida", "linhas lidas"))
+                       .arg(progress.inserted)
+                       .arg(progress.updated)
+                       .arg(progress.skipped);
+    if (progress.rowsNotRead > 0)
+        text += QStringLiteral("\nA linha %1 está em branco e encerrou a importação: %2 depois dela não %3.")
+                    .arg(progress.blankLine)
+                    .arg(counted(progress.rowsNotRead, "linha", "linhas"),
+                        progress.rowsNotRead == 1 ? QStringLiteral("foi lida") : QStringLiteral("foram lidas"));
+    return text + QStringLiteral("\nArquivo lido como %1.").arg(encodingName(progress.encoding));
+}
+
+ProdutoAgregarImport::ProdutoAgregarImport(db::DatabaseConnection &connection)
+    : m_connection(connection)
+{
+}
+
+ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+    if (file.peek(kUtf8Bom.size()) == kUtf8Bom)
+        return ImportEncoding::Utf8;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    bool nonAscii = false;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 16);
+        nonAscii = nonAscii || std::any_of(chunk.cbegin(), chunk.cend(), [](char byte) { return byte & 0x80; });
+        const QString decoded = decoder(chunk); // the decoder works on this conversion
+        if (decoder.hasError())
+            return ImportEncoding::Windows1252;
+    }
+    return nonAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
 }
 
 ImportProgress ProdutoAgregarImport::run(const QString &path,
                                          const std::function<void(const ImportProgress &)> &onRow)
 {
+    ImportProgress progress;
+    progress.encoding = encodingOf(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
-    ImportProgress progress;
     // The code lookup is one statement reused for every row; each store block is made anew.
     db::SqlStatement lookup(m_connection, kLookup);
-    file.readLine(); // the heading is never imported
-    for (int lineNumber = 2; !file.atEnd(); ++lineNumber) {
-        const QString line = withoutLineEnd(file.readLine());
-        if (line.isEmpty())
-            break;
-        store(convertImportFields(splitImportLine(line), m_settings, lineNumber), lookup, progress);
-        ++progress.rowsRead;
-        if (onRow)
-            onRow(progress);
+    progress.emptyFile = file.atEnd();
+    file.readLine(); // the heading is never imported, a byte-order mark with it
+    try {
+        readRows(file, lookup, progress, onRow);
+    } catch (const ConversionError &error) {
+        throw ConversionError(error.text() + QLatin1Char(' ') + storedBefore(progress));
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(error.text() + QLatin1Char(' ') + storedBefore(progress));
     }
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2").arg(path, file.errorString()));
     return progress;
+}
+
+void ProdutoAgregarImport::readRows(QFile &file, db::SqlStatement &lookup, ImportProgress &progress,
+    const std::function<void(const ImportProgress &)> &onRow)
+{
+    int lineNumber = 1;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = withoutLineEnd(file.readLine(), progress.encoding);
+        if (line.isEmpty()) {
+            progress.blankLine = lineNumber;
+            break;
+        }
+        store(convertImportFields(splitImportLine(line), lineNumber), lookup, progress);
+        ++progress.rowsRead;
+        if (onRow)
+            onRow(progress);
+    }
+    // The blank line ends the import; what follows it is only counted, so that the user learns of it.
+    while (progress.blankLine > 0 && !file.atEnd()) {
+        if (!withoutLineEnd(file.readLine(), progress.encoding).trimmed().isEmpty())
+            ++progress.rowsNotRead;
+    }
 }
 
 void ProdutoAgregarImport::store(const AgregarFileRow &row, db::SqlStatement &lookup, ImportProgress &progress)

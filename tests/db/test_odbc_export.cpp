@@ -168,7 +168,7 @@ class OdbcExportTest : public QObject
         options.rolePassword = ErpFixture::kRolePassword;
         const erp::DemoSummary summary = erp::createDemoDatabase(options);
         auto library = session(directSqlite(), options.path, options.user, options.password);
-        products::ProdutoAgregarImport(library->DBXConnection, library->formatSettings())
+        products::ProdutoAgregarImport(library->DBXConnection)
             .run(AGREGAR_SOURCE_DIR "/data/produtos_agregar_exemplo.csv");
         QSqlDatabase db = library->DBXConnection.database();
         erp::linkDemoProducts(db);

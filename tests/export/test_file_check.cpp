@@ -185,9 +185,53 @@ void damage(QMap<QString, QByteArray> &files, Damage kind)
     }
 }
 
+enum class Folder { ItemsCut, EmptyItems, TwoEmptyFiles, SalesOfAnotherMonth, OneSaleOfAnotherMonth, LongLine };
+
+// The folder of the correct set, spoiled the way a whole set gets mixed or cut.
+QMap<QString, QByteArray> folderOf(Folder kind)
+{
+    FileSet set = correctSet();
+    switch (kind) {
+    case Folder::ItemsCut: {
+        QStringList header = set["NOTASSAI.TXT"][0];
+        header[0] = "100052";
+        set["NOTASSAI.TXT"].append(header);
+        break;
+    }
+    case Folder::EmptyItems: {
+        QMap<QString, QByteArray> files = bytesOf(set);
+        files["NOTASSA1.TXT"].clear();
+        return files;
+    }
+    case Folder::TwoEmptyFiles:
+        return { { "NOTASENT.TXT", QByteArray() }, { "NOTASSAI.TXT", QByteArray() } };
+    case Folder::SalesOfAnotherMonth:
+        set["NOTASSAI.TXT"][0][1] = "20241104";
+        set["NOTASSA1.TXT"][0][1] = "20241104";
+        set["NOTASEN1.TXT"].append(set["NOTASEN1.TXT"][0]);
+        set["NOTASEN1.TXT"][1][8] = "002"; // a second item of the entry invoice
+        break;
+    case Folder::OneSaleOfAnotherMonth: {
+        QStringList header = set["NOTASSAI.TXT"][0];
+        QStringList item = set["NOTASSA1.TXT"][0];
+        header[1] = item[1] = "20241130";
+        set["NOTASSAI.TXT"].append(header);
+        set["NOTASSA1.TXT"].append(item);
+        break;
+    }
+    case Folder::LongLine: {
+        QMap<QString, QByteArray> files = bytesOf(set);
+        files["PRODFRIG.TXT"] += QByteArray(10000, 'X') + "\r\n";
+        return files;
+    }
+    }
+    return bytesOf(set);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(Folder)
 Q_DECLARE_METATYPE(CheckSeverity)
 
 class TestFileCheck : public QObject
@@ -204,6 +248,9 @@ private slots:
     void absentFilesLimitTheCrossChecks();
     void reportShowsTheFieldInPlace();
     void folderWithoutFilesIsRefused();
+    void folderRules_data();
+    void folderRules();
+    void findingsAreLimited();
 };
 
 void TestFileCheck::correctSetPasses()
@@ -217,7 +264,7 @@ void TestFileCheck::correctSetPasses()
     QCOMPARE(check.files.size(), 6);
     for (const FileCheck &file : check.files) {
         QVERIFY(file.present);
-        QCOMPARE(file.lines, correctSet().value(file.fileName).size());
+        QCOMPARE(file.lines, qint64(correctSet().value(file.fileName).size()));
     }
 }
 
@@ -283,7 +330,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("invoice number of 7 digits") << "NOTASEN1.TXT" << 1 << "nrnf"
                                                 << "0020015" << E << "no NOTASENT.TXT ficou 002001" << 1 << 1;
     QTest::newRow("entry item without header") << "NOTASEN1.TXT" << 1 << "nrnf"
-                                               << "002002" << W << "item sem nota" << 0 << 1;
+                                               << "002002" << W << "item sem nota" << 1 << 1;
     QTest::newRow("decimal comma") << "NOTASSAI.TXT" << 1 << "valor_icms"
                                    << "000000001629,17" << E << "vírgula" << 1 << 0;
     QTest::newRow("negative amount grows") << "NOTASSAI.TXT" << 1 << "icms_st"
@@ -291,7 +338,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("operation nature") << "NOTASSAI.TXT" << 1 << "codigo_natureza_operacao"
                                       << "51A1" << E << "CFOP" << 1 << 0;
     QTest::newRow("document not in EMPRESAS") << "NOTASSAI.TXT" << 1 << "cnpjcpf"
-                                              << "11444777000161" << E << "ausente do EMPRESAS.TXT" << 2 << 0;
+                                              << "11444777000161" << E << "ausente do EMPRESAS.TXT" << 3 << 0;
     QTest::newRow("amount of three decimals")
         << "NOTASSA1.TXT" << 1 << "peso"
         << "00000000499.500" << E << "fora do formato 000000000000.00" << 1 << 0;
@@ -302,7 +349,7 @@ void TestFileCheck::fieldFaults_data()
     QTest::newRow("product not in PRODFRIG") << "NOTASSA1.TXT" << 1 << "codigo_produto"
                                              << "00000000000999" << E << "ausente do PRODFRIG.TXT" << 1 << 0;
     QTest::newRow("sales item without header") << "NOTASSA1.TXT" << 1 << "nrnf"
-                                               << "100052" << E << "item sem nota" << 1 << 0;
+                                               << "100052" << E << "item sem nota" << 2 << 0;
 }
 
 void TestFileCheck::fieldFaults()
@@ -425,7 +472,7 @@ void TestFileCheck::absentFilesLimitTheCrossChecks()
     for (const FileCheck &file : check.files)
         QCOMPARE(file.present, file.fileName == "NOTASSA1.TXT");
     const FileCheck &items = fileIn(check, "NOTASSA1.TXT");
-    QCOMPARE(items.errors(), 0);
+    QCOMPARE(items.errors(), qint64(0));
     QStringList messages;
     for (const CheckIssue &issue : items.issues) {
         QCOMPARE(issue.line, 0);
@@ -477,6 +524,89 @@ void TestFileCheck::folderWithoutFilesIsRefused()
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(FileError, checkAgregarFolder(dir.path()));
     QVERIFY_THROWS_EXCEPTION(FileError, checkAgregarFolder(dir.filePath("missing")));
+}
+
+
+void TestFileCheck::folderRules_data()
+{
+    QTest::addColumn<Folder>("kind");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<CheckSeverity>("severity");
+    QTest::addColumn<QString>("message");
+
+    const auto E = CheckSeverity::Error;
+    const auto W = CheckSeverity::Warning;
+    QTest::newRow("items file cut at a line end")
+        << Folder::ItemsCut << "NOTASSAI.TXT" << 2 << E << "nota sem nenhum item no NOTASSA1.TXT";
+    QTest::newRow("empty items file") << Folder::EmptyItems << "NOTASSA1.TXT" << 0 << E << "arquivo vazio";
+    QTest::newRow("empty items file leaves its headers alone")
+        << Folder::EmptyItems << "NOTASSAI.TXT" << 1 << E << "nota sem nenhum item";
+    QTest::newRow("two empty files, the first") << Folder::TwoEmptyFiles << "NOTASENT.TXT" << 0 << E << "arquivo vazio";
+    QTest::newRow("two empty files, the second") << Folder::TwoEmptyFiles << "NOTASSAI.TXT" << 0 << E << "arquivo vazio";
+    QTest::newRow("sales of another month")
+        << Folder::SalesOfAnotherMonth << "NOTASSAI.TXT" << 1 << E
+        << "conjunto misturado: 1 linha com data de emissão fora de 12/2024, o mês das demais notas; o arquivo é de "
+           "outro período";
+    QTest::newRow("one sale of another month")
+        << Folder::OneSaleOfAnotherMonth << "NOTASSA1.TXT" << 2 << W
+        << "conjunto misturado: 1 linha com data de emissão fora de 12/2024";
+    QTest::newRow("a line far longer than its layout")
+        << Folder::LongLine << "PRODFRIG.TXT" << 3 << E << "linha com 10000 bytes, muito além dos 68 caracteres";
+}
+
+
+void TestFileCheck::folderRules()
+{
+    QFETCH(Folder, kind);
+    QFETCH(QString, fileName);
+    QFETCH(int, line);
+    QFETCH(CheckSeverity, severity);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    writeFolder(dir, folderOf(kind));
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    const QString report = describe(check);
+    const QList<CheckIssue> issues = issuesAt(check, fileName, line);
+    const auto found = std::find_if(issues.cbegin(), issues.cend(), [&](const CheckIssue &issue) {
+        return issue.severity == severity && issue.message.contains(message);
+    });
+    QVERIFY2(found != issues.cend(), qPrintable(report));
+    QVERIFY2(found->lineText.size() <= 1000, "a finding keeps no more of its line than the layout explains");
+}
+
+// A file of garbage: each rule shows a set number of findings and counts the rest; control
+// characters of the file reach the report escaped; a full table of keys is told, not guessed.
+void TestFileCheck::findingsAreLimited()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 10; ++i)
+        garbage += "\r\n";
+    FileSet set = correctSet();
+    set["EMPRESAS.TXT"][0][2] = s("FRIGORIFICO \x1b]0;titulo\x07\x1b[2J", 40);
+    QMap<QString, QByteArray> files = bytesOf(set);
+    files["NOTASSA1.TXT"] += garbage;
+    files["PRODFRIG.TXT"] += crlfLine(set["PRODFRIG.TXT"][0]); // repeated, beyond the table of 2 keys
+    QTemporaryDir dir;
+    writeFolder(dir, files);
+
+    CheckLimits limits;
+    limits.findingsPerRule = 3;
+    limits.trackedKeys = 1;
+    const FolderCheck check = checkAgregarFolder(dir.path(), {}, limits);
+
+    const QString report = checkReportText(check);
+    const FileCheck &items = fileIn(check, "NOTASSA1.TXT");
+    const auto emptyLines = std::count_if(items.issues.cbegin(), items.issues.cend(),
+        [](const CheckIssue &issue) { return issue.message == "linha vazia"; });
+    QCOMPARE(emptyLines, 3);
+    QVERIFY2(report.contains("  ... e mais 7 ocorrências (erro: linha vazia)\n"), qPrintable(report));
+    QVERIFY2(items.errors() >= 10, qPrintable(report));
+    QVERIFY2(!report.contains(QChar(0x1b)) && !report.contains(QChar(0x07)), "raw control characters in the report");
+    QVERIFY2(report.contains("FRIGORIFICO ·]0;titulo··[2J"), qPrintable(report));
+    QVERIFY2(report.contains("linhas repetidas procuradas só entre as primeiras 1 linhas diferentes"), qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestFileCheck)

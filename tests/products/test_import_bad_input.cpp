@@ -64,7 +64,7 @@ class ImportBadInputTest : public QObject
     QStringList importShowingErrors(const std::function<void(const products::ImportProgress &)> &onRow = {})
     {
         RecordingMessageBoxes boxes;
-        products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
+        products::ProdutoAgregarImport import(library->DBXConnection);
         agregar::ui::runShowingErrors(nullptr, [&] { import.run(importFile(), onRow); });
         return boxes.shown;
     }
@@ -89,23 +89,22 @@ private slots:
         QTest::addColumn<QString>("error"); // the error box shown, as a pattern; empty: the import completes
         QTest::addColumn<QStringList>("added");
 
-        const QString notANumber
-            = QStringLiteral("^E: '.*' não é um valor numérico válido \\(linha 2 do arquivo\\)\\.$");
+        const QString notANumber = QStringLiteral(
+            "^E: '.*' não é um número inteiro válido \\(linha 2 do arquivo\\)\\. Nenhuma linha foi gravada antes deste erro\\.$");
         // 64 KiB of random bytes: NULs, other control characters and line ends among them.
         QTest::newRow("binary garbage") << randomBytes(64 * 1024, 20261215) << notANumber << QStringList{};
         // The message quotes the start of the text only: a whole line in a message box is unreadable.
         QTest::newRow("a 10 MB row") << kHeading + QByteArray(10 * 1024 * 1024, 'X')
-                                     << QStringLiteral("^E: 'X{40}\\.\\.\\.' não é um valor numérico válido"
-                                                       " \\(linha 2 do arquivo\\)\\.$")
+                                     << QStringLiteral("^E: 'X{40}\\.\\.\\.' não é um número inteiro válido"
+                                                       " \\(linha 2 do arquivo\\)\\. Nenhuma linha foi gravada")
                                      << QStringList{};
         QTest::newRow("a single 10 MB line: a heading only")
             << QByteArray(10 * 1024 * 1024, 'X') << QString() << QStringList{};
-        // The file is Windows-1252: UTF-8 bytes are read as two Windows-1252 letters each, as the
-        // state's programme would read them. A byte-order mark falls into the heading.
+        // A spreadsheet saved as UTF-8, with its byte-order mark: the accents survive.
         QTest::newRow("UTF-8 with accents")
             << QByteArray("\xef\xbb\xbf") + kHeading
                 + QStringLiteral("50;900;coração bovino;miúdos;s;7,5;m;0\r\n").toUtf8()
-            << QString() << QStringList{QStringLiteral("900|CORAÃ§Ã£O BOVINO|MIÃºDOS|S|7.5|M|0.0")};
+            << QString() << QStringList{QStringLiteral("900|CORAÇÃO BOVINO|MIÚDOS|S|7.5|M|0.0")};
     }
 
     void badFiles()
@@ -148,7 +147,8 @@ private slots:
         });
 
         QCOMPARE(shown,
-            QStringList{QStringLiteral("E: '' não é um valor numérico válido (linha 4 do arquivo).")});
+            QStringList{QStringLiteral("E: '' não é um valor numérico válido (linha 4 do arquivo). "
+                                       "2 linhas gravadas antes deste erro permanecem na tabela.")});
         const QStringList stored{QStringLiteral("900|A|B|S|1.0||0.0"), QStringLiteral("901|C|D|S|2.0||0.0")};
         QCOMPARE(table(), before + stored);
     }

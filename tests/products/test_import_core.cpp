@@ -6,6 +6,8 @@
 #include "support/ErpFixture.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace agregar;
@@ -94,7 +96,7 @@ private slots:
         QFETCH(QStringList, added);
         QFETCH(int, inserted);
         const QStringList before = table();
-        products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
+        products::ProdutoAgregarImport import(library->DBXConnection);
         if (inserted < 0) {
             // A field that must be a number is empty or text: the import stops with the line named.
             try {
@@ -114,7 +116,7 @@ private slots:
     void knownCodeUpdatesItsRowAndKeepsTheKey()
     {
         const QVariant key = fixture->scalar("SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR = 201");
-        products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
+        products::ProdutoAgregarImport import(library->DBXConnection);
         const products::ImportProgress progress
             = import.run(writeFile("h\r\n999;201;DIANTEIRO NOVO;BOVINOS;S;7;;3,5\r\n"));
         QCOMPARE(progress.updated, 1);
@@ -125,21 +127,94 @@ private slots:
 
     void badNumberStopsKeepingEarlierRows()
     {
-        products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
+        products::ProdutoAgregarImport import(library->DBXConnection);
         try {
             import.run(writeFile("h\r\n1;900;A;B;S;1;;0\r\n2;901;A;B;S;1;;0\r\n3;902;A;B;S;1;;0\r\n4;903;A;B;S;doze;;0\r\n"
                                  "5;904;A;B;S;1;;0\r\n"));
             QFAIL("the import ended normally");
         } catch (const ConversionError &error) {
-            QCOMPARE(error.text(), QStringLiteral("'doze' não é um valor numérico válido (linha 5 do arquivo)."));
+            QCOMPARE(error.text(), QStringLiteral("'doze' não é um valor numérico válido (linha 5 do arquivo). "
+                                                 "3 linhas gravadas antes deste erro permanecem na tabela."));
         }
         QCOMPARE(fixture->scalar("SELECT GROUP_CONCAT(CODIGO_AGREGAR) FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR >= 900"),
                  QVariant("900,901,902"));
     }
 
+    // The cases a clerk runs into, each with the text the user reads at the end (completion or
+    // error) and the rows stored. Code 1 is the fixture's "BOVINOS (MACHOS)".
+    void reportsWhatItDid_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text"); // E: an error, I: the completion text
+        QTest::addColumn<QStringList>("added");
+
+        const QByteArray heading = "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n";
+        const QString notWhole = "E: '%1' não é um número inteiro válido (linha 2 do arquivo). "
+                                 "Nenhuma linha foi gravada antes deste erro.";
+        for (const char *locale : { "C", "pt_BR" }) {
+            QTest::addRow("code 1.000, %s", locale)
+                << heading + "5;1.000;BOI;BOVINOS;S;1;M;0\r\n" << locale << notWhole.arg("1.000") << QStringList {};
+            QTest::addRow("code 1,5, %s", locale)
+                << heading + "5;1,5;BOI;BOVINOS;S;1;M;0\r\n" << locale << notWhole.arg("1,5") << QStringList {};
+        }
+        QTest::newRow("ID 1e3") << heading + "1e3;900;BOI;BOVINOS;S;1;M;0\r\n" << "C" << notWhole.arg("1e3")
+                                << QStringList {};
+        const QString utf8Done = "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 alteradas, "
+                                 "0 ignoradas.\nArquivo lido como UTF-8.";
+        const QByteArray femea = QStringLiteral("5;900;Fêmea;BOVINOS;S;1;F;0\r\n").toUtf8();
+        QTest::newRow("UTF-8 without BOM") << heading + femea << "C" << utf8Done
+                                           << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + heading + femea << "C" << utf8Done
+                                        << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
+        QTest::newRow("Windows-1252") << heading + "5;900;F\xeamea;BOVINOS;S;1;F;0\r\n" << "C"
+                                      << "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 alteradas, "
+                                         "0 ignoradas.\nArquivo lido como Windows-1252."
+                                      << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
+        QTest::newRow("blank line before more rows")
+            << heading + "5;900;A;B;S;1;;0\r\n6;0;A;B;S;1;;0\r\n\r\n7;901;A;B;S;1;;0\r\n\r\n8;902;A;B;S;1;;0\r\n"
+            << "C"
+            << "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 0 alteradas, 1 ignoradas.\n"
+               "A linha 4 está em branco e encerrou a importação: 2 linhas depois dela não foram lidas.\n"
+               "Arquivo lido como Windows-1252."
+            << QStringList { "900|A|B|S|1||0" };
+        QTest::newRow("empty file") << QByteArray() << "C" << "I: O arquivo está vazio: nenhum produto foi importado."
+                                    << QStringList {};
+        QTest::newRow("heading only") << heading << "C"
+                                      << "I: O arquivo só tem a linha de títulos: nenhum produto foi importado."
+                                      << QStringList {};
+        QTest::newRow("error on line 4 after two stored rows")
+            << heading + "5;900;A;B;S;1;;0\r\n6;1;A;B;S;1;;0\r\n7;902;A;B;S;x;;0\r\n" << "C"
+            << "E: 'x' não é um valor numérico válido (linha 4 do arquivo). "
+               "2 linhas gravadas antes deste erro permanecem na tabela."
+            << QStringList { "900|A|B|S|1||0" };
+    }
+
+    void reportsWhatItDid()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QStringList, added);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+        QStringList before = table();
+        products::ProdutoAgregarImport import(library->DBXConnection);
+        try {
+            const QString summary = products::importSummary(import.run(writeFile(file)));
+            QCOMPARE("I: " + summary, text);
+        } catch (const AgregarError &error) {
+            QCOMPARE("E: " + error.text(), text);
+        }
+        QStringList after = table();
+        if (text.startsWith("E: 'x'")) // the row of code 1 was stored over the fixture's
+            before.replace(0, "1|A|B|S|1||0");
+        QCOMPARE(after, QStringList(before + added));
+    }
+
     void missingFileIsAFileError()
     {
-        products::ProdutoAgregarImport import(library->DBXConnection, library->formatSettings());
+        products::ProdutoAgregarImport import(library->DBXConnection);
         QVERIFY_THROWS_EXCEPTION(FileError, import.run(fixture->folder() + "/nao-existe.csv"));
     }
 };

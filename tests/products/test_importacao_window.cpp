@@ -79,7 +79,7 @@ private slots:
         reloads = 0;
         onReload = {};
         window = std::make_unique<TF_ProdutoAgregarImportacao>(
-            library->DBXConnection, library->formatSettings(), [this] {
+            library->DBXConnection, [this] {
                 ++reloads;
                 if (onReload)
                     onReload();
@@ -112,7 +112,8 @@ private slots:
         clickImportar();
         QCOMPARE(boxes->shown,
             QStringList({ "Q: Confirma a importação da planilha selecionada?",
-                "I: Importação do arquivo concluída." }));
+                "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 1 alteradas, 0 ignoradas.\n"
+                "Arquivo lido como Windows-1252." }));
         QCOMPARE(reloads, 1);
         QVERIFY(panelShownDuringReload);
         QVERIFY(!waitingPanel()->isVisible());

@@ -267,7 +267,9 @@ private slots:
             importacao->close();
         });
         QTest::mouseClick(child<QToolButton>("B_Importa"), Qt::LeftButton);
-        QCOMPARE(boxes->shown.last(), "I: Importação do arquivo concluída.");
+        QCOMPARE(boxes->shown.last(),
+            "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 ignoradas.\n"
+            "Arquivo lido como Windows-1252.");
         QCOMPARE(shown(*grid()->model(), 2), "1002 | FÍGADO BOVINO | 305 | MIÚDOS NOVOS");
         grid()->setCurrentIndex(codeCell(0));
         saveScreenshot(*window, "configuracao_produtos");

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
@@ -43,11 +44,10 @@ QLabel *waitingPanel(QWidget *parent)
 
 } // namespace
 
-TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(db::DatabaseConnection &connection,
-    FormatSettings settings, std::function<void()> reload, QWidget *parent)
+TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
+    db::DatabaseConnection &connection, std::function<void()> reload, QWidget *parent)
     : QDialog(parent)
     , m_connection(connection)
-    , m_settings(std::move(settings))
     , m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("F_ProdutoAgregarImportacao"));
@@ -128,22 +128,19 @@ void TF_ProdutoAgregarImportacao::btnImportarClick()
             ed_Arquivo->setFocus();
         return;
     }
-    bool completed = false;
-    runAbandonable(this, [this, &path, &completed] {
-        importar(path);
-        completed = true;
-    });
-    if (completed)
-        Messages::current().show(
-            this, Messages::Kind::Information, QStringLiteral("Importação do arquivo concluída."));
+    std::optional<ImportProgress> done;
+    runAbandonable(this, [this, &path, &done] { done = importar(path); });
+    if (done)
+        Messages::current().show(this, Messages::Kind::Information, importSummary(*done));
 }
 
-void TF_ProdutoAgregarImportacao::importar(const QString &path)
+ImportProgress TF_ProdutoAgregarImportacao::importar(const QString &path)
 {
     showWaitingPanel();
     const auto hidden = qScopeGuard([this] { pnlImportandoArquivo->hide(); });
-    ProdutoAgregarImport(m_connection, m_settings).run(path);
+    const ImportProgress done = ProdutoAgregarImport(m_connection).run(path);
     m_reload();
+    return done;
 }
 
 void TF_ProdutoAgregarImportacao::showWaitingPanel()

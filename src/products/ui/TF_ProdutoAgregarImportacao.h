@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/FormatSettings.h"
+#include "products/ProdutoAgregarImportacao.h"
 
 #include <QDialog>
 #include <functional>
@@ -23,19 +23,18 @@ class TF_ProdutoAgregarImportacao : public QDialog
     Q_OBJECT
 
 public:
-    TF_ProdutoAgregarImportacao(db::DatabaseConnection &connection, FormatSettings settings,
-        std::function<void()> reload, QWidget *parent = nullptr);
+    TF_ProdutoAgregarImportacao(
+        db::DatabaseConnection &connection, std::function<void()> reload, QWidget *parent = nullptr);
 
     void btnArquivoClick();
     void btnImportarClick();
 
 private:
     QWidget *createToolbar();
-    void importar(const QString &path);
+    ImportProgress importar(const QString &path);
     void showWaitingPanel();
 
     db::DatabaseConnection &m_connection;
-    FormatSettings m_settings;
     std::function<void()> m_reload;
 
     QToolButton *B_Sair = nullptr;

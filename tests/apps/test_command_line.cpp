@@ -1,0 +1,207 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// The command-line tools run as an administrator runs them, without a terminal: one row per
+// exit code of the README's table and per convention (help, usage lines, missing folders).
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir work;
+    QString configPath;
+    QString company;
+    QDate periodStart;
+    QDate periodEnd;
+
+    Run run(const QString &program, const QStringList &arguments, const QStringList &environment = {})
+    {
+        QProcess process;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("AGREGAR_CONFIG", configPath);
+        variables.insert("AGREGAR_PASSWORD", "demo");
+        variables.remove("AGREGAR_ROLE_PASSWORD");
+        for (const QString &each : environment) {
+            const qsizetype equals = each.indexOf('=');
+            if (equals < 0)
+                variables.remove(each);
+            else
+                variables.insert(each.left(equals), each.mid(equals + 1));
+        }
+        process.setProcessEnvironment(variables);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(AGREGAR_BINARY_DIR "/bin/") + program, arguments);
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+            qFatal("%s did not finish", qPrintable(program));
+        return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()) };
+    }
+
+    QStringList connection(const QString &database = "demo.db") const
+    {
+        return { "--server", work.filePath(database), "--user", "demo" };
+    }
+
+    QStringList exportOptions(const QString &database = "demo.db") const
+    {
+        return QStringList { "export" } + connection(database)
+            + QStringList { "--company", company, "--from", periodStart.toString("dd/MM/yyyy"), "--to",
+                periodEnd.toString("dd/MM/yyyy") };
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(name));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        configPath = writeFile("agregar.conf", "[database]\nrole_password=papel-de-teste\n");
+        const Run demo = run("agregar", { "demo-db", work.filePath("demo.db") });
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+        // The demo links every product that moved in the last month of a company only.
+        const QRegularExpressionMatch line
+            = QRegularExpression("^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$", QRegularExpression::MultilineOption)
+                  .match(demo.out);
+        QVERIFY2(line.hasMatch(), qPrintable(demo.out));
+        company = line.captured(1);
+        periodStart = QDate::fromString(line.captured(2) + "-01", Qt::ISODate);
+        periodEnd = periodStart.addMonths(1).addDays(-1);
+        QVERIFY(QDir(work.path()).mkpath("vazia"));
+        writeFile("vazia/NOTASSA1.TXT", QByteArray());
+        writeFile("produtos-ruins.csv", "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n1;1.000;A;B;S;1;;0\r\n");
+    }
+
+    // A copy of the demo database with one statement applied, for the runs that need bad data.
+    QString spoiledDatabase(const QString &name, const QString &statement)
+    {
+        const QString path = work.filePath(name);
+        if (!QFile::copy(work.filePath("demo.db"), path))
+            qFatal("cannot copy the demo database");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            if (!db.open() || !QSqlQuery(db).exec(statement))
+                qFatal("cannot spoil %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        return name;
+    }
+
+    void exitCodes_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE sets, NAME removes
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stream"); // where the text is expected: out or err
+        QTest::addColumn<QString>("text");
+
+        const QStringList none;
+        const QString deep = work.filePath("nova/pasta/de/saida");
+        QTest::newRow("help") << "agregar" << QStringList { "--help" } << none << 0 << "out" << "uso: agregar COMANDO";
+        QTest::newRow("command help names the command")
+            << "agregar" << QStringList { "export", "--help" } << none << 0 << "out" << "agregar export [";
+        QTest::newRow("command help-all") << "agregar" << QStringList { "check", "--help-all" } << none << 0 << "out"
+                                          << "agregar check [";
+        QTest::newRow("export with a missing nested --out")
+            << "agregar" << exportOptions() + QStringList { "--out", deep, "--yes" } << none << 0 << "err"
+            << "Pasta criada: " + QDir::toNativeSeparators(deep);
+        QTest::newRow("check of a folder with an empty file")
+            << "agregar" << QStringList { "check", work.filePath("vazia") } << none << 1 << "out" << "arquivo vazio";
+        QTest::newRow("import stops on a code with a separator")
+            << "agregar" << QStringList { "import" } + connection() + QStringList { work.filePath("produtos-ruins.csv") }
+            << none << 1 << "err" << "'1.000' não é um número inteiro válido (linha 2 do arquivo).";
+        QTest::newRow("AGREGAR_CONFIG naming a missing file")
+            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--yes" }
+            << QStringList { "AGREGAR_CONFIG=" + work.filePath("agregar.cnof") } << 1 << "err"
+            << "AGREGAR_CONFIG não existe";
+        QTest::newRow("no command") << "agregar" << QStringList {} << none << 2 << "err" << "uso: agregar COMANDO";
+        QTest::newRow("unknown command") << "agregar" << QStringList { "exportar" } << none << 2 << "err"
+                                         << "Comando desconhecido: exportar";
+        QTest::newRow("unknown option") << "agregar" << QStringList { "export", "--bogus" } << none << 2 << "err"
+                                        << "agregar export --help";
+        QTest::newRow("export without --server")
+            << "agregar" << QStringList { "export", "--company", "1", "--from", "01/12/2024", "--to", "31/12/2024",
+                                "--out", work.filePath("x") }
+            << none << 2 << "err" << "Informe --server e --user.";
+        QTest::newRow("export with a date that does not exist")
+            << "agregar" << QStringList { "export", "--company", "1", "--from", "31/02/2024", "--to", "31/12/2024" }
+            << none << 2 << "err" << "Data inválida em --from: 31/02/2024";
+        QTest::newRow("export with an unknown group")
+            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--files", "notas" } << none
+            << 2 << "err" << "Grupo de arquivos desconhecido: notas";
+        QTest::newRow("layout-report with a company that is no number")
+            << "agregar" << QStringList { "layout-report" } + connection() + QStringList { "--company", "abc", "--pdf", work.filePath("l.pdf") }
+            << none << 2 << "err" << "Informe a empresa com --company N";
+        QTest::newRow("check of a missing folder")
+            << "agregar" << QStringList { "check", work.filePath("nao-existe") } << none << 2 << "err"
+            << "Pasta não encontrada";
+        QTest::newRow("export without --yes and without a terminal")
+            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("sem-terminal") } << none << 3
+            << "err" << "Use --yes para confirmar sem terminal.";
+        QTest::newRow("export of a company the user may not see")
+            << "agregar" << QStringList { "export" } + connection() + QStringList { "--company", "999", "--from", "01/12/2024", "--to", "31/12/2024", "--out", work.filePath("x"), "--yes" }
+            << none << 3 << "err" << "Empresa 999 não encontrada";
+        QTest::newRow("layout-report of a company the user may not see")
+            << "agregar" << QStringList { "layout-report" } + connection() + QStringList { "--company", "999", "--pdf", work.filePath("l.pdf") }
+            << none << 3 << "err" << "Empresa 999 não encontrada";
+        QTest::newRow("export with products without AGREGAR link")
+            << "agregar"
+            << exportOptions(spoiledDatabase("sem-link.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
+                + QStringList { "--out", work.filePath("sem-link"), "--yes" }
+            << none << 5 << "err" << "Produtos sem o \"Código do AGREGAR\" informado:";
+        QTest::newRow("export --check finding errors in the files")
+            << "agregar"
+            << exportOptions(spoiledDatabase("codigo-ruim.db", "UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = 'A1'"))
+                + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
+            << none << 6 << "out" << "código AGREGAR com caracteres que não são dígitos";
+        QTest::newRow("agregar-host help without a display")
+            << "agregar-host" << QStringList { "--help" } << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }
+            << 0 << "out" << "agregar-host [";
+    }
+
+    void exitCodes()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stream);
+        QFETCH(QString, text);
+
+        const Run result = run(program, arguments, environment);
+
+        const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out.left(3000)
+            + "\nerr:\n" + result.err.left(3000);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
+        QVERIFY2((stream == "out" ? result.out : result.err).contains(text), qPrintable(shown));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "test_command_line.moc"
