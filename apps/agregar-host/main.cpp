@@ -3,6 +3,7 @@
 
 #include "host/AgregarError.h"
 #include "host/ParameterBlock.h"
+#include "host/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     // The ERP's desktop program has its own application object; the module works inside it.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("agregar-host"));
+    const auto qtTranslations = installQtTranslations(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Abre a janela de exportação do AGREGAR-RS como o ERP a abre."));
     parser.addHelpOption();

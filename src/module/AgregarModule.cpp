@@ -5,6 +5,7 @@
 #include "host/ModuleConfig.h"
 #include "host/OleDate.h"
 #include "host/ParameterBlock.h"
+#include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTranslator>
 #include <dlfcn.h>
 
 namespace agregar::module {
@@ -69,6 +71,7 @@ AgregarModule::~AgregarModule()
         qRemovePostRoutine(&AgregarModule::applicationEnding);
     destroyWidgets();
     Global_Library.reset();
+    m_qtTranslations.reset();
     m_ownApplication.reset();
     s_instance = nullptr;
 }
@@ -76,7 +79,9 @@ AgregarModule::~AgregarModule()
 void AgregarModule::load()
 {
     createApplication();
-    ModuleConfig::setModuleDirectory(libraryDirectory());
+    const QString directory = libraryDirectory();
+    ModuleConfig::setModuleDirectory(directory);
+    m_qtTranslations = installQtTranslations(directory);
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.

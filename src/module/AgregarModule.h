@@ -13,6 +13,7 @@
 #include <vector>
 
 class QApplication;
+class QTranslator;
 
 namespace agregar::module {
 
@@ -50,6 +51,8 @@ private:
     static void applicationEnding();
 
     std::unique_ptr<QApplication> m_ownApplication;
+    // Qt's own texts in Portuguese, added to whichever application object the module runs in.
+    std::unique_ptr<QTranslator> m_qtTranslations;
     std::unique_ptr<TGlobal_Library> Global_Library;
     // The single-choice search dialog, reused by every search of the module.
     std::unique_ptr<search::ui::TF_PesquisaGlobal7> F_PesquisaGlobal7;

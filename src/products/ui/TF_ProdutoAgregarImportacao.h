@@ -29,6 +29,9 @@ public:
     void btnArquivoClick();
     void btnImportarClick();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QWidget *createToolbar();
     void importar(const QString &path);
