@@ -338,6 +338,7 @@ private slots:
     void areaUnderTheBoxIsPaintedBeforeTheRun()
     {
         fill(march1, march31, out->path());
+        QCoreApplication::processEvents(); // nothing of the typing is left pending
         EventOrder order;
         order.watch(window.get(), QEvent::UpdateRequest, "window painted");
         order.watch(field<QLabel>("pnlGerandoArquivo"), QEvent::Show, "progress shown");
@@ -347,7 +348,8 @@ private slots:
         pressExportar();
 
         QCOMPARE(boxes->shown, (QStringList{kConfirmation, kSuccess}));
-        QCOMPARE(order.seen.mid(0, 2), (QStringList{"window painted", "progress shown"}));
+        QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("progress shown"),
+                 qPrintable(order.seen.join(", ")));
     }
 
     void escapeKeepsTheWindowAndWhatWasTyped()

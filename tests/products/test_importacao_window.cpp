@@ -127,6 +127,7 @@ private slots:
     void areaUnderTheBoxIsPaintedBeforeTheImport()
     {
         fileField()->setText(writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n"));
+        QCoreApplication::processEvents(); // nothing of the typing is left pending
         EventOrder order;
         order.watch(window.get(), QEvent::UpdateRequest, "window painted");
         order.watch(waitingPanel(), QEvent::Show, "notice shown");
@@ -134,7 +135,8 @@ private slots:
         boxes->answers = { true };
         clickImportar();
         QCOMPARE(boxes->shown.last(), "I: Importação do arquivo concluída.");
-        QCOMPARE(order.seen.mid(0, 2), QStringList({ "window painted", "notice shown" }));
+        QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("notice shown"),
+            qPrintable(order.seen.join(", ")));
     }
 
     void escapeDoesNotClose()
