@@ -12,8 +12,11 @@ void centreOnScreen(QWidget *window)
     QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // Before the first showing the frame is not known yet; the window's own size stands for it.
-    QRect frame(QPoint(), window->frameGeometry().size());
+    // Before the first showing the window's frame is not known yet: its owner's stands for it.
+    QSize frameSize = window->size();
+    if (owner)
+        frameSize += owner->frameGeometry().size() - owner->size();
+    QRect frame(QPoint(), frameSize);
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
