@@ -3,6 +3,7 @@
 
 #include "host/AgregarError.h"
 #include "host/ParameterBlock.h"
+#include "host/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +142,7 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar-host"));
+    const auto qtTranslations = installQtTranslations(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Abre a janela de exportação do AGREGAR-RS como o ERP a abre."));
     parser.addHelpOption();

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "host/AgregarError.h"
+#include "host/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar"));
+    // The command-line parser's own texts ("Uso", "Opções") come from Qt's translations.
+    const auto qtTranslations = agregar::installQtTranslations(QCoreApplication::applicationDirPath());
     const QMap<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("export"), runExport},
         {QStringLiteral("import"), runImport},

@@ -6,6 +6,7 @@
 #include "host/ModuleConfig.h"
 #include "host/OleDate.h"
 #include "host/ParameterBlock.h"
+#include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QTranslator>
 
 namespace agregar::module {
 namespace {
@@ -59,6 +61,7 @@ AgregarModule::~AgregarModule()
         qRemovePostRoutine(&AgregarModule::applicationEnding);
     destroyWidgets();
     Global_Library.reset();
+    m_qtTranslations.reset();
     m_ownApplication.reset();
     s_instance = nullptr;
 }
@@ -67,7 +70,9 @@ void AgregarModule::load()
 {
     createApplication();
     m_automation = WindowAutomation::fromEnvironment();
-    ModuleConfig::setModuleDirectory(codeFileDirectory());
+    const QString directory = codeFileDirectory();
+    ModuleConfig::setModuleDirectory(directory);
+    m_qtTranslations = installQtTranslations(directory);
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QApplication;
+class QTranslator;
 
 namespace agregar::module {
 
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<QApplication> m_ownApplication;
     // Presses the windows' buttons for the Windows checks; none in normal use.
     std::unique_ptr<WindowAutomation> m_automation;
+    // Qt's own texts in Portuguese, added to whichever application object the module runs in.
+    std::unique_ptr<QTranslator> m_qtTranslations;
     std::unique_ptr<TGlobal_Library> Global_Library;
     // The single-choice search dialog, reused by every search of the module.
     std::unique_ptr<search::ui::TF_PesquisaGlobal7> F_PesquisaGlobal7;

@@ -3,6 +3,8 @@
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "support/EventOrder.h"
+#include "support/QtPortuguese.h"
 #include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -24,6 +27,7 @@ using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
+using agregar::testing::EventOrder;
 using agregar::testing::RecordingMessageBoxes;
 
 namespace {
@@ -70,6 +74,7 @@ class ExportWindowTest : public QObject
     std::unique_ptr<QTemporaryDir> out;
     std::unique_ptr<RecordingMessageBoxes> boxes;
     std::unique_ptr<TF_ApuracaoAgregarCarnes> window;
+    std::unique_ptr<QTranslator> portuguese;
 
     template<typename Widget>
     Widget *field(const char *name) const
@@ -127,6 +132,7 @@ private slots:
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         library->setRolePassword(ErpFixture::kRolePassword);
+        portuguese = agregar::testing::installQtPortuguese();
     }
 
     void init()
@@ -325,6 +331,99 @@ private slots:
         }
         QVERIFY(panel->isHidden());
         QCOMPARE(writtenFiles(), QStringList());
+    }
+
+    // With the box gone, what it covered must be drawn again before the run holds the thread:
+    // the paint the window system asks for meanwhile (posted while the box is up) comes first.
+    void areaUnderTheBoxIsPaintedBeforeTheRun()
+    {
+        fill(march1, march31, out->path());
+        QCoreApplication::processEvents(); // nothing of the typing is left pending
+        EventOrder order;
+        order.watch(window.get(), QEvent::UpdateRequest, "window painted");
+        order.watch(field<QLabel>("pnlGerandoArquivo"), QEvent::Show, "progress shown");
+        boxes->whileAsking = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
+        boxes->answers = {true};
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, (QStringList{kConfirmation, kSuccess}));
+        QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("progress shown"),
+                 qPrintable(order.seen.join(", ")));
+    }
+
+    void escapeKeepsTheWindowAndWhatWasTyped()
+    {
+        fill(march1, march31, out->path());
+        for (const char *name : {"cxbtneditSalvar", "cxDataFinal", "cxlkcomboEmpresa"}) {
+            field<QWidget>(name)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QCOMPARE(field<QLineEdit>("cxbtneditSalvar")->text(), out->path());
+        QCOMPARE(field<ui::OptionalDateEdit>("cxDataFinal")->value(), march31);
+    }
+
+    void toolbarAccessKeys_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Exportar") << "btnExportar" << int(Qt::Key_E);
+        QTest::newRow("Sair") << "btnSair" << int(Qt::Key_S);
+    }
+
+    // The buttons show their captions with the "&", which underlines the key, and take it.
+    void toolbarAccessKeys()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QCOMPARE(toolButton("btnExportar")->text(), "&Exportar");
+        QCOMPARE(toolButton("btnSair")->text(), "&Sair");
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
+        if (button == "btnExportar")
+            QTRY_COMPARE(boxes->shown, QStringList{"W: Periodo não preenchido corretamente!"});
+        else
+            QTRY_VERIFY(!window->isVisible());
+    }
+
+    void folderDialogCreatesATypedFolder_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("created with its parents") << true;
+        QTest::newRow("not created: the dialog stays") << false;
+    }
+
+    void folderDialogCreatesATypedFolder()
+    {
+        QFETCH(bool, create);
+        const QString typed = out->filePath("novo/ano 2026/AGREGAR");
+        auto *folder = field<QLineEdit>("cxbtneditSalvar");
+        boxes->answers = {create};
+        bool stayedOpen = false;
+        QTimer poll;
+        whenModalDialogOpens(poll, [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            name->setFocus();
+            name->setText(typed);
+            if (create)
+                saveScreenshot(*dialog, QStringLiteral("pasta_em_portugues"));
+            QTest::keyClick(name, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->reject();
+        });
+
+        QTest::mouseClick(folder->findChild<QToolButton *>(), Qt::LeftButton);
+
+        QCOMPARE(boxes->shown,
+                 QStringList{"Q: A pasta " + QDir::toNativeSeparators(typed) + " não existe. Deseja criá-la?"});
+        QCOMPARE(stayedOpen, !create);
+        QCOMPARE(QFileInfo(typed).isDir(), create);
+        QCOMPARE(folder->text(), create ? QDir::toNativeSeparators(typed) : QString());
     }
 
     void runErrorIsShownInAnErrorBox()

@@ -39,6 +39,31 @@ private slots:
         withoutClock.reset();
     }
 
+    // The command-line parser's own texts come in Portuguese, in both programs.
+    void helpInPortuguese_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("agregar export") << "agregar" << QStringList{"export", "--help"};
+        QTest::newRow("agregar-host") << "agregar-host" << QStringList{"--help"};
+    }
+
+    void helpInPortuguese()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(AGREGAR_BINARY_DIR "/bin/" + program, arguments);
+        QVERIFY(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(output.contains("Uso: ") && output.contains("Opções:"), qPrintable(output));
+        QVERIFY2(!output.contains("Usage:") && !output.contains("Options:"), qPrintable(output));
+    }
+
     void reportsWhatGoesWrong_data()
     {
         QTest::addColumn<QStringList>("arguments");

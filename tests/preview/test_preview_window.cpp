@@ -2,11 +2,14 @@
 #include "preview/ui/NumEdit.h"
 #include "preview/ui/ReportViewer.h"
 #include "preview/ui/U_PreviewXE.h"
+#include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QScrollBar>
@@ -109,6 +112,29 @@ private slots:
         QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsPageWidth);
         QCOMPARE(preview->L_Status->text(), viewer().Status());
         QVERIFY(!viewer().Status().isEmpty());
+    }
+
+    // The toolbar's groups keep to their contents however wide the window is.
+    void toolbarGroupsAreAsWideAsTheirContents()
+    {
+        preview->resize(1400, 700);
+        QTRY_COMPARE(preview->width(), 1400);
+        const QList<QGroupBox *> groups = preview->findChildren<QGroupBox *>();
+        QCOMPARE(groups.size(), 2);
+        for (const QGroupBox *group : groups)
+            QVERIFY2(group->width() <= group->sizeHint().width(),
+                qPrintable(QString("%1: %2 for %3").arg(group->title()).arg(group->width()).arg(group->sizeHint().width())));
+    }
+
+    void menuNamesItsKeys()
+    {
+        const auto portuguese = agregar::testing::installQtPortuguese();
+        QStringList items;
+        for (const QAction *item : preview->PopupMenu1->actions()) {
+            if (!item->isSeparator())
+                items << item->text() + " " + item->shortcut().toString(QKeySequence::NativeText);
+        }
+        QCOMPARE(items, QStringList({ "Imprime Ctrl+P", "Ir para página ... Ctrl+G", "Zoom Ctrl+Z", "Sair Esc" }));
     }
 
     void pagesAreProducedOncePerShowing()

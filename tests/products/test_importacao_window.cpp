@@ -2,6 +2,7 @@
 #include "host/U_Global_Library.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
+#include "support/EventOrder.h"
 #include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
@@ -21,6 +22,7 @@ using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::products::ui;
 using agregar::testing::ErpFixture;
+using agregar::testing::EventOrder;
 using agregar::testing::RecordingMessageBoxes;
 
 namespace {
@@ -120,6 +122,32 @@ private slots:
         QCOMPARE(agregarTable(),
             "1:201:CARNE COM OSSO:7.5 | 2:305:MIÚDOS BOVINOS:12.0 | 3:1:BOVINOS (MACHOS):0.0 | "
             "4:777:NOVO:12.25");
+    }
+
+    // The paint the window system asks for where the confirmation was comes before the import.
+    void areaUnderTheBoxIsPaintedBeforeTheImport()
+    {
+        fileField()->setText(writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n"));
+        QCoreApplication::processEvents(); // nothing of the typing is left pending
+        EventOrder order;
+        order.watch(window.get(), QEvent::UpdateRequest, "window painted");
+        order.watch(waitingPanel(), QEvent::Show, "notice shown");
+        boxes->whileAsking = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
+        boxes->answers = { true };
+        clickImportar();
+        QCOMPARE(boxes->shown.last(), "I: Importação do arquivo concluída.");
+        QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("notice shown"),
+            qPrintable(order.seen.join(", ")));
+    }
+
+    void escapeDoesNotClose()
+    {
+        fileField()->setText("planilha.csv");
+        fileField()->setFocus();
+        QTest::keyClick(fileField(), Qt::Key_Escape);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QCOMPARE(fileField()->text(), "planilha.csv");
     }
 
     void checksBeforeReading_data()

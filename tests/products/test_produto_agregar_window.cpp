@@ -5,6 +5,7 @@
 #include "host/ui/OptionalDateEdit.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
 #include "products/ui/ProdutosGridView.h"
+#include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/Screenshots.h"
 #include "support/ErpFixture.h"
@@ -14,6 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +116,38 @@ class ProdutoAgregarWindowTest : public QObject
         return grid()->model()->index(row, ProductListModel::CodigoAgregar);
     }
 
+    // Products 104 to 106 (codes 3001 to 3003), unlinked, sold by company 7 in March: the list
+    // then holds 501, 2001 (product 103) and these, in that order.
+    void addUnlinkedProducts()
+    {
+        for (int product = 104; product <= 106; ++product) {
+            fixture->exec("INSERT INTO VORTA_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) "
+                          "VALUES (?, ?, ?)",
+                { product, QString::number(product + 2897), QString("CORTE %1").arg(product) });
+            fixture->exec("INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
+                          "NUMERO_NOTA_FISCAL, DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, "
+                          "OPERACAO_CATEGORIA) VALUES (?, 7, '57', '2026-03-16 00:00:00', 13, 'N', ?, 'V')",
+                { product, product });
+        }
+    }
+
+    // What the clerk types goes to whichever widget has the focus, as from the keyboard.
+    static void typeKey(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    static void typeText(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
+
+    QWidget *visibleEditor() const
+    {
+        for (QLineEdit *editor : grid()->findChildren<QLineEdit *>("CODIGO_AGREGAR_Editor")) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -194,6 +230,159 @@ private slots:
         // Enter moved on to the next cell.
         QCOMPARE(grid()->currentIndex().column(), int(ProductListModel::DescricaoProdutoAgregar));
         QVERIFY(boxes->shown.isEmpty());
+    }
+
+    void clerkTypesCodesRowAfterRow_data()
+    {
+        QTest::addColumn<int>("startColumn");
+        QTest::addColumn<QStringList>("typed"); // one code per row, from product 103 on
+        QTest::addColumn<QStringList>("links"); // the stored links of products 103 to 106 afterwards
+        QTest::newRow("from the code cell")
+            << int(ProductListModel::CodigoAgregar) << QStringList { "201", "305", "1", "201" }
+            << QStringList { "1", "2", "3", "1" };
+        QTest::newRow("from the product's description")
+            << int(ProductListModel::DescricaoProduto) << QStringList { "305", "201", "305", "1" }
+            << QStringList { "2", "1", "2", "3" };
+        QTest::newRow("a code no AGREGAR row has, then the next rows")
+            << int(ProductListModel::CodigoAgregar) << QStringList { "201", "999", "305" }
+            << QStringList { "1", "", "2", "" };
+    }
+
+    // Type the code, Enter (the next cell), Down (the next row, on a cell that takes no text),
+    // type the next code: every code typed reaches the database.
+    void clerkTypesCodesRowAfterRow()
+    {
+        QFETCH(int, startColumn);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, links);
+        addUnlinkedProducts();
+        showMarch(7);
+        QCOMPARE(grid()->model()->rowCount(), 5);
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(1, startColumn));
+        for (int row = 0; row < typed.size(); ++row) {
+            if (row > 0)
+                typeKey(Qt::Key_Down);
+            typeText(typed.at(row));
+            QCOMPARE(grid()->currentIndex(), codeCell(row + 1));
+            typeKey(Qt::Key_Return);
+        }
+        QStringList stored;
+        for (int product = 103; product <= 106; ++product)
+            stored << storedLink(product).toString();
+        QCOMPARE(stored, links);
+        QVERIFY(boxes->shown.isEmpty());
+    }
+
+    // A digit typed on a read-only cell opens the row's code cell with it; a letter there does
+    // nothing at all (no search jumping to another row).
+    void typingOnAReadOnlyCellStartsTheRowsCode()
+    {
+        showMarch(7);
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(0, ProductListModel::DescricaoProduto));
+        typeText("L"); // the next row's product starts with it
+        QCOMPARE(grid()->currentIndex(), grid()->model()->index(0, ProductListModel::DescricaoProduto));
+        QVERIFY(!visibleEditor());
+
+        grid()->setCurrentIndex(grid()->model()->index(1, ProductListModel::DescricaoProdutoAgregar));
+        typeText("30");
+        QCOMPARE(grid()->currentIndex(), codeCell(1));
+        QCOMPARE(QApplication::focusWidget(), visibleEditor());
+        QCOMPARE(qobject_cast<QLineEdit *>(visibleEditor())->text(), "30");
+        saveScreenshot(*window, "configuracao_codigo_em_edicao");
+        typeKey(Qt::Key_Escape); // drops the edit; the window stays
+        QVERIFY(!visibleEditor());
+        QVERIFY(window->isVisible());
+        QVERIFY(storedLink(103).isNull());
+    }
+
+    void oneClickOnTheCodeCellsGlyphSearches_data()
+    {
+        QTest::addColumn<int>("currentRow");
+        QTest::newRow("on the current row") << 1;
+        QTest::newRow("on a row that is not current") << 0;
+    }
+
+    void oneClickOnTheCodeCellsGlyphSearches()
+    {
+        QFETCH(int, currentRow);
+        showMarch(7);
+        grid()->setFocus();
+        grid()->setCurrentIndex(codeCell(currentRow));
+        const QRect cell = grid()->visualRect(codeCell(1));
+        int searches = 0;
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
+        whenModal([&](QWidget *dialog) {
+            ++searches;
+            auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
+            QTest::keyClicks(searchText, "carne");
+            QTest::keyClick(searchText, Qt::Key_Return);
+        });
+        QTRY_COMPARE(storedLink(103), QVariant(1));
+        QCOMPARE(searches, 1);
+        QVERIFY(!visibleEditor());
+        QCOMPARE(
+            shown(*grid()->model(), 1), "2001 | LINGUIÇA TOSCANA | 201 | CARNE BOVINA COM OSSO - DIANTEIRO");
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Sair") << "B_Sair" << int(Qt::Key_S);
+        QTest::newRow("Localiza, first of the two with L") << "B_Localiza" << int(Qt::Key_L);
+        QTest::newRow("Importar") << "B_Importa" << int(Qt::Key_I);
+        QTest::newRow("Layout, on its next free letter") << "B_Altera" << int(Qt::Key_A);
+    }
+
+    void accessKeys()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        showWindow();
+        QList<QSignalSpy *> clicks;
+        QSignalSpy *pressed = nullptr;
+        for (QToolButton *each : window->findChild<QWidget *>("ToolBar1")->findChildren<QToolButton *>()) {
+            each->disconnect(window.get()); // only the key's arrival counts here, not the action
+            clicks << new QSignalSpy(each, &QToolButton::clicked);
+            if (each->objectName() == button)
+                pressed = clicks.last();
+        }
+        const auto spiesGone = qScopeGuard([&] { qDeleteAll(clicks); });
+        QVERIFY(pressed);
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(pressed->count(), 1);
+        for (QSignalSpy *other : clicks)
+            QCOMPARE(other->count(), other == pressed ? 1 : 0);
+    }
+
+    void windowsOpenCentredOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("configuração") << "configuração";
+        QTest::newRow("importação") << "importação";
+    }
+
+    void windowsOpenCentredOnTheScreen()
+    {
+        QFETCH(QString, which);
+        QWidget owner;
+        owner.setGeometry(QRect(20, 40, 200, 120));
+        owner.show();
+        std::unique_ptr<QDialog> opened;
+        if (which == "configuração")
+            opened = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection, *pesquisa,
+                ProdutoAgregarOptions { library->formatSettings(), {} }, &owner);
+        else
+            opened = std::make_unique<TF_ProdutoAgregarImportacao>(
+                library->DBXConnection, library->formatSettings(), [] {}, &owner);
+        opened->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
+        const QPointF screenCentre = owner.screen()->availableGeometry().toRectF().center();
+        const QPointF offset = opened->frameGeometry().toRectF().center() - screenCentre;
+        QVERIFY2(offset.manhattanLength() <= 1,
+            qPrintable(QString("%1, %2 from the centre").arg(offset.x()).arg(offset.y())));
     }
 
     void enterMovesLikeTabAndEscapeDoesNotClose()

@@ -2,6 +2,8 @@
 #include "host/U_Global_Library.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 #include "support/Dialogs.h"
+#include "support/RecordingStyle.h"
+#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -21,6 +23,8 @@ using namespace agregar::search;
 using namespace agregar::search::ui;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::RecordingStyle;
+using agregar::testing::saveScreenshot;
 
 namespace {
 
@@ -73,11 +77,13 @@ private slots:
             QCOMPARE(dialog->windowTitle(), "Pesquisa ");
             QCOMPARE(gridColumn(1), QStringList({ "1", "7" }));
             QCOMPARE(grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
+            QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal).toString(), "Código");
+            QCOMPARE(grid()->model()->headerData(2, Qt::Horizontal).toString(), "Razão Social");
             QVERIFY(!grid()->isColumnHidden(0));
             QVERIFY(grid()->isColumnHidden(3));
             const auto *fields = dialog->findChild<QComboBox *>("ComboBox1");
             QCOMPARE(fields->count(), 2);
-            QCOMPARE(fields->currentText(), "RAZAO_SOCIAL");
+            QCOMPARE(fields->currentText(), "Razão Social");
             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
             QCOMPARE(grid()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
             // A double-click ticks its row as well and confirms.
@@ -89,6 +95,41 @@ private slots:
         QVERIFY(dialog->parametrosPesquisa.Sql.isEmpty());
         QVERIFY(!dialog->parametrosPesquisa.utilizaMultiplasSelecao);
         QCOMPARE(dialog->parametrosPesquisa.DefaultOperator, QVariant(3));
+    }
+
+    // On the selected row the tick keeps the grid's own dark-on-light colours, so it shows.
+    void tickShowsOnTheSelectedRow()
+    {
+        auto *style = new RecordingStyle;
+        style->setParent(dialog.get()); // gone after the grid, which dies first
+        grid()->setStyle(style);
+        RecordingStyle::Primitive tick {};
+        int ticksOnTheRow = 0;
+        whenShown(*dialog, [&] {
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+            QCOMPARE(grid()->currentIndex().row(), 1);
+            QVERIFY(grid()->selectionModel()->isRowSelected(1));
+            style->clear();
+            grid()->grab();
+            for (const RecordingStyle::Primitive &drawn : style->drawnOf(QStyle::PE_IndicatorItemViewItemCheck)) {
+                if (grid()->indexAt(drawn.rect.center()).row() == 1) {
+                    tick = drawn;
+                    ++ticksOnTheRow;
+                }
+            }
+            saveScreenshot(*dialog, "pesquisa_multipla_linha_marcada");
+            QTest::mouseClick(dialog->findChild<QToolButton *>("B_Cancela"), Qt::LeftButton);
+        });
+        dialog->parametrosPesquisa.Sql = kCompaniesWithFlag;
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open().has_value());
+        QCOMPARE(ticksOnTheRow, 1);
+        QVERIFY(tick.state.testFlag(QStyle::State_On));
+        const int contrast
+            = qAbs(tick.palette.color(QPalette::Text).lightness() - tick.palette.color(QPalette::Base).lightness());
+        QVERIFY2(contrast > 128, qPrintable(QString("tick %1 on %2")
+                                                 .arg(tick.palette.color(QPalette::Text).name(),
+                                                     tick.palette.color(QPalette::Base).name())));
     }
 
     void confirmation_data()

@@ -4,10 +4,13 @@
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/Dialogs.h"
+#include "support/QtPortuguese.h"
+#include "support/RecordingStyle.h"
 #include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -24,6 +27,7 @@ using namespace agregar::search;
 using namespace agregar::search::ui;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::RecordingStyle;
 
 namespace {
 
@@ -145,6 +149,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
             dialog->Open("SELECT x FROM vorta_ven.tabela_inexistente", 1, 1, 1, pgWordSearch, QString()));
         QVERIFY(!dialog->isVisible());
+    }
+
+    // The strip left of the rows shows an arrow at the current row, and only there.
+    void rowIndicatorMarksTheCurrentRow()
+    {
+        auto *style = new RecordingStyle;
+        style->setParent(dialog.get()); // gone after the header, which dies first
+        QHeaderView *indicator = grid()->verticalHeader();
+        indicator->setStyle(style);
+        QList<int> marked;
+        whenShown(*dialog, [&] {
+            QVERIFY(indicator->isVisible());
+            QVERIFY(indicator->width() > 0);
+            for (int row : { 0, 2 }) {
+                grid()->setCurrentIndex(grid()->model()->index(row, 0));
+                style->clear();
+                indicator->grab();
+                for (const RecordingStyle::Primitive &arrow : style->drawnOf(QStyle::PE_IndicatorArrowRight))
+                    marked << indicator->logicalIndexAt(arrow.rect.center());
+            }
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        dialog->Open(kAgregarSearch, 2, 1, 1, pgSingle, QString());
+        QCOMPARE(marked, QList<int>({ 0, 2 }));
+    }
+
+    // The dialog's menu names its keys as the clerk's keyboard does, in Qt's Portuguese.
+    void menuNamesItsKeys()
+    {
+        const auto portuguese = agregar::testing::installQtPortuguese();
+        QStringList items;
+        for (const QAction *action : dialog->actions()) {
+            if (!action->isSeparator())
+                items << action->text() + " " + action->shortcut().toString(QKeySequence::NativeText);
+        }
+        QCOMPARE(items, QStringList({ "&Localizar F3", "OK Enter", "Cancela Esc" }));
     }
 
     void singleStyleHasNoSearch()

@@ -3,6 +3,7 @@
 #include "host/ui/MessageBoxes.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace agregar::testing {
 
@@ -16,10 +17,13 @@ public:
 
     QStringList shown;         // "W: text", "I: text", "E: text", "Q: text"
     QList<bool> answers;       // answers to the next questions, in order
+    std::function<void()> whileAsking; // runs while a question is up, as if the user took a while
 
     bool askYesNo(QWidget *, const QString &text) override
     {
         shown << QStringLiteral("Q: ") + text;
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void show(QWidget *, Kind kind, const QString &text) override

@@ -3,6 +3,7 @@
 #include "db/SqlStatement.h"
 #include "host/AgregarError.h"
 #include "export/ExportStatements.h"
+#include "export/ui/FolderDialog.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
@@ -12,11 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -142,7 +143,9 @@ void TF_ApuracaoAgregarCarnes::createToolBar()
         action->setObjectName(name);
         action->setToolTip(hint);
         action->setStatusTip(hint);
-        action->setShortcut(QKeySequence::mnemonic(text));
+        // Given with its "&", the caption shows its Alt key underlined on the button, which
+        // also takes that key; an action shortcut on top would make the key ambiguous.
+        action->setIconText(text);
         return action;
     };
     btnExportar = addButton(QStringLiteral("btnExportar"), QStyle::SP_DialogSaveButton, QStringLiteral("&Exportar"),
@@ -166,6 +169,16 @@ void TF_ApuracaoAgregarCarnes::createProgressPanel()
     const QFontMetrics metrics(pnlGerandoArquivo->font());
     pnlGerandoArquivo->setFixedSize(metrics.horizontalAdvance(kFirstProgressCaption) + 40, metrics.height() * 3);
     pnlGerandoArquivo->hide();
+}
+
+void TF_ApuracaoAgregarCarnes::keyPressEvent(QKeyEvent *event)
+{
+    // Esc would close the window and lose the period and folder typed; only "Sair" closes it.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TF_ApuracaoAgregarCarnes::showEvent(QShowEvent *event)
@@ -226,11 +239,10 @@ void TF_ApuracaoAgregarCarnes::selectCompany(const QVariant &companyCode)
 void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
 {
     cxbtneditSalvar->clear();
-    // The dialog offers to create a missing folder. It starts in the user's home folder, this
-    // platform's counterpart of the first drive.
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Salvar em"), QDir::homePath());
-    if (!folder.isEmpty())
-        cxbtneditSalvar->setText(QDir::toNativeSeparators(folder));
+    // It starts in the user's home folder, this platform's counterpart of the first drive.
+    FolderDialog dialog(this, QStringLiteral("Salvar em"), QDir::homePath());
+    if (dialog.exec() == QDialog::Accepted)
+        cxbtneditSalvar->setText(QDir::toNativeSeparators(dialog.folder()));
 }
 
 void TF_ApuracaoAgregarCarnes::btnExportarClick()
@@ -271,7 +283,10 @@ int TF_ApuracaoAgregarCarnes::markedGroups() const
 
 bool TF_ApuracaoAgregarCarnes::askYesNo(const QString &question)
 {
-    return ui::MessageBoxes::current().askYesNo(this, question);
+    const bool yes = ui::MessageBoxes::current().askYesNo(this, question);
+    // The run that may follow holds the thread: the window is drawn again where the box was first.
+    ui::paintAreaUnderClosedBox();
+    return yes;
 }
 
 void TF_ApuracaoAgregarCarnes::showMessage(MessageKind kind, const QString &text)

@@ -2,36 +2,42 @@
 
 #include "host/AgregarError.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace agregar::ui {
 namespace {
+
+QString boxTitle(const QWidget *parent)
+{
+    const QString caption = parent ? parent->window()->windowTitle().trimmed() : QString();
+    return caption.isEmpty() ? QStringLiteral("AGREGAR-RS") : caption;
+}
+
+QMessageBox::Icon iconOf(MessageBoxes::Kind kind)
+{
+    switch (kind) {
+    case MessageBoxes::Kind::Warning:
+        return QMessageBox::Warning;
+    case MessageBoxes::Kind::Information:
+        return QMessageBox::Information;
+    case MessageBoxes::Kind::Error:
+        break;
+    }
+    return QMessageBox::Critical;
+}
 
 class RealMessageBoxes : public MessageBoxes
 {
 public:
     bool askYesNo(QWidget *parent, const QString &text) override
     {
-        return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
+        return createQuestionBox(parent, text)->exec() == QMessageBox::Yes;
     }
 
     void show(QWidget *parent, Kind kind, const QString &text) override
     {
-        const QString title = QApplication::applicationDisplayName();
-        switch (kind) {
-        case Kind::Warning:
-            QMessageBox::warning(parent, title, text);
-            break;
-        case Kind::Information:
-            QMessageBox::information(parent, title, text);
-            break;
-        case Kind::Error:
-            QMessageBox::critical(parent, title, text);
-            break;
-        }
+        createMessageBox(parent, kind, text)->exec();
     }
 };
 
@@ -52,6 +58,24 @@ MessageBoxes &MessageBoxes::current()
 void MessageBoxes::install(MessageBoxes *boxes)
 {
     installed() = boxes;
+}
+
+std::unique_ptr<QMessageBox> createQuestionBox(QWidget *parent, const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Question, boxTitle(parent), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, MessageBoxes::Kind kind, const QString &text)
+{
+    return std::make_unique<QMessageBox>(iconOf(kind), boxTitle(parent), text, QMessageBox::Ok, parent);
+}
+
+void paintAreaUnderClosedBox()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void runShowingErrors(QWidget *parent, const std::function<void()> &action)

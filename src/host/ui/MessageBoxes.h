@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace agregar::ui {
@@ -23,6 +25,16 @@ public:
     static MessageBoxes &current();
     static void install(MessageBoxes *boxes); // nullptr restores the real ones
 };
+
+// The real boxes, built but not shown, so that tests can look at them. Their title is the caption
+// of the window they belong to, or "AGREGAR-RS" when there is none; their buttons speak the
+// language of Qt's installed translations.
+std::unique_ptr<QMessageBox> createQuestionBox(QWidget *parent, const QString &text);
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, MessageBoxes::Kind kind, const QString &text);
+
+// Lets the pending paints through after a box closed over a window that is about to hold the
+// thread: without a compositor the area the box covered stays painted over until they run.
+void paintAreaUnderClosedBox();
 
 // Runs an action of a window; an error it raises is shown in an error box with its own text,
 // as the host's default error display does, and ends the action.

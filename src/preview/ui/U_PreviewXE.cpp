@@ -57,6 +57,8 @@ QToolButton *toolButton(
 QGroupBox *group(QWidget *parent, const QString &title, const QList<QWidget *> &controls)
 {
     auto *box = new QGroupBox(title, parent);
+    // As wide as its controls: the page field's line edit would otherwise stretch the group.
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);

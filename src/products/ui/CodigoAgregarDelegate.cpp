@@ -48,15 +48,7 @@ QWidget *CodigoAgregarDelegate::createEditor(
     connect(search, &QAction::triggered, self, [self, editor, cell] {
         // What was typed is dropped: the search's choice is what gets stored.
         emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        // The search dialog runs an event loop of its own, which deletes the closed editor and the
-        // button still handling this click: the search opens once the click is over.
-        QMetaObject::invokeMethod(
-            self,
-            [self, cell] {
-                if (cell.isValid())
-                    emit self->searchRequested(cell);
-            },
-            Qt::QueuedConnection);
+        self->requestSearch(cell);
     });
     return editor;
 }
@@ -91,20 +83,36 @@ void CodigoAgregarDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    // The button shows on the selected row, where a click on it searches.
-    if (option.state.testFlag(QStyle::State_Selected))
-        searchGlyph().paint(painter, buttonRect(option.rect));
+    searchGlyph().paint(painter, buttonRect(option.rect));
 }
 
 bool CodigoAgregarDelegate::editorEvent(
     QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease && option.state.testFlag(QStyle::State_Selected)
-        && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        emit searchRequested(index);
-        return true;
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    // One click on the glyph searches, on any row; the row becomes current with the press.
+    const bool onGlyph = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                             || event->type() == QEvent::MouseButtonDblClick)
+        && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (!onGlyph)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        requestSearch(index);
+    return true;
+}
+
+void CodigoAgregarDelegate::requestSearch(const QModelIndex &index)
+{
+    // The search dialog runs an event loop of its own: it opens once the click is over, so that
+    // nothing handling the click (the view, a closed editor's button) is deleted under it.
+    const QPersistentModelIndex cell(index);
+    QMetaObject::invokeMethod(
+        this,
+        [this, cell] {
+            if (cell.isValid())
+                emit searchRequested(cell);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CodigoAgregarDelegate::eventFilter(QObject *object, QEvent *event)

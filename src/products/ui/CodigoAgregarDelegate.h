@@ -5,8 +5,9 @@
 
 namespace agregar::products::ui {
 
-// The AGREGAR code cell: a text editor with a search button at its right, Enter committing and
-// moving on, and the pale tint of the column's title colour on every row but the selected one.
+// The AGREGAR code cell: a search button at its right on every row and in the editor, Enter
+// committing and moving on, and the pale tint of the column's title colour on every row but the
+// selected one.
 class CodigoAgregarDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ protected:
 
 private:
     static QRect buttonRect(const QRect &cell);
+    void requestSearch(const QModelIndex &index);
 
     QColor m_titleColor;
 };

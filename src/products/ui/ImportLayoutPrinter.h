@@ -9,7 +9,7 @@ class QWidget;
 
 namespace agregar::products::ui {
 
-// The configuration window's import layout report (its "&Layout Importação Produtos" button).
+// The configuration window's import layout report (its "L&ayout Importação Produtos" button).
 // One per configuration window: the report is built on the first print and kept, so the company
 // logo is fetched once however often the report is printed.
 class ImportLayoutPrinter

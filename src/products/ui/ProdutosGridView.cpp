@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 
 namespace agregar::products::ui {
 
@@ -33,6 +34,17 @@ bool ProdutosGridView::isLoading() const
     return !m_loadingNotice->isHidden();
 }
 
+void ProdutosGridView::keyboardSearch(const QString &)
+{
+}
+
+bool ProdutosGridView::startsCode(const QKeyEvent *event) const
+{
+    const Qt::KeyboardModifiers typing = Qt::ShiftModifier | Qt::KeypadModifier;
+    return m_typingColumn >= 0 && state() != EditingState && !(event->modifiers() & ~typing)
+        && event->text().size() == 1 && event->text().front().isDigit();
+}
+
 void ProdutosGridView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -41,7 +53,25 @@ void ProdutosGridView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The digit is the first of a code: the typing column's editor opens on this row with it.
+    if (startsCode(event) && currentIndex().isValid() && currentIndex().column() != m_typingColumn)
+        setCurrentIndex(model()->index(currentIndex().row(), m_typingColumn));
     QTableView::keyPressEvent(event);
+}
+
+void ProdutosGridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || isIndexHidden(current))
+        return;
+    // A dark and a light line, so the frame shows on the highlighted row and on the plain ones.
+    const QRect cell = visualRect(current).adjusted(0, 0, -1, -1);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Text), 1));
+    painter.drawRect(cell);
+    painter.setPen(QPen(palette().color(QPalette::Base), 1));
+    painter.drawRect(cell.adjusted(1, 1, -1, -1));
 }
 
 } // namespace agregar::products::ui

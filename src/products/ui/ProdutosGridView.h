@@ -6,8 +6,9 @@ class QLabel;
 
 namespace agregar::products::ui {
 
-// The product grid: Enter moves to the next cell as Tab does, and while the list loads a notice
-// covers the rows.
+// The product grid: Enter moves to the next cell as Tab does, the current cell is framed inside
+// the highlighted row, a digit typed anywhere in a row starts the code in that row's typing
+// column, and while the list loads a notice covers the rows.
 class ProdutosGridView : public QTableView
 {
     Q_OBJECT
@@ -15,15 +16,25 @@ class ProdutosGridView : public QTableView
 public:
     explicit ProdutosGridView(QWidget *parent = nullptr);
 
+    // The column that takes what is typed into a row (-1: none); its cells must be editable.
+    void setTypingColumn(int column) { m_typingColumn = column; }
+
     // On: the notice covers the rows and is painted at once, since the load holds the thread.
     void setLoading(bool loading);
     bool isLoading() const;
 
+    // No type-ahead: a key typed on a cell that takes no text must not jump to another row.
+    void keyboardSearch(const QString &search) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool startsCode(const QKeyEvent *event) const;
+
     QLabel *m_loadingNotice = nullptr;
+    int m_typingColumn = -1;
 };
 
 } // namespace agregar::products::ui

@@ -4,6 +4,7 @@
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "host/ui/WindowPlacement.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/BandedHeaderView.h"
 #include "products/ui/CodigoAgregarDelegate.h"
@@ -53,6 +54,7 @@ TF_ProdutoAgregar::TF_ProdutoAgregar(db::DatabaseConnection &connection,
     body->addWidget(createProductGroup());
     layout->addLayout(body, 1);
     resize(772, 557);
+    agregar::ui::centreOnScreen(this);
     FormCreate();
 }
 
@@ -72,8 +74,9 @@ QWidget *TF_ProdutoAgregar::createToolbar()
         = flatToolButton(toolbar, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"), searchGlyph());
     B_Importa = flatToolButton(toolbar, QStringLiteral("B_Importa"),
         QStringLiteral("&Importar Produtos Secretaria"), style()->standardIcon(QStyle::SP_DialogOpenButton));
+    // "Localiza" comes first and keeps Alt+L; two buttons on one key would make Qt fire neither.
     B_Altera
-        = flatToolButton(toolbar, QStringLiteral("B_Altera"), QStringLiteral("&Layout Importação Produtos"),
+        = flatToolButton(toolbar, QStringLiteral("B_Altera"), QStringLiteral("L&ayout Importação Produtos"),
             style()->standardIcon(QStyle::SP_FileDialogDetailedView),
             QStringLiteral("Layout Importação Produtos"));
     for (QToolButton *button : { B_Sair, B_Localiza, B_Importa, B_Altera })
@@ -151,6 +154,7 @@ void TF_ProdutoAgregar::createGrid()
 
     auto *codeCell = new CodigoAgregarDelegate(kCodigoAgregarTitleColor, grd_Produtos);
     grd_Produtos->setItemDelegateForColumn(ProductListModel::CodigoAgregar, codeCell);
+    grd_Produtos->setTypingColumn(ProductListModel::CodigoAgregar);
     connect(codeCell, &CodigoAgregarDelegate::searchRequested, this,
         &TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick);
     connect(&m_config.products(), &ProductListModel::codeCommitted, this,

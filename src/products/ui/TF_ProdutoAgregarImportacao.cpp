@@ -1,6 +1,7 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/WindowPlacement.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "products/ui/ActionAbandoned.h"
 #include "search/ui/FlatToolButton.h"
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <optional>
@@ -83,6 +85,17 @@ TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
     layout->addLayout(fields, 1);
     pnlImportandoArquivo = waitingPanel(this);
     resize(590, 164);
+    agregar::ui::centreOnScreen(this);
+}
+
+void TF_ProdutoAgregarImportacao::keyPressEvent(QKeyEvent *event)
+{
+    // The window closes by "Sair" or its close box, not by Esc.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QWidget *TF_ProdutoAgregarImportacao::createToolbar()
@@ -122,8 +135,11 @@ void TF_ProdutoAgregarImportacao::btnImportarClick()
         Messages::current().show(this, Messages::Kind::Warning, QStringLiteral("Planilha não encontrada!"));
         return;
     }
-    if (!Messages::current().askYesNo(
-            this, QStringLiteral("Confirma a importação da planilha selecionada?"))) {
+    const bool confirmed
+        = Messages::current().askYesNo(this, QStringLiteral("Confirma a importação da planilha selecionada?"));
+    // The import holds the thread: the window is drawn again where the box was first.
+    agregar::ui::paintAreaUnderClosedBox();
+    if (!confirmed) {
         if (ed_Arquivo->isEnabled() && ed_Arquivo->isVisible())
             ed_Arquivo->setFocus();
         return;

@@ -29,6 +29,9 @@ public:
     void btnArquivoClick();
     void btnImportarClick();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QWidget *createToolbar();
     ImportProgress importar(const QString &path);

@@ -32,7 +32,8 @@ SearchCommands addSearchCommands(QDialog *dialog)
     commands.localizar = new QAction(QStringLiteral("&Localizar"), dialog);
     commands.localizar->setShortcut(Qt::Key_F3);
     auto *ok = new QAction(QStringLiteral("OK"), dialog);
-    ok->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
+    // Both Enter keys; the menu names the first, "Enter", as the clerk knows it.
+    ok->setShortcuts({ QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return) });
     auto *cancela = new QAction(QStringLiteral("Cancela"), dialog);
     cancela->setShortcut(Qt::Key_Escape);
     auto *separator = new QAction(dialog);

@@ -1,6 +1,7 @@
 #include "search/ui/TF_PesquisaGlobal7.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
 #include <QAction>
@@ -49,8 +50,8 @@ void TF_PesquisaGlobal7::createControls()
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setVerticalHeader(new RowIndicatorHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->setMinimumWidth(12);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TF_PesquisaGlobal7::DBGrid1TitleClick);

@@ -2,6 +2,7 @@
 
 #include "host/ui/MessageBoxes.h"
 #include "search/ui/FlatToolButton.h"
+#include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
 #include <QAction>
@@ -55,7 +56,9 @@ public:
             style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
             return;
         }
+        // The box keeps the grid's own colours, so its tick shows on the selected row as well.
         QStyleOptionViewItem box = item;
+        box.palette = option.palette;
         const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &item, item.widget),
             style->pixelMetric(QStyle::PM_IndicatorHeight, &item, item.widget));
         box.rect = QStyle::alignedRect(item.direction, Qt::AlignCenter, size, item.rect);
@@ -139,8 +142,8 @@ void TF_PesquisaGlobal7Report::createControls()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setTabKeyNavigation(false);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setVerticalHeader(new RowIndicatorHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->setMinimumWidth(12);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TF_PesquisaGlobal7Report::DBGrid1DblClick);
     connect(&m_grid, &QAbstractItemModel::modelReset, this, &TF_PesquisaGlobal7Report::applyLayout);
 
@@ -366,8 +369,8 @@ void TF_PesquisaGlobal7Report::changeSelection(SelectionGridModel::Selection sel
 std::optional<QStringList> escolherEmpresas(TF_PesquisaGlobal7Report &dialog)
 {
     dialog.parametrosPesquisa.Sql
-        = QStringLiteral("SELECT 0 SEL, codigo_empresa, razao_social, 1 ATIVO FROM vorta_fis.empresa "
-                         "where vorta.permissao_empresa(codigo_empresa) = 1");
+        = QStringLiteral("SELECT 0 SEL, codigo_empresa \"Código\", razao_social \"Razão Social\", 1 ATIVO "
+                         "FROM vorta_fis.empresa where vorta.permissao_empresa(codigo_empresa) = 1");
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     dialog.parametrosPesquisa.DefaultField = 2;
     dialog.ResultField = 0;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFileDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace agregar::exporting {
+
+// Chooses the output folder. Besides picking an existing folder, the user may type the name of
+// one that does not exist yet: the dialog asks whether to create it and creates it with any
+// missing parents.
+class FolderDialog : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    FolderDialog(QWidget *parent, const QString &caption, const QString &startFolder);
+
+    // The chosen folder once the dialog was accepted.
+    QString folder() const;
+
+public slots:
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPushButton *m_chooseButton = nullptr;
+    QLineEdit *m_nameField = nullptr;
+};
+
+} // namespace agregar::exporting

@@ -1,0 +1,71 @@
+#include "host/ui/MessageBoxes.h"
+#include "support/QtPortuguese.h"
+#include "support/Screenshots.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace agregar;
+using agregar::testing::saveScreenshot;
+
+// The real boxes, as a clerk sees them: titled by their window, with Qt's buttons in Portuguese.
+class MessageBoxesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTranslator> portuguese;
+
+private slots:
+    void initTestCase() { portuguese = agregar::testing::installQtPortuguese(); }
+
+    void titleIsTheWindowsCaption_data()
+    {
+        QTest::addColumn<QString>("caption"); // of the window; "-" for no window at all
+        QTest::addColumn<bool>("fromAField"); // the box is raised from a field inside the window
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no window") << "-" << false << "AGREGAR-RS";
+        QTest::newRow("the window itself") << "Exportação Arquivo Agregar Carnes RS" << false
+                                           << "Exportação Arquivo Agregar Carnes RS";
+        QTest::newRow("a field of the window") << "Configuração Produtos AGREGAR-RS" << true
+                                               << "Configuração Produtos AGREGAR-RS";
+        QTest::newRow("a window without caption") << "  " << false << "AGREGAR-RS";
+    }
+
+    void titleIsTheWindowsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, fromAField);
+        QFETCH(QString, title);
+        QWidget window;
+        window.setWindowTitle(caption);
+        auto *field = new QLineEdit(&window);
+        QWidget *parent = caption == "-" ? nullptr : fromAField ? static_cast<QWidget *>(field) : &window;
+        const auto question = ui::createQuestionBox(parent, "Deseja gerar os arquivos de exportação marcados?");
+        QCOMPARE(question->windowTitle(), title);
+        for (const auto kind : {ui::MessageBoxes::Kind::Warning, ui::MessageBoxes::Kind::Information,
+                                ui::MessageBoxes::Kind::Error})
+            QCOMPARE(ui::createMessageBox(parent, kind, "Nenhum arquivo foi gerado!")->windowTitle(), title);
+    }
+
+    void questionAnswersSimOrNao()
+    {
+        QWidget window;
+        window.setWindowTitle("Exportação Arquivo Agregar Carnes RS");
+        const auto question = ui::createQuestionBox(&window, "Deseja gerar os arquivos de exportação marcados?");
+        QCOMPARE(question->button(QMessageBox::Yes)->text(), "&Sim");
+        QCOMPARE(question->button(QMessageBox::No)->text(), "&Não");
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::Yes));
+        QCOMPARE(ui::createMessageBox(&window, ui::MessageBoxes::Kind::Information, "Arquivos gerados com sucesso!")
+                     ->button(QMessageBox::Ok)
+                     ->text(),
+                 "OK");
+        question->show();
+        QVERIFY(QTest::qWaitForWindowExposed(question.get()));
+        saveScreenshot(*question, "confirmacao_sim_nao");
+    }
+};
+
+QTEST_MAIN(MessageBoxesTest)
+#include "test_message_boxes.moc"
