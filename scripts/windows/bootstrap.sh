@@ -4,7 +4,7 @@
 
 set -euo pipefail
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 cmake ninja-build
-  qt6-base-dev qt6-base-dev-tools xz-utils zip)
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n xz-utils zip sqlite3)
 for option in "$@"; do
   case "$option" in
   --qt-sources) packages+=(dpkg-dev libwine-dev tcl debian-archive-keyring) ;;

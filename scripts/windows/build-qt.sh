@@ -88,6 +88,13 @@ cat >"$wintab/pktdef.h" <<'EOF'
 #include "pktdef_wine.h"
 EOF
 
+# 3b. Qt 6.4 builds the DirectWrite font engine and font database into QtGui only with the Direct2D
+#     feature, which this build leaves out, while the windows platform plugin uses them whenever
+#     DirectWrite 3 is there (and MinGW has it): the plugin then fails to link. Tie them to
+#     DirectWrite alone.
+sed -i 's/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND/CONDITION QT_FEATURE_directwrite AND/' \
+  qtbase/src/gui/CMakeLists.txt
+
 # 4. Configure and build a static, size-optimised Qt with Debian's host tools.
 host_cmake_dir="$(dirname "$(dirname "$(readlink -f /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")"
 if [ ! -f qt-build/build.ninja ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes dist/agregar-rs-win32-VERSION.zip from the Windows build (scripts/windows/build.sh): the
 # module DLL, agregar.exe, agregar-host.exe, agregar.conf, the sample state file, Qt's Portuguese
-# texts and a LEIA-ME.txt in Portuguese (Windows-1252, CR LF, as Notepad of any version reads it).
+# texts (qtbase_pt_BR.qm, read from beside the programs) and a LEIA-ME.txt in Portuguese (Windows-1252, CR LF, as Notepad of any version reads it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${AGREGAR_WINDOWS_BUILD_DIR:-$root/build-windows}"
@@ -18,9 +18,7 @@ i686-w64-mingw32-strip "$staging"/*.dll "$staging"/*.exe
 cp "$root/data/produtos_agregar_exemplo.csv" "$staging/"
 sed 's/\r*$/\r/' "$root/config/agregar.conf" >"$staging/agregar.conf"
 sed 's/\r*$/\r/' "$root/windows/dist/LEIA-ME.txt" | iconv -f UTF-8 -t WINDOWS-1252 >"$staging/LEIA-ME.txt"
-if [ -d "$bin/translations" ]; then
-  cp -r "$bin/translations" "$staging/"
-fi
+cp "$bin/qtbase_pt_BR.qm" "$staging/"
 
 mkdir -p "$root/dist"
 zip_file="$root/dist/agregar-rs-win32-$version.zip"
