@@ -88,12 +88,12 @@ cat >"$wintab/pktdef.h" <<'EOF'
 #include "pktdef_wine.h"
 EOF
 
-# 3b. Qt 6.4 builds the DirectWrite font engine and font database into QtGui only with the Direct2D
-#     feature, which this build leaves out, while the windows platform plugin uses them whenever
-#     DirectWrite 3 is there (and MinGW has it): the plugin then fails to link. Tie them to
-#     DirectWrite alone.
-sed -i 's/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND/CONDITION QT_FEATURE_directwrite AND/' \
-  qtbase/src/gui/CMakeLists.txt
+# 3b. Qt 6.4 builds its DirectWrite font database into QtGui only with the Direct2D feature, which
+#     this build leaves out, while the windows platform plugin refers to it whenever DirectWrite 3 is
+#     there (MinGW has it), and then fails to link. The plugin gets QtGui's condition; its default
+#     font database, the one used unless fontengine=directwrite is asked for, is unchanged.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp
 
 # 4. Configure and build a static, size-optimised Qt with Debian's host tools.
 host_cmake_dir="$(dirname "$(dirname "$(readlink -f /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")"

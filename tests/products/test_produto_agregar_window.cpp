@@ -375,8 +375,7 @@ private slots:
             opened = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection, *pesquisa,
                 ProdutoAgregarOptions { library->formatSettings(), {} }, &owner);
         else
-            opened = std::make_unique<TF_ProdutoAgregarImportacao>(
-                library->DBXConnection, library->formatSettings(), [] {}, &owner);
+            opened = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection, [] {}, &owner);
         opened->show();
         QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
         const QPointF screenCentre = owner.screen()->availableGeometry().toRectF().center();
