@@ -88,12 +88,15 @@ cat >"$wintab/pktdef.h" <<'EOF'
 #include "pktdef_wine.h"
 EOF
 
-# 3b. Qt 6.4 builds its DirectWrite font database into QtGui only with the Direct2D feature, which
-#     this build leaves out, while the windows platform plugin refers to it whenever DirectWrite 3 is
-#     there (MinGW has it), and then fails to link. The plugin gets QtGui's condition; its default
-#     font database, the one used unless fontengine=directwrite is asked for, is unchanged.
-sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
-  qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp
+# 3b. Qt 6.4 builds its DirectWrite font engine and database into QtGui only with the Direct2D
+#     feature, which this build leaves out, while the windows platform plugin and the Windows print
+#     engine refer to them with DirectWrite alone (MinGW has it), and then fail to link. Both get
+#     QtGui's condition. The default font database (GDI based, the one used unless
+#     fontengine=directwrite is asked for) and its font engine are unchanged.
+sed -i -e 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  -e 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
+  qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp \
+  qtbase/src/printsupport/platform/windows/qprintengine_win.cpp
 
 # 4. Configure and build a static, size-optimised Qt with Debian's host tools.
 host_cmake_dir="$(dirname "$(dirname "$(readlink -f /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")"

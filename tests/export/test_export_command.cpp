@@ -47,12 +47,15 @@ class ExportCommandTest : public QObject
     Q_OBJECT
 
     QTemporaryDir work;
+    // Holds an empty settings file: no agregar.conf of the machine is read, the role password
+    // comes from the environment.
+    QTemporaryDir settings;
     QString database;
 
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("AGREGAR_CONFIG"), work.filePath(QStringLiteral("nenhum.conf")));
+        env.insert(QStringLiteral("AGREGAR_CONFIG"), settings.filePath(QStringLiteral("vazio.conf")));
         env.insert(QStringLiteral("AGREGAR_ROLE_PASSWORD"), kRolePassword);
         env.insert(QStringLiteral("AGREGAR_PASSWORD"), QStringLiteral("demo"));
         return env;
@@ -105,6 +108,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(work.isValid());
+        QFile emptySettings(settings.filePath(QStringLiteral("vazio.conf")));
+        QVERIFY(emptySettings.open(QIODevice::WriteOnly));
+        emptySettings.close();
         database = work.filePath(QStringLiteral("demo.db"));
         const auto [code, out, err]
             = run({ QStringLiteral("demo-db"), database, QStringLiteral("--scale"), kScale });

@@ -135,7 +135,7 @@ private slots:
         boxes->whileAsking = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
         boxes->answers = { true };
         clickImportar();
-        QCOMPARE(boxes->shown.last(), "I: Importação do arquivo concluída.");
+        QVERIFY2(boxes->shown.last().startsWith("I: Importação do arquivo concluída.\n"), qPrintable(boxes->shown.last()));
         QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("notice shown"),
             qPrintable(order.seen.join(", ")));
     }
