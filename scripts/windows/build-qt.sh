@@ -115,6 +115,14 @@ log "building Qt with $jobs jobs (about 65 processor-minutes)"
 cmake --build qt-build --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; exit 1; }
 cmake --install qt-build >"$work/install.log" 2>&1 || { tail -20 "$work/install.log" >&2; exit 1; }
 
+# 4b. A static Qt exports nothing, yet QtCore marks qt_startup_hook for export (its only export
+#     directive): linked into the module it would be a seventh name in the DLL's export table.
+core_lib="$prefix/lib/libQt6Core.a"
+rm -rf "$work/drectve" && mkdir "$work/drectve"
+(cd "$work/drectve" && i686-w64-mingw32-ar x "$core_lib" qcoreapplication.cpp.obj &&
+  i686-w64-mingw32-objcopy --remove-section=.drectve qcoreapplication.cpp.obj &&
+  i686-w64-mingw32-ar r "$core_lib" qcoreapplication.cpp.obj)
+
 # 5. Pack it where the project's builds look for it.
 mkdir -p "$root/windows/qt"
 tarball="$root/windows/qt/$QT_PACKAGE.tar.xz"

@@ -30,7 +30,8 @@ stamp="$qt/.unpacked-from"
 if [ ! -f "$stamp" ] || ! cmp -s "$stamp" "$tarball.sha256"; then
   log "unpacking $QT_PACKAGE"
   rm -rf "$qt" && mkdir -p "$build"
-  tar -C "$build" -xJf "$tarball"
+  # Unpacked files get the time of unpacking, so whatever was linked against an older Qt is relinked.
+  tar -C "$build" -xJf "$tarball" --touch
   cp "$tarball.sha256" "$stamp"
 fi
 
