@@ -10,11 +10,18 @@ packages=(
   libgl-dev fonts-dejavu-core fonts-liberation2
 )
 
-# With --fuzz, also what scripts/fuzz.sh needs: clang, libFuzzer and the sanitizer runtimes.
-fuzz_packages=(clang libclang-rt-14-dev)
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=("${fuzz_packages[@]}")
-fi
+# Options add what other scripts need:
+#   --fuzz        scripts/fuzz.sh: clang, libFuzzer and the sanitizer runtimes
+#   --windows     scripts/windows/: MinGW-w64 (posix threads) and the Qt host tools of the same version
+#   --qt-sources  scripts/windows/build-qt.sh: unpacking Debian's sources, Wine's tablet headers, Tcl
+for option in "$@"; do
+  case "$option" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --windows) packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 xz-utils zip) ;;
+  --qt-sources) packages+=(dpkg-dev libwine-dev tcl debian-archive-keyring) ;;
+  *) echo "bootstrap: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,7 @@ jobs="${AGREGAR_QT_JOBS:-$(nproc)}"
 started=$(date +%s)
 log() { echo "build-qt: $*" >&2; }
 
-bash "$root/scripts/windows/bootstrap.sh" --qt-sources
+bash "$root/scripts/bootstrap.sh" --windows --qt-sources
 mkdir -p "$work"
 cd "$work"
 

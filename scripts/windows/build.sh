@@ -12,7 +12,7 @@ source "$root/scripts/windows/versions.sh"
 build="${AGREGAR_WINDOWS_BUILD_DIR:-$root/build-windows}"
 log() { echo "windows-build: $*" >&2; }
 
-bash "$root/scripts/windows/bootstrap.sh"
+bash "$root/scripts/bootstrap.sh" --windows
 
 tarball="$root/windows/qt/$QT_PACKAGE.tar.xz"
 if [ ! -f "$tarball" ]; then
