@@ -166,11 +166,9 @@ int runExport(const QStringList &arguments)
     inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files"))) : AllGroups;
 
     auto library = openSession(parser, parser.value(QStringLiteral("company")), Access::ReadOnly);
-    if (!companyIsListed(library->DBXConnection, company)) {
-        err() << "Empresa " << parser.value(QStringLiteral("company"))
-              << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
-        return ExitRejected;
-    }
+    if (const std::optional<int> rejected
+        = rejectUnlistedCompany(library->DBXConnection, company, parser.value(QStringLiteral("company"))))
+        return *rejected;
     createFolder(inputs.folder);
     // Ctrl+C or a termination request removes the files of the run not yet in place.
     interrupt::installCleanup();

@@ -27,10 +27,10 @@ int runLayoutReport(const QStringList &arguments)
     const bool withCompany = parser.isSet(QStringLiteral("company"));
     const double company = withCompany ? parseCompany(parser, QStringLiteral("company")) : 0;
     auto library = openSession(parser, parser.value(QStringLiteral("company")));
-    if (withCompany && !companyIsListed(library->DBXConnection, company)) {
-        err() << "Empresa " << parser.value(QStringLiteral("company"))
-              << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
-        return ExitRejected;
+    if (withCompany) {
+        if (const std::optional<int> rejected
+            = rejectUnlistedCompany(library->DBXConnection, company, parser.value(QStringLiteral("company"))))
+            return *rejected;
     }
     products::ImportLayoutReport layout(
         products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());

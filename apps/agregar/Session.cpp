@@ -23,6 +23,9 @@ std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, c
     return library;
 }
 
+namespace {
+
+// Whether the company is one the user may work with, as in the export window's company list.
 bool companyIsListed(db::DatabaseConnection &connection, double company)
 {
     db::SqlStatement companies(connection, exporting::qryEmpresa());
@@ -31,6 +34,16 @@ bool companyIsListed(db::DatabaseConnection &connection, double company)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+std::optional<int> rejectUnlistedCompany(db::DatabaseConnection &connection, double company, const QString &given)
+{
+    if (companyIsListed(connection, company))
+        return std::nullopt;
+    err() << "Empresa " << given << " não encontrada entre as empresas permitidas ao usuário." << Qt::endl;
+    return ExitRejected;
 }
 
 } // namespace agregar::cli

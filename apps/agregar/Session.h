@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <memory>
+#include <optional>
 
 namespace agregar::cli {
 
@@ -14,7 +15,8 @@ enum class Access { ReadWrite, ReadOnly };
 std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, const QString &company,
                                              Access access = Access::ReadWrite);
 
-// Whether the company is one the user may work with, as in the export window's company list.
-bool companyIsListed(db::DatabaseConnection &connection, double company);
+// ExitRejected, with the reason on standard error, when the company given as text is not one of
+// the session user's; nothing otherwise.
+std::optional<int> rejectUnlistedCompany(db::DatabaseConnection &connection, double company, const QString &given);
 
 } // namespace agregar::cli

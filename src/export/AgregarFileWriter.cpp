@@ -37,6 +37,14 @@ void writeAll(QFile &file, const QString &target, const QByteArray &bytes)
     }
 }
 
+// A failure to close is a failure to write: the last bytes may not have reached the disk.
+void closeWritten(QFile &file, const QString &target)
+{
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throwWriteError(target, file.errorString());
+}
+
 void writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
     const FormatSettings &settings)
 {
@@ -51,9 +59,7 @@ void writeLines(QFile &file, const QString &target, const FileLayout &layout, db
         }
     }
     writeAll(file, target, block);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throwWriteError(target, file.errorString());
+    closeWritten(file, target);
 }
 
 // A new file under a temporary name beside the target, opened; an empty name and the system's
@@ -90,9 +96,7 @@ void replaceByCopy(const QString &temporary, const QString &target)
         throwWriteError(target, file.errorString());
     while (!source.atEnd())
         writeAll(file, target, source.read(kBlockSize));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throwWriteError(target, file.errorString());
+    closeWritten(file, target);
     source.close();
     QFile::remove(temporary);
 }
@@ -158,17 +162,14 @@ void AgregarFileSet::writeInPlace(const QString &target, const QString &refusal,
 void AgregarFileSet::putInPlace(const Pending &file)
 {
     const QFileInfo older(file.target);
-    if (!older.exists()) {
-        replaceByRename(file.temporary, file.target);
-        return;
-    }
-    const QFileInfo written(file.temporary);
-    if (older.isFile() && (older.ownerId() != written.ownerId() || older.groupId() != written.groupId())) {
-        replaceByCopy(file.temporary, file.target);
-        return;
-    }
-    if (older.isFile())
+    if (older.isFile()) {
+        const QFileInfo written(file.temporary);
+        if (older.ownerId() != written.ownerId() || older.groupId() != written.groupId()) {
+            replaceByCopy(file.temporary, file.target);
+            return;
+        }
         QFile::setPermissions(file.temporary, older.permissions());
+    }
     replaceByRename(file.temporary, file.target);
 }
 

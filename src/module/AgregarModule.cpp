@@ -137,10 +137,9 @@ void AgregarModule::showHostCallError()
     // Without an application object (it could not be made) there is nothing to show a box with.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    // A broken settings file must not hide the error the user needs to see.
+    // A broken settings file must not hide the error the user needs to see: the box stays.
     bool showBox = true;
-    if (failureOf([&showBox] { showBox = ModuleConfig::moduleShowsHostCallErrors(); }))
-        showBox = true;
+    failureOf([&showBox] { showBox = ModuleConfig::moduleShowsHostCallErrors(); });
     if (showBox)
         ui::MessageBoxes::current().show(QApplication::activeWindow(), ui::MessageBoxes::Kind::Error, *m_lastError);
 }

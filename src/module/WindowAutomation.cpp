@@ -55,20 +55,16 @@ WindowAutomation::~WindowAutomation()
 
 bool WindowAutomation::askYesNo(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
-    record(QStringLiteral("pergunta"), text, &box);
+    record(QStringLiteral("pergunta"), text, ui::createQuestionBox(parent, text).get());
     return true;
 }
 
 void WindowAutomation::show(QWidget *parent, Kind kind, const QString &text)
 {
-    static const QMap<Kind, std::pair<QMessageBox::Icon, QString>> kinds = {
-        {Kind::Warning, {QMessageBox::Warning, QStringLiteral("aviso")}},
-        {Kind::Information, {QMessageBox::Information, QStringLiteral("informação")}},
-        {Kind::Error, {QMessageBox::Critical, QStringLiteral("erro")}}};
-    const auto &[icon, name] = kinds.value(kind);
-    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
-    record(name, text, &box);
+    static const QMap<Kind, QString> names = {{Kind::Warning, QStringLiteral("aviso")},
+                                              {Kind::Information, QStringLiteral("informação")},
+                                              {Kind::Error, QStringLiteral("erro")}};
+    record(names.value(kind), text, ui::createMessageBox(parent, kind, text).get());
 }
 
 void WindowAutomation::record(const QString &kind, const QString &text, QWidget *picture)
