@@ -6,9 +6,9 @@
 #include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
-#include "host/AgregarError.h"
-#include "host/Console.h"
-#include "host/InterruptCleanup.h"
+#include "base/AgregarError.h"
+#include "base/Console.h"
+#include "base/InterruptCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>

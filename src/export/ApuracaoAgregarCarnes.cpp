@@ -4,7 +4,7 @@
 #include "export/AgregarFileWriter.h"
 #include "export/ExportStatements.h"
 #include "export/FileLayouts.h"
-#include "host/OleDate.h"
+#include "base/OleDate.h"
 #include "host/U_VORTA7.h"
 
 #include <optional>

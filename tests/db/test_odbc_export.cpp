@@ -3,7 +3,7 @@
 #include "erp/DemoDatabase.h"
 #include "erp/ErpSchema.h"
 #include "export/ApuracaoAgregarCarnes.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"

@@ -1,6 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "support/ErpFixture.h"

@@ -1,5 +1,6 @@
 #include "support/ErpFixture.h"
 
+#include "erp/EmbeddedSession.h"
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
@@ -32,6 +33,7 @@ ErpFixture::ErpFixture(const QList<int> &companies)
     : m_path(m_dir.filePath(QStringLiteral("erp.db")))
     , m_connectionName(QStringLiteral("fixture-admin-%1").arg(quintptr(this)))
 {
+    erp::registerEmbeddedSession();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
     if (!db.open())

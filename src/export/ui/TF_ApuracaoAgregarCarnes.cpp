@@ -1,7 +1,7 @@
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "export/ExportStatements.h"
 #include "export/ui/FolderDialog.h"
 #include "host/U_Global_Library.h"
