@@ -281,6 +281,16 @@ int TF_ApuracaoAgregarCarnes::markedGroups() const
     return groups;
 }
 
+bool TF_ApuracaoAgregarCarnes::confirmExport()
+{
+    return askYesNo(ApuracaoAgregarCarnes::exportQuestion());
+}
+
+bool TF_ApuracaoAgregarCarnes::askConfigureProducts(const QList<ProductWithoutAgregar> &)
+{
+    return askYesNo(ApuracaoAgregarCarnes::agregarQuestion());
+}
+
 bool TF_ApuracaoAgregarCarnes::askYesNo(const QString &question)
 {
     const bool yes = ui::MessageBoxes::current().askYesNo(this, question);
