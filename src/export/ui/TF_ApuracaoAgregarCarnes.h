@@ -50,7 +50,7 @@ protected:
 private:
     bool confirmExport() override;
     bool askConfigureProducts(const QList<ProductWithoutAgregar> &products) override;
-    bool askYesNo(const QString &question);
+    bool askQuestion(const QString &question);
     void showMessage(MessageKind kind, const QString &text) override;
     void setProgressCaption(const QString &caption) override;
     void hideProgress() override;
