@@ -55,7 +55,8 @@ class AcceptingUi : public ExportUserInterface
 public:
     QStringList messages;
 
-    bool askYesNo(const QString &question) override { return question != ApuracaoAgregarCarnes::agregarQuestion(); }
+    bool confirmExport() override { return true; }
+    bool askConfigureProducts(const QList<ProductWithoutAgregar> &) override { return false; }
     void showMessage(MessageKind, const QString &text) override { messages << text; }
     void setProgressCaption(const QString &) override {}
     void hideProgress() override {}

@@ -62,9 +62,16 @@ class RecordingExportUi : public exporting::ExportUserInterface
 public:
     QStringList shown;
 
-    bool askYesNo(const QString &question) override
+    bool confirmExport() override
     {
-        shown << question;
+        shown << exporting::ApuracaoAgregarCarnes::exportQuestion();
+        return true;
+    }
+    bool askConfigureProducts(const QList<exporting::ProductWithoutAgregar> &products) override
+    {
+        shown << exporting::ApuracaoAgregarCarnes::agregarQuestion();
+        for (const exporting::ProductWithoutAgregar &product : products)
+            shown << product.codigoProduto + QStringLiteral(" - ") + product.descricaoProduto;
         return true;
     }
     void showMessage(exporting::MessageKind, const QString &text) override { shown << text; }

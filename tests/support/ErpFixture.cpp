@@ -71,10 +71,19 @@ void ErpFixture::runScript(const QString &path) const
         throw std::runtime_error("cannot read the fixture script");
     const QString script = QString::fromUtf8(file.readAll());
     static const QRegularExpression statementEnd(QStringLiteral(";[ \\t]*\\r?\\n"));
-    for (const QString &statement : script.split(statementEnd, Qt::SkipEmptyParts)) {
-        if (!statement.trimmed().isEmpty())
-            exec(statement);
+    // One transaction: a test that builds a fresh database for each case pays one sync, not one
+    // per statement.
+    exec(QStringLiteral("BEGIN"));
+    try {
+        for (const QString &statement : script.split(statementEnd, Qt::SkipEmptyParts)) {
+            if (!statement.trimmed().isEmpty())
+                exec(statement);
+        }
+    } catch (...) {
+        exec(QStringLiteral("ROLLBACK"));
+        throw;
     }
+    exec(QStringLiteral("COMMIT"));
 }
 
 QVariant ErpFixture::scalar(const QString &sql, const QVariantList &values) const
