@@ -62,7 +62,7 @@ namespace {
 QString promptWithoutEcho(const QString &prompt)
 {
     err() << prompt << Qt::flush;
-    const QString line = console::readLineWithoutEcho();
+    QString line = console::readLineWithoutEcho();
     err() << Qt::endl;
     return line;
 }

@@ -82,7 +82,7 @@ QVariant ResultSetModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    const QVariant cell = value(index.row(), index.column());
+    QVariant cell = value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         return cell;
