@@ -8,7 +8,7 @@
 // `agregar demo-db` creates them. The library is the libagregarrs.so beside this program.
 
 #include "ModuleLibrary.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 
 #include <QApplication>

@@ -2,7 +2,8 @@
 // Times what the product configuration window does when it opens on a company and period: the
 // company list, then the product list of that company and period, held in the window's model.
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
+#include "erp/EmbeddedSession.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
@@ -17,6 +18,7 @@ using namespace agregar;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    erp::registerEmbeddedSession();
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     const QDate first = args.size() == 6 ? QDate::fromString(args.at(4), Qt::ISODate) : QDate();

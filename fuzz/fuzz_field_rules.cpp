@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
 #include "export/FieldRules.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

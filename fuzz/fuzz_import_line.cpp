@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
 #include "products/ProdutoAgregarImportacao.h"
 
 #include <algorithm>

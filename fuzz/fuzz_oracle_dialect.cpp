@@ -2,7 +2,7 @@
 #include "db/OracleDialect.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,6 +1,7 @@
 #include "FuzzCheck.h"
 #include "db/OracleTokenizer.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
+#include "base/Trim.h"
 #include "search/SearchStatement.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -62,7 +63,7 @@ void checkWhereLine(const QString &line, const QString &operador, const QString 
         = tokensOf(whereLine(QStringLiteral("CAMPO"), operador, QString(), caseOption));
     require(tokens.size() == emptyValueTokens.size(), "the value adds no token outside its literal");
     require(tokens.back().kind == db::OracleTokenKind::Text, "the line ends in the value's literal");
-    const QString value = caseMapped(trimBlanksAndControls(typed), caseOption);
+    const QString value = caseMapped(trimmedOfBlanksAndControls(typed), caseOption);
     require(literalContent(tokens.back().text) == expectedPattern(operador, value),
         "the literal reads back as the trimmed value");
 }
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList head = withoutMarkers(statement.lines().mid(0, 3));
     QString where;
     QString order = single && !orderField.isEmpty()
-        ? QStringLiteral("ORDER BY \"") + trimBlanksAndControls(orderField) + QLatin1Char('"')
+        ? QStringLiteral("ORDER BY \"") + trimmedOfBlanksAndControls(orderField) + QLatin1Char('"')
         : QString();
 
     const int operations = input.ConsumeIntegralInRange(1, kMaxOperations);

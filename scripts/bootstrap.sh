@@ -15,11 +15,13 @@ packages=(
 #   --fuzz        scripts/fuzz.sh: clang, libFuzzer and the sanitizer runtimes
 #   --windows     scripts/windows/: MinGW-w64 (posix threads) and the Qt host tools of the same version
 #   --qt-sources  scripts/windows/build-qt.sh: unpacking Debian's sources, Wine's tablet headers, Tcl
+#   --lint        scripts/check-format.sh and the .clang-tidy checks
 for option in "$@"; do
   case "$option" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows) packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 xz-utils zip) ;;
   --qt-sources) packages+=(libwine-dev tcl debian-archive-keyring) ;;
+  --lint) packages+=(clang-format clang-tidy) ;;
   *) echo "bootstrap: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -1,7 +1,7 @@
 #include "ModuleLibrary.h"
 
-#include "host/AgregarError.h"
-#include "host/AnsiCodePage.h"
+#include "base/AgregarError.h"
+#include "base/AnsiCodePage.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 #include "ModuleLibrary.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/QtTranslations.h"
 

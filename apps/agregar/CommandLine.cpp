@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "host/AgregarError.h"
-#include "host/Console.h"
+#include "base/AgregarError.h"
+#include "base/Console.h"
 
 #include <QCoreApplication>
 #include <QDir>

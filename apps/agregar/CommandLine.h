@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QCommandLineParser>
 #include <QDate>

@@ -2,11 +2,11 @@
 #include "Commands.h"
 
 #include "erp/DemoDatabase.h"
-#include "host/AgregarError.h"
-#include "host/InterruptCleanup.h"
+#include "base/AgregarError.h"
+#include "base/InterruptCleanup.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
-#include "host/TemporaryFileName.h"
+#include "base/TemporaryFileName.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 

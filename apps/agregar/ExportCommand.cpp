@@ -6,9 +6,9 @@
 #include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
-#include "host/AgregarError.h"
-#include "host/Console.h"
-#include "host/InterruptCleanup.h"
+#include "base/AgregarError.h"
+#include "base/Console.h"
+#include "base/InterruptCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,17 +34,11 @@ public:
     {
     }
 
-    bool askYesNo(const QString &question) override
+    bool confirmExport() override
     {
-        // Linking products needs the configuration window; here the run reports them instead.
-        if (question == ApuracaoAgregarCarnes::agregarQuestion()) {
-            QStringList sentences = question.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-            sentences.removeLast(); // the offer to configure them now
-            err() << sentences.join(QLatin1Char('\n')) << Qt::endl;
-            return false;
-        }
         if (m_confirmed)
             return true;
+        const QString question = ApuracaoAgregarCarnes::exportQuestion();
         if (!console::inputIsTerminal()) {
             err() << question << Qt::endl << "Use --yes para confirmar sem terminal." << Qt::endl;
             return false;
@@ -52,6 +46,14 @@ public:
         err() << question << " [s/N] " << Qt::flush;
         const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
         return answer == QLatin1String("s") || answer == QLatin1String("sim");
+    }
+
+    // Linking products needs the configuration window; here the run reports them instead.
+    bool askConfigureProducts(const QList<ProductWithoutAgregar> &) override
+    {
+        err() << ApuracaoAgregarCarnes::missingAgregarNotice().replace(QLatin1Char('\r'), QLatin1Char('\n'))
+              << Qt::endl;
+        return false;
     }
 
     void showMessage(MessageKind kind, const QString &text) override

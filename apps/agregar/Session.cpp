@@ -1,7 +1,7 @@
 #include "Session.h"
 
 #include "CommandLine.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "host/ParameterBlock.h"

@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
+#include "erp/EmbeddedSession.h"
 #include "host/QtTranslations.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar"));
+    agregar::erp::registerEmbeddedSession();
     // The command-line parser's own texts ("Uso", "Opções") come from Qt's translations.
     const auto qtTranslations = agregar::installQtTranslations(QCoreApplication::applicationDirPath());
     const QMap<QString, std::function<int(const QStringList &)>> commands = {

@@ -1,8 +1,7 @@
 #include "db/DatabaseConnection.h"
 
-#include "erp/EmbeddedRoutines.h"
-#include "host/AgregarError.h"
-#include "host/ModuleConfig.h"
+#include "base/AgregarError.h"
+#include "base/Log.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -87,7 +86,26 @@ QString qodbcDatabaseName(const QString &connectionString)
     return connectionString;
 }
 
+SqliteSessionHooks &sqliteSessionHooks()
+{
+    static SqliteSessionHooks hooks;
+    return hooks;
+}
+
+const SqliteSessionHooks &registeredSqliteSessionHooks()
+{
+    const SqliteSessionHooks &hooks = sqliteSessionHooks();
+    if (!hooks.installRoutines || !hooks.logon)
+        throw DatabaseError(QStringLiteral("O banco de dados SQLite não foi preparado para sessões do ERP."));
+    return hooks;
+}
+
 } // namespace
+
+void setSqliteSessionHooks(SqliteSessionHooks hooks)
+{
+    sqliteSessionHooks() = std::move(hooks);
+}
 
 QString odbcValue(const QString &value)
 {
@@ -237,7 +255,9 @@ void DatabaseConnection::open()
     close();
     if (m_databaseName.isEmpty())
         throw DatabaseError(QStringLiteral("Conexão sem banco de dados: os parâmetros de conexão não foram informados."));
-    const DriverSettings settings = m_driverSettings ? *m_driverSettings : ModuleConfig::driverSettings();
+    const DriverSettings settings = m_driverSettings        ? *m_driverSettings
+                                    : m_driverSettingsSource ? m_driverSettingsSource()
+                                                             : DriverSettings();
     const QString driver = chooseDriver(settings);
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         // Left to choose, the module could have used either Oracle driver: name both.
@@ -252,6 +272,7 @@ void DatabaseConnection::open()
     try {
         connectDriver(settings);
         m_open = true;
+        qCInfo(log::db) << "conexão aberta:" << m_driverName;
         if (m_afterConnect)
             m_afterConnect(*this);
     } catch (...) {
@@ -299,8 +320,9 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
             throw DatabaseError(errorText(pragmas.lastError()));
         pragmas.finish();
     }
-    erp::installRoutines(db);
-    erp::logon(db, m_userName, m_password);
+    const SqliteSessionHooks &hooks = registeredSqliteSessionHooks();
+    hooks.installRoutines(db);
+    hooks.logon(db, m_userName, m_password);
 }
 
 void DatabaseConnection::openOracle(QSqlDatabase &db)
@@ -320,11 +342,13 @@ void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settin
         throw DatabaseError(errorText(db.lastError()));
     // SQLite has no users of its own: the emulated server logs the user on, as on the embedded path.
     if (m_sqliteDialect)
-        erp::logon(db, m_userName, m_password);
+        registeredSqliteSessionHooks().logon(db, m_userName, m_password);
 }
 
 void DatabaseConnection::close()
 {
+    if (m_open)
+        qCInfo(log::db) << "conexão fechada:" << m_driverName;
     m_open = false;
     m_driverName.clear();
     m_sqliteDialect = false;

@@ -45,8 +45,20 @@ QString odbcValue(const QString &value);
 QString odbcConnectionString(const DriverSettings &settings, const QString &server, const QString &user,
                              const QString &password);
 
-// The module's one database connection. The driver comes from the module's settings
-// (agregar.conf, read at every open) unless set with setDriverSettings. The embedded ERP
+// How a SQLite connection becomes an ERP session: the emulated server routines are registered
+// (on the embedded path; the SQLite ODBC driver loads them as an extension) and the user is logged
+// on. The ERP layer sets them once per process (erp::registerEmbeddedSession), so this layer needs
+// nothing above it. Both throw DatabaseError.
+struct SqliteSessionHooks
+{
+    std::function<void(QSqlDatabase &db)> installRoutines;
+    std::function<void(QSqlDatabase &db, const QString &user, const QString &password)> logon;
+};
+void setSqliteSessionHooks(SqliteSessionHooks hooks);
+
+// The module's one database connection. The driver settings come from the caller's source, asked
+// at every open (the session reads agregar.conf there), or are set with setDriverSettings; with
+// neither, the defaults apply. The embedded ERP
 // database is chosen by a server name that is a SQLite file (it ends in ".db", ".sqlite" or
 // ".sqlite3", or is written "sqlite:PATH"); statements then go through the Oracle dialect
 // adapter, as they do for the SQLite target behind ODBC. Oracle gets them unchanged.
@@ -71,7 +83,9 @@ public:
     QString param(const QString &name) const;
 
     void setAfterConnect(std::function<void(DatabaseConnection &)> step) { m_afterConnect = std::move(step); }
-    // Overrides the module's settings for this connection.
+    // Asked for the driver settings at every open.
+    void setDriverSettingsSource(std::function<DriverSettings()> source) { m_driverSettingsSource = std::move(source); }
+    // Fixed driver settings for this connection, before any source.
     void setDriverSettings(const DriverSettings &settings);
     // The embedded database opened for reading only, for work that writes nothing: it then also
     // serves a file the user may not write.
@@ -109,6 +123,7 @@ private:
     QMap<QString, QString> m_params; // keys upper-cased
     std::function<void(DatabaseConnection &)> m_afterConnect;
     std::optional<DriverSettings> m_driverSettings;
+    std::function<DriverSettings()> m_driverSettingsSource;
     QString m_driverName;
     bool m_sqliteDialect = false;
     bool m_readOnly = false;

@@ -1,6 +1,7 @@
 #include "db/OracleDialect.h"
 
 #include "db/OracleTokenizer.h"
+#include "db/SqlLiteral.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -629,11 +630,6 @@ SqliteTranslation translateBlock(Tokens tokens)
     return translation;
 }
 
-QString sqlString(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 QString unquoted(const QString &name)
 {
     return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name;
@@ -659,7 +655,7 @@ SqliteStatement setRoleAsQuery(const QString &oracleSql)
     const QString role = match.captured(1);
     const QString roleName = role.startsWith(QLatin1Char('"')) ? unquoted(role) : role.toUpper();
     const QString password = unquoted(match.captured(2));
-    return { QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)").arg(sqlString(roleName), sqlString(password)),
+    return { QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)").arg(sqlStringLiteral(roleName), sqlStringLiteral(password)),
         {} };
 }
 

@@ -1,6 +1,6 @@
 #include "db/OracleTokenizer.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 namespace agregar::db {
 

@@ -1,9 +1,11 @@
 #include "db/SqlStatement.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/SqlLiteral.h"
+#include "db/StatementLog.h"
 #include "db/OracleDialect.h"
 #include "db/OracleTokenizer.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -219,11 +221,8 @@ QString sqliteLiteral(const QVariant &value)
     }
     case QMetaType::QByteArray:
         return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
-    default: {
-        QString text = value.toString();
-        text.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QLatin1Char('\'') + text + QLatin1Char('\'');
-    }
+    default:
+        return sqlStringLiteral(value.toString());
     }
 }
 
@@ -398,6 +397,7 @@ void SqlStatement::startOn()
 
 void SqlStatement::open()
 {
+    const StatementLog log(m_lines, "aberta");
     startOn();
     SqliteStatement statement{text(), {}};
     if (m_sqliteDialect) {
@@ -429,6 +429,7 @@ void SqlStatement::open()
 
 void SqlStatement::execute()
 {
+    const StatementLog log(m_lines, "executada");
     startOn();
     if (!m_sqliteDialect) {
         auto query = prepare(text(), oracleParameterNames(text()));

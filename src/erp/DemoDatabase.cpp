@@ -1,8 +1,10 @@
 #include "erp/DemoDatabase.h"
 
 #include "erp/ErpSchema.h"
-#include "host/AgregarError.h"
+#include "base/Log.h"
+#include "base/AgregarError.h"
 
+#include <QElapsedTimer>
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
@@ -942,7 +944,12 @@ DemoSummary createDemoDatabase(const DemoOptions &options)
         if (!connection.db().open())
             throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
                                 .arg(options.path, connection.db().lastError().text()));
-        return fillDemoDatabase(connection.db(), options);
+        QElapsedTimer timer;
+        timer.start();
+        DemoSummary summary = fillDemoDatabase(connection.db(), options);
+        qCInfo(log::erp) << "banco de demonstração criado:" << summary.companies.size() << "empresas em"
+                         << timer.elapsed() << "ms";
+        return summary;
     } catch (...) {
         // A half-written demo file is of no use to anyone.
         QFile::remove(options.path);

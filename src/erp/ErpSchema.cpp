@@ -1,6 +1,6 @@
 #include "erp/ErpSchema.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "export/AgregarFileCheck.h"
 
 #include "export/FileLayouts.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
 
 #include <QDate>
 #include <QDir>

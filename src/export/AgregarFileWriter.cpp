@@ -1,11 +1,13 @@
 #include "export/AgregarFileWriter.h"
 
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
-#include "host/InterruptCleanup.h"
-#include "host/TemporaryFileName.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
+#include "base/InterruptCleanup.h"
+#include "base/Log.h"
+#include "base/TemporaryFileName.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,11 +47,13 @@ void closeWritten(QFile &file, const QString &target)
         throwWriteError(target, file.errorString());
 }
 
-void writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
+// Returns the number of lines written.
+qint64 writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
     const FormatSettings &settings)
 {
     QByteArray block;
-    for (; !rows.eof(); rows.next()) {
+    qint64 lines = 0;
+    for (; !rows.eof(); rows.next(), ++lines) {
         QString line = buildLine(layout, rows, settings);
         line += QStringLiteral("\r\n");
         block += cp1252::encode(line);
@@ -60,6 +64,7 @@ void writeLines(QFile &file, const QString &target, const FileLayout &layout, db
     }
     writeAll(file, target, block);
     closeWritten(file, target);
+    return lines;
 }
 
 // A new file under a temporary name beside the target, opened; an empty name and the system's
@@ -132,21 +137,26 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
     if (rows.isEmpty())
         return false;
     const QString target = agregarFilePath(m_folder, layout);
+    QElapsedTimer timer;
+    timer.start();
     QFile file;
     QString refusal;
     const QString temporary = createTemporary(target, file, refusal);
+    qint64 lines = 0;
     if (temporary.isEmpty()) {
-        writeInPlace(target, refusal, layout, rows, settings);
+        lines = writeInPlace(target, refusal, layout, rows, settings);
     } else {
         interrupt::removeOnInterrupt(temporary);
         m_pending.append({ temporary, target });
-        writeLines(file, target, layout, rows, settings);
+        lines = writeLines(file, target, layout, rows, settings);
     }
     m_written << layout.fileName;
+    qCInfo(log::exporting).noquote() << layout.fileName << "gravado:" << lines << "linhas em" << timer.elapsed()
+                                     << "ms";
     return true;
 }
 
-void AgregarFileSet::writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
+qint64 AgregarFileSet::writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
     db::RowSource &rows, const FormatSettings &settings)
 {
     // Only an older file may be written over; a file that would be new gets the folder's refusal.
@@ -156,7 +166,7 @@ void AgregarFileSet::writeInPlace(const QString &target, const QString &refusal,
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throwCreateError(target, file.errorString());
     m_inPlace << layout.fileName;
-    writeLines(file, target, layout, rows, settings);
+    return writeLines(file, target, layout, rows, settings);
 }
 
 void AgregarFileSet::putInPlace(const Pending &file)

@@ -2,7 +2,7 @@
 
 #include "db/RowSource.h"
 #include "export/FileLayouts.h"
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +47,7 @@ private:
         QString target;
     };
 
-    void writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
+    qint64 writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
         db::RowSource &rows, const FormatSettings &settings);
     void putInPlace(const Pending &file);
 

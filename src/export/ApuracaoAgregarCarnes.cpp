@@ -4,7 +4,7 @@
 #include "export/AgregarFileWriter.h"
 #include "export/ExportStatements.h"
 #include "export/FileLayouts.h"
-#include "host/OleDate.h"
+#include "base/OleDate.h"
 #include "host/U_VORTA7.h"
 
 #include <optional>
@@ -94,11 +94,21 @@ ApuracaoAgregarCarnes::ApuracaoAgregarCarnes(db::DatabaseConnection &connection,
 {
 }
 
-QString ApuracaoAgregarCarnes::agregarQuestion()
+QString ApuracaoAgregarCarnes::exportQuestion()
+{
+    return QStringLiteral("Deseja gerar os arquivos de exportação marcados?");
+}
+
+QString ApuracaoAgregarCarnes::missingAgregarNotice()
 {
     return QStringLiteral("Existem produtos sem o \"Código do AGREGAR\" informado!\r"
                           "Para realizar a geração dos arquivos é necessário informar todos os códigos do "
-                          "AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?");
+                          "AGREGAR nos produtos!");
+}
+
+QString ApuracaoAgregarCarnes::agregarQuestion()
+{
+    return missingAgregarNotice() + QStringLiteral("\r\rDeseja configurar os produtos agora?");
 }
 
 bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
@@ -134,7 +144,7 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
     m_staleFiles.clear();
     if (!inputsAccepted(inputs))
         return ExportOutcome::InputRejected;
-    if (!m_ui.askYesNo(QStringLiteral("Deseja gerar os arquivos de exportação marcados?")))
+    if (!m_ui.confirmExport())
         return ExportOutcome::Cancelled;
     ExportOutcome outcome;
     {
@@ -170,7 +180,7 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
         }
     }
     if (!m_withoutAgregar.isEmpty()) {
-        if (!m_ui.askYesNo(agregarQuestion())) {
+        if (!m_ui.askConfigureProducts(m_withoutAgregar)) {
             m_counter = 0;
             return ExportOutcome::ProductsWithoutAgregar;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QDate>
 #include <QList>
@@ -15,12 +15,24 @@ namespace agregar::exporting {
 enum class MessageKind { Warning, Information };
 enum class ExportField { Empresa, DataInicial, DataFinal, Salvar, Arquivos };
 
+struct ProductWithoutAgregar
+{
+    QVariant sequencialProduto;
+    QString codigoProduto;
+    QString descricaoProduto;
+};
+
 // What the export run needs from whoever drives it: the window, the command line or a test.
+// Each question is its own call, so a driver knows what it is asked without reading its text.
 class ExportUserInterface
 {
 public:
     virtual ~ExportUserInterface() = default;
-    virtual bool askYesNo(const QString &question) = 0;
+    // Before anything is read: generate the marked files? (ApuracaoAgregarCarnes::exportQuestion)
+    virtual bool confirmExport() = 0;
+    // Products that moved in the period have no AGREGAR link: configure them now?
+    // (ApuracaoAgregarCarnes::agregarQuestion) No file is written either way.
+    virtual bool askConfigureProducts(const QList<ProductWithoutAgregar> &products) = 0;
     virtual void showMessage(MessageKind kind, const QString &text) = 0;
     // Shows the progress notice with this caption and paints it at once.
     virtual void setProgressCaption(const QString &caption) = 0;
@@ -74,13 +86,6 @@ enum class ExportOutcome {
     FilesWritten,              // "Arquivos gerados com sucesso!"
 };
 
-struct ProductWithoutAgregar
-{
-    QVariant sequencialProduto;
-    QString codigoProduto;
-    QString descricaoProduto;
-};
-
 // The export run of the export window. Database and file errors propagate (the run has stopped,
 // the progress notice is hidden, the folder holds what it held before); the caller shows their text.
 class ApuracaoAgregarCarnes
@@ -94,7 +99,11 @@ public:
     int writtenFiles() const { return m_counter; }
     const QList<ProductWithoutAgregar> &productsWithoutAgregar() const { return m_withoutAgregar; }
 
+    // The texts of the two questions, as the window asks them.
+    static QString exportQuestion();
     static QString agregarQuestion();
+    // The part of agregarQuestion that states the problem, without the offer to configure.
+    static QString missingAgregarNotice();
 
 private:
     bool inputsAccepted(const ExportInputs &inputs);

@@ -1,8 +1,9 @@
 #include "export/FieldRules.h"
 
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
-#include "host/OleDate.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
+#include "base/OleDate.h"
+#include "base/Trim.h"
 #include "host/U_VORTA7.h"
 
 #include <QDate>
@@ -129,22 +130,6 @@ QDate dateOf(const QVariant &value)
     if (!date.isValid())
         throw ConversionError(QStringLiteral("\"%1\" não é uma data válida.").arg(value.toString()));
     return date;
-}
-
-bool isBlankOrControl(QChar ch)
-{
-    return ch.unicode() <= 0x20 || ch.category() == QChar::Other_Control;
-}
-
-QString trimmedOfBlanksAndControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString stateRegistrationField(const QString &text, int width)

@@ -2,7 +2,7 @@
 
 #include "db/RowSource.h"
 #include "export/FieldRules.h"
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "host/ParameterBlock.h"
 
-#include "host/AnsiCodePage.h"
+#include "base/AnsiCodePage.h"
 
 namespace agregar {
 

@@ -2,6 +2,7 @@
 
 #include "db/SqlStatement.h"
 #include "host/ModuleConfig.h"
+#include "base/Log.h"
 #include "host/ParameterBlock.h"
 
 namespace agregar {
@@ -15,6 +16,7 @@ const QString kSetEmpresa = QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:e
 TGlobal_Library::TGlobal_Library(FormatSettings settings)
     : m_settings(std::move(settings))
 {
+    DBXConnection.setDriverSettingsSource(&ModuleConfig::driverSettings);
     DBXConnection.setAfterConnect([this](db::DatabaseConnection &connection) { DBXConnectionAfterConnect(connection); });
 }
 
@@ -48,6 +50,7 @@ void TGlobal_Library::DBSyncXE(const ParameterBlock &block)
     DBXConnection.setPassword(block.value(QStringLiteral("PASSWORD")));
     DBXConnection.setParam(kDefaultCompany, block.value(kDefaultCompany));
     DBXConnection.open();
+    qCInfo(log::host) << "sessão do módulo conectada";
 }
 
 void TGlobal_Library::SetEmpresa(double code)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/DatabaseConnection.h"
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QString>
 #include <optional>

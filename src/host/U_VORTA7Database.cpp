@@ -2,9 +2,9 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
-#include "host/OleDate.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
+#include "base/OleDate.h"
 
 namespace agregar::vorta7 {
 namespace {

@@ -1,10 +1,12 @@
 #include "module/AgregarModule.h"
 
+#include "erp/EmbeddedSession.h"
 #include "export/ServerClockCheck.h"
-#include "host/AgregarError.h"
-#include "host/CodeLocation.h"
+#include "base/AgregarError.h"
+#include "base/CodeLocation.h"
 #include "host/ModuleConfig.h"
-#include "host/OleDate.h"
+#include "base/OleDate.h"
+#include "base/SettingsFile.h"
 #include "host/ParameterBlock.h"
 #include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
@@ -71,7 +73,8 @@ void AgregarModule::load()
     createApplication();
     m_automation = WindowAutomation::fromEnvironment();
     const QString directory = codeFileDirectory();
-    ModuleConfig::setModuleDirectory(directory);
+    SettingsFile::setModuleDirectory(directory);
+    erp::registerEmbeddedSession();
     m_qtTranslations = installQtTranslations(directory);
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());

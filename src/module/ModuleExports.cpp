@@ -1,6 +1,6 @@
 #include "host/ModuleExports.h"
 
-#include "host/AnsiCodePage.h"
+#include "base/AnsiCodePage.h"
 #include "module/AgregarModule.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "preview/PageNumber.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 namespace agregar::preview {
 

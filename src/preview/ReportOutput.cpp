@@ -1,6 +1,7 @@
 #include "preview/ReportOutput.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
+#include "base/Log.h"
 #include "preview/BandReport.h"
 
 #include <QPageSize>
@@ -22,6 +23,7 @@ bool printDocument(const ReportDocument &document, QPagedPaintDevice &device, in
             device.newPage();
         document.paintPage(page - 1, painter, pixelsPerMm);
     }
+    qCInfo(log::preview) << "relatório impresso: páginas" << firstPage << "a" << lastPage;
     return painter.end();
 }
 

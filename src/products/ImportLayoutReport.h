@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 #include "preview/BandReport.h"
 
 #include <QImage>

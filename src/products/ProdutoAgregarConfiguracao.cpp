@@ -1,7 +1,8 @@
 #include "products/ProdutoAgregarConfiguracao.h"
 
+#include "base/AgregarError.h"
+#include "base/Log.h"
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
 #include "products/ProductStatements.h"
 
 namespace agregar::products {
@@ -229,6 +230,7 @@ void ProdutoAgregarConfiguracao::load(const QDate &start, const QDate &end)
     for (; !query.eof(); query.next())
         rows << productRowOf(query);
     m_products.setRows(rows);
+    qCInfo(log::products) << "lista de produtos carregada:" << rows.size() << "produtos";
 }
 
 QVariant ProdutoAgregarConfiguracao::lookupAgregarKey(double codigoAgregar)

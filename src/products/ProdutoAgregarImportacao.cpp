@@ -1,9 +1,11 @@
 #include "products/ProdutoAgregarImportacao.h"
 
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
-#include "host/FormatSettings.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
+#include "base/FormatSettings.h"
+#include "base/Log.h"
+#include "base/Trim.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -58,21 +60,9 @@ const QStringList kUpdateBlock = {
     QStringLiteral("END;"),
 };
 
-bool isBlankOrControl(QChar ch)
-{
-    return ch.unicode() <= 32;
-}
-
 QString upperTrimmed(const QString &text)
 {
-    const QString upper = text.toUpper();
-    qsizetype begin = 0;
-    qsizetype end = upper.size();
-    while (begin < end && isBlankOrControl(upper.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(upper.at(end - 1)))
-        --end;
-    return upper.mid(begin, end - begin);
+    return trimmedOfBlanksAndControls(text.toUpper());
 }
 
 // A field can be a whole line of something else (binary data, a line megabytes long): the message
@@ -239,6 +229,8 @@ ImportProgress ProdutoAgregarImport::run(const QString &path,
     }
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2").arg(path, file.errorString()));
+    qCInfo(log::products) << "importação concluída:" << progress.rowsRead << "linhas," << progress.inserted
+                          << "incluídas," << progress.updated << "alteradas," << progress.skipped << "ignoradas";
     return progress;
 }
 

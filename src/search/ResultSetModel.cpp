@@ -1,5 +1,6 @@
 #include "search/ResultSetModel.h"
 
+#include "base/Log.h"
 #include "db/SqlStatement.h"
 
 namespace agregar::search {
@@ -40,6 +41,7 @@ void ResultSetModel::open(db::DatabaseConnection &connection, const QStringList 
     m_rows = rows;
     m_open = true;
     endResetModel();
+    qCInfo(log::search) << "pesquisa aberta:" << m_rows.size() << "linhas," << m_columnNames.size() << "colunas";
 }
 
 void ResultSetModel::close()

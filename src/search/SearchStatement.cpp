@@ -1,5 +1,8 @@
 #include "search/SearchStatement.h"
 
+#include "base/Trim.h"
+#include "db/SqlLiteral.h"
+
 namespace agregar::search {
 namespace {
 
@@ -62,17 +65,6 @@ const QStringList &operatorEntries()
     return entries;
 }
 
-QString trimBlanksAndControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString asciiUpper(const QString &text)
 {
     return mapAsciiLetters(text, u'a', u'A');
@@ -85,15 +77,14 @@ QString asciiLower(const QString &text)
 
 QString Predicado(const QString &operador, const QString &valor)
 {
-    QString literal = trimBlanksAndControls(valor);
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString value = trimmedOfBlanksAndControls(valor);
     if (operador == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE '%") + literal + QStringLiteral("%' ");
+        return QStringLiteral("LIKE ") + db::sqlStringLiteral(QLatin1Char('%') + value + QLatin1Char('%')) + QLatin1Char(' ');
     if (operador == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE '") + literal + QStringLiteral("%' ");
+        return QStringLiteral("LIKE ") + db::sqlStringLiteral(value + QLatin1Char('%')) + QLatin1Char(' ');
     if (operador == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE '%") + literal + QStringLiteral("' ");
-    return operador + QStringLiteral(" '") + literal + QStringLiteral("' ");
+        return QStringLiteral("LIKE ") + db::sqlStringLiteral(QLatin1Char('%') + value) + QLatin1Char(' ');
+    return operador + QLatin1Char(' ') + db::sqlStringLiteral(value) + QLatin1Char(' ');
 }
 
 QString whereLine(
@@ -114,7 +105,7 @@ SearchStatement SearchStatement::singleChoice(const QString &sql, const QString 
         { QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), kWhereMarker, kOrderByMarker });
     // Emptiness is tested before the trim: an order field of blanks gives an empty quoted name.
     if (!orderField.isEmpty())
-        statement.m_lines << QStringLiteral("ORDER BY ") + quoted(trimBlanksAndControls(orderField));
+        statement.m_lines << QStringLiteral("ORDER BY ") + quoted(trimmedOfBlanksAndControls(orderField));
     return statement;
 }
 

@@ -20,9 +20,6 @@ QString Predicado(const QString &operador, const QString &valor);
 QString asciiUpper(const QString &text);
 QString asciiLower(const QString &text);
 
-// Leading and trailing characters up to the blank (control characters included) removed.
-QString trimBlanksAndControls(const QString &text);
-
 // "WHERE " + field expression + " " + predicate, by the case option.
 QString whereLine(
     const QString &fieldName, const QString &operador, const QString &searchText, CaseOption caseOption);

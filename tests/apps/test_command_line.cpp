@@ -175,6 +175,13 @@ private slots:
             << exportOptions(spoiledDatabase("sem-link.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
                 + QStringList { "--out", work.filePath("sem-link"), "--yes" }
             << none << 5 << "err" << "Produtos sem o \"Código do AGREGAR\" informado:";
+        QTest::newRow("export with products without AGREGAR link: the notice, one sentence a line")
+            << "agregar"
+            << exportOptions(spoiledDatabase("sem-link-aviso.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
+                + QStringList { "--out", work.filePath("sem-link-aviso"), "--yes" }
+            << none << 5 << "err"
+            << "Existem produtos sem o \"Código do AGREGAR\" informado!\nPara realizar a geração dos arquivos é "
+               "necessário informar todos os códigos do AGREGAR nos produtos!\n";
         QTest::newRow("export --check finding errors in the files")
             << "agregar"
             << exportOptions(spoiledDatabase("codigo-ruim.db", "UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = 'A1'"))

@@ -1,6 +1,6 @@
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ModuleConfig.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "erp/DemoDatabase.h"
 #include "erp/ErpSchema.h"
 #include "export/ApuracaoAgregarCarnes.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
@@ -55,7 +55,8 @@ class AcceptingUi : public ExportUserInterface
 public:
     QStringList messages;
 
-    bool askYesNo(const QString &question) override { return question != ApuracaoAgregarCarnes::agregarQuestion(); }
+    bool confirmExport() override { return true; }
+    bool askConfigureProducts(const QList<ProductWithoutAgregar> &) override { return false; }
     void showMessage(MessageKind, const QString &text) override { messages << text; }
     void setProgressCaption(const QString &) override {}
     void hideProgress() override {}

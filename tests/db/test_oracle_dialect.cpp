@@ -2,7 +2,7 @@
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
 #include "export/ExportStatements.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "products/ProductStatements.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"

@@ -1,8 +1,8 @@
 #include "erp/DemoDatabase.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "support/ErpFixture.h"
@@ -67,20 +67,18 @@ class ExportRunTest : public QObject
     }
 
 private slots:
-    void initTestCase()
+    // Every test gets its own database: a test that changes rows cannot leave them changed for the
+    // next one, whether it passes or fails half-way.
+    void init()
     {
         fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession("1");
-    }
-
-    void init()
-    {
         ui = RecordingExportUi();
         out = std::make_unique<QTemporaryDir>();
     }
 
-    void cleanupTestCase()
+    void cleanup()
     {
         library.reset();
         fixture.reset();
@@ -89,6 +87,8 @@ private slots:
     void writesTheSixFilesByteForByte()
     {
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QCOMPARE(ui.exportQuestions, 1);
+        QVERIFY(ui.configureQuestions.isEmpty()); // every product that moved has its link
         QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
         QCOMPARE(writtenFiles(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
                                               "NOTASSAI.TXT", "PRODFRIG.TXT"}));
@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(run(ExportInputs{1.0, start, end, folder, groups}), ExportOutcome::InputRejected);
         QCOMPARE(ui.messages, QStringList{QStringLiteral("W: ") + message});
         QCOMPARE(ui.focused, focus < 0 ? QList<ExportField>{} : QList<ExportField>{ExportField(focus)});
-        QVERIFY(ui.questions.isEmpty());
+        QCOMPARE(ui.exportQuestions, 0);
+        QVERIFY(ui.configureQuestions.isEmpty());
         QVERIFY(ui.captions.isEmpty());
     }
 
@@ -196,6 +197,8 @@ private slots:
     {
         ui.confirm = false;
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::Cancelled);
+        QCOMPARE(ui.exportQuestions, 1);
+        QVERIFY(ui.configureQuestions.isEmpty());
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(ui.captions.isEmpty());
         QVERIFY(writtenFiles().isEmpty());
@@ -216,13 +219,13 @@ private slots:
                  QStringList{QStringLiteral("W: Material 501 - VACA VIVA não habilitado para\u00A0faturamento!\"")});
         QVERIFY(writtenFiles().isEmpty());
         QCOMPARE(fixture->scalar(QStringLiteral("SELECT COUNT(*) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")), QVariant(1));
-        fixture->exec(QStringLiteral("DELETE FROM VORTA__CLAUSULA_IN"));
     }
 
     void unlinkedProductsAnsweredNo()
     {
         QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ProductsWithoutAgregar);
-        QCOMPARE(ui.questions.last(), ApuracaoAgregarCarnes::agregarQuestion());
+        QCOMPARE(ui.exportQuestions, 1);
+        QCOMPARE(ui.configureQuestions, QList<QStringList>{QStringList{QStringLiteral("2001")}});
         QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Nenhum arquivo foi gerado!")});
         QCOMPARE(ui.configurationOpened, 0);
         QVERIFY(writtenFiles().isEmpty());
@@ -232,6 +235,7 @@ private slots:
     {
         ui.configure = true;
         QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ConfigurationOpened);
+        QCOMPARE(ui.configureQuestions, QList<QStringList>{QStringList{QStringLiteral("2001")}});
         QCOMPARE(ui.configurationOpened, 1);
         QCOMPARE(ui.configuredCompany, 7.0);
         QCOMPARE(ui.configuredStart, QDate(2026, 4, 1));
@@ -270,7 +274,6 @@ private slots:
             QFAIL("the run ended normally");
         } catch (const ConversionError &) {
         }
-        fixture->exec(QStringLiteral("UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 7.5 WHERE ID_ITEM_NOTA = 2"));
         QVERIFY(!ui.progressVisible);
         // The five files completed before it are not put in place either.
         QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")), QByteArray("older run\r\n"));

@@ -33,6 +33,11 @@ using agregar::testing::RecordingMessageBoxes;
 namespace {
 
 const QString kConfirmation = "Q: Deseja gerar os arquivos de exportação marcados?";
+// The question about unlinked products, character for character: single carriage returns, one
+// after the first sentence and two before the offer.
+const QString kConfigureQuestion = "Q: Existem produtos sem o \"Código do AGREGAR\" informado!\r"
+                                   "Para realizar a geração dos arquivos é necessário informar todos os códigos "
+                                   "do AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?";
 const QString kSuccess = "I: Arquivos gerados com sucesso!";
 const QDate march1(2026, 3, 1);
 const QDate march31(2026, 3, 31);
@@ -318,7 +323,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, QStringList({kConfirmation, "Q: " + ApuracaoAgregarCarnes::agregarQuestion()})
+        QCOMPARE(boxes->shown, QStringList({kConfirmation, kConfigureQuestion})
                                    + closingMessages);
         QCOMPARE(opened.has_value(), configurationAvailable);
         if (configurationAvailable) {

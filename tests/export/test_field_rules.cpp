@@ -1,5 +1,5 @@
 #include "export/FieldRules.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "export/AgregarFileWriter.h"
 #include "export/FileLayouts.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "host/Cp1252.h"
-#include "host/FormatSettings.h"
-#include "host/OleDate.h"
+#include "base/Cp1252.h"
+#include "base/FormatSettings.h"
+#include "base/OleDate.h"
 #include "host/U_VORTA7.h"
 
 #include <QTest>

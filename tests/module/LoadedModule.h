@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Cp1252.h"
+#include "base/Cp1252.h"
 #include "host/ModuleExports.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "export/ServerClockCheck.h"
-#include "host/OleDate.h"
+#include "base/OleDate.h"
 
 #include <QTest>
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -450,25 +452,31 @@ private slots:
         LoadedModule module;
         module.sync(blockFor("1"));
         QVERIFY_NO_MODULE_ERROR(module);
-        // Once the dialog has run its first search: tick every company, then confirm.
-        QTimer::singleShot(200, [] {
-            QWidget *dialog = nullptr;
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == "F_PesquisaGlobal7Report" && widget->isVisible())
-                    dialog = widget;
-            }
-            QVERIFY(dialog);
-            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
-                if (button->toolTip() == "Selecionar Todos")
-                    button->click();
-            }
-            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
-                if (button->objectName() == "B_OK")
-                    button->click();
+        // The dialog runs its first search as it shows: once it is up, tick every company and confirm.
+        // Should it still be up after a while (a button missing, a confirmation refused), it is
+        // closed, so the call returns and the test fails instead of hanging.
+        bool answered = false;
+        QDeadlineTimer deadline(30000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&answered, &deadline] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *all = dialog->findChild<QAbstractButton *>("btnSelecionarTodos");
+            auto *ok = dialog->findChild<QAbstractButton *>("B_OK");
+            if (!answered && dialog->objectName() == "F_PesquisaGlobal7Report" && all && ok) {
+                answered = true;
+                all->click();
+                ok->click();
+            } else if (deadline.hasExpired()) {
+                dialog->reject();
             }
         });
+        poll.start(10);
         char codes[64] = {};
         QCOMPARE(module.AgregarEscolherEmpresas(codes, sizeof codes), int32_t(4));
+        poll.stop();
+        QVERIFY(answered);
         QVERIFY_NO_MODULE_ERROR(module);
         QCOMPARE(QByteArray(codes), QByteArray("1;7"));
         module.LibExit();

@@ -1,6 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
-#include "host/AgregarError.h"
-#include "host/Cp1252.h"
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/MessageBoxes.h"
@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,10 +30,15 @@ const QString kUser = "demo";
 
 QStringList qtMessages;
 
-void recordQtMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+void recordQtMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    qtMessages << message;
+    qtMessages << QString::fromUtf8(context.category) + ": " + message;
 }
+
+// Every logging category of the module on, in this process and in the programs it starts, each
+// line tagged with its category so that the test can tell the logs were written at all.
+const QString kAllLogs = "agregar.*=true";
+const QString kLogPattern = "%{category}: %{message}";
 
 // Whether any password stands in bytes, in any encoding a program might write. The password
 // itself is never named in a failure, so the test output stays clean too.
@@ -56,9 +62,16 @@ class RecordingExportUi : public exporting::ExportUserInterface
 public:
     QStringList shown;
 
-    bool askYesNo(const QString &question) override
+    bool confirmExport() override
     {
-        shown << question;
+        shown << exporting::ApuracaoAgregarCarnes::exportQuestion();
+        return true;
+    }
+    bool askConfigureProducts(const QList<exporting::ProductWithoutAgregar> &products) override
+    {
+        shown << exporting::ApuracaoAgregarCarnes::agregarQuestion();
+        for (const exporting::ProductWithoutAgregar &product : products)
+            shown << product.codigoProduto + QStringLiteral(" - ") + product.descricaoProduto;
         return true;
     }
     void showMessage(exporting::MessageKind, const QString &text) override { shown << text; }
@@ -88,6 +101,8 @@ class SecretsInOutputTest : public QObject
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("AGREGAR_CONFIG", configPath);
         environment.insert("AGREGAR_PASSWORD", userPassword);
+        environment.insert("QT_LOGGING_RULES", kAllLogs);
+        environment.insert("QT_MESSAGE_PATTERN", kLogPattern);
         environment.remove("AGREGAR_ROLE_PASSWORD");
         if (!rolePassword.isEmpty())
             environment.insert("AGREGAR_ROLE_PASSWORD", rolePassword);
@@ -131,6 +146,7 @@ private slots:
         qputenv("AGREGAR_CONFIG", QFile::encodeName(configPath));
         qunsetenv("AGREGAR_ROLE_PASSWORD");
         qInstallMessageHandler(recordQtMessage);
+        QLoggingCategory::setFilterRules(kAllLogs);
 
         databasePath = work.filePath("demo.db");
         int exitCode = -1;
@@ -156,22 +172,25 @@ private slots:
         QTest::addColumn<QString>("userPassword");
         QTest::addColumn<QString>("rolePassword"); // empty: the one in agregar.conf
         QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("logs"); // categories that must have written to the output
         const QStringList connection { "--server", work.filePath("demo.db"), "--user", kUser };
         const QStringList exportRun = QStringList { "export" } + connection
             + QStringList { "--company", company, "--from", periodStart.toString(Qt::ISODate), "--to",
                 periodEnd.toString(Qt::ISODate), "--yes" };
         QTest::newRow("export") << exportRun + QStringList { "--out", work.filePath("export"), "--check" }
-                                << kUserPassword << QString() << 0;
+                                << kUserPassword << QString() << 0
+                                << QStringList { "agregar.db", "agregar.host", "agregar.export" };
         QTest::newRow("export, wrong user password")
-            << exportRun + QStringList { "--out", work.filePath("recusado") } << kWrongUserPassword << QString() << 1;
+            << exportRun + QStringList { "--out", work.filePath("recusado") } << kWrongUserPassword << QString() << 1
+            << QStringList {};
         QTest::newRow("export, wrong role password")
             << exportRun + QStringList { "--out", work.filePath("recusado") } << kUserPassword << kWrongRolePassword
-            << 1;
+            << 1 << QStringList { "agregar.db" };
         QTest::newRow("import") << QStringList { "import" } + connection
                 + QStringList { AGREGAR_SOURCE_DIR "/data/produtos_agregar_exemplo.csv" }
-                                << kUserPassword << QString() << 0;
+                                << kUserPassword << QString() << 0 << QStringList { "agregar.db", "agregar.products" };
         QTest::newRow("check") << QStringList { "check", work.filePath("export"), "--json" } << kUserPassword
-                               << QString() << 0;
+                               << QString() << 0 << QStringList {};
     }
 
     void commandLine()
@@ -180,10 +199,13 @@ private slots:
         QFETCH(QString, userPassword);
         QFETCH(QString, rolePassword);
         QFETCH(int, exitCode);
+        QFETCH(QStringList, logs);
         int exited = -1;
         const QByteArray output = runCli(arguments, cliEnvironment(userPassword, rolePassword), exited);
         QVERIFY_NO_SECRET(output, "the output");
         QVERIFY2(exited == exitCode, output.constData());
+        for (const QString &category : logs)
+            QVERIFY2(output.contains((category + ": ").toUtf8()), qPrintable(category + " wrote nothing"));
     }
 
     void moduleErrorTexts_data()
@@ -217,6 +239,8 @@ private slots:
             module.LibExit();
         }
         qunsetenv("AGREGAR_ROLE_PASSWORD");
+        // The role is set with the password inside the statement: the log names the statement.
+        QVERIFY(qtMessages.join('\n').contains("agregar.db: SET executada em") == connects);
         verifyNoQtMessageHoldsASecret();
     }
 

@@ -1,4 +1,4 @@
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "preview/BandReport.h"
 #include "preview/ReportOutput.h"
 

@@ -1,5 +1,5 @@
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarImportacao.h"

@@ -1,4 +1,4 @@
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "preview/ui/NumEdit.h"
@@ -50,6 +50,73 @@ void whenPreviewShows(const std::function<void(TCF_PreviewXE &)> &action)
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     poll->start(10);
+}
+
+// A text of the page as designed: a label, or the date and time of printing (its format as text).
+struct PlacedText
+{
+    QString band;
+    QString text;
+    QPointF position;
+    preview::ReportFont font;
+    double boxWidth = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QColor color;
+};
+
+QList<PlacedText> placedTexts(preview::BandReport &report)
+{
+    QList<PlacedText> texts;
+    const auto collect = [&texts](const QString &band, const preview::ReportBand &elements) {
+        for (const preview::ReportElement &element : elements.elements) {
+            if (const auto *label = std::get_if<preview::ReportLabel>(&element))
+                texts.append({ band, label->text, label->position, label->font, label->boxWidth, label->alignment,
+                    label->color });
+            else if (const auto *when = std::get_if<preview::ReportDateTime>(&element))
+                texts.append({ band, when->format, when->position, when->font, 0, Qt::AlignLeft, when->color });
+        }
+    };
+    collect("header", report.header);
+    for (const preview::ReportBand &detail : report.details)
+        collect("detail", detail);
+    collect("footer", report.footer);
+    return texts;
+}
+
+// Every text of the page, where it stands (mm from its band's top left) and in which font; the
+// user label as designed, before printing replaces it.
+struct DesignedText
+{
+    QString band;
+    QString text;
+    QPointF position;
+    double points;
+    bool bold;
+    double boxWidth = 0; // 0: placed at the position, left aligned; otherwise centred in the box
+};
+
+const QList<DesignedText> &designedTexts()
+{
+    static const QList<DesignedText> table = {
+        { "detail", "Layout Importação Produtos AGREGAR Carnes RS", { 33.338, 3.175 }, 16, true, 135.731 },
+        { "detail", "Informações gerais sobre a planilha de importação", { 33.338, 20.373 }, 10, true },
+        { "detail", "Formato: Arquivo de extensão CSV com colunas separadas por ;", { 33.338, 27.781 }, 10, false },
+        { "detail", "Colunas: ID, Código, Descrição, Espécie, Tipo, Alíquota, Sexo e Pauta", { 33.338, 34.925 }, 10,
+            false },
+        { "detail", "Exemplo:", { 33.338, 42.068 }, 10, false },
+        { "footer", "QUINTARA Software", { 0, 0.529 }, 9, false },
+        { "footer", "Usuário:", { 78.392, 0.794 }, 9, false },
+        { "footer", "Emissão:", { 161.501, 0.529 }, 9, false },
+        { "footer", "dd/mm/yyyy hh:mm", { 176.847, 0.529 }, 9, false },
+    };
+    return table;
+}
+
+products::ImportLayoutReport designedReport()
+{
+    return products::ImportLayoutReport(
+        { [] { return std::optional<QImage>(); }, [] { return QStringLiteral("TESTE"); } },
+        FormatSettings::brazilian());
 }
 
 bool previewAlive()
@@ -110,6 +177,49 @@ private slots:
         QCOMPARE(document.pageCount(), 1);
         QCOMPARE(report.image("ppImage1")->picture.size(), logo.isValid() ? logo : QSize(0, 0));
         QCOMPARE(report.label("ppLabel1")->text, "Usuário: " + ErpFixture::kUser);
+    }
+
+    void textsOfThePage_data()
+    {
+        QTest::addColumn<int>("row"); // of designedTexts()
+        for (int row = 0; row < designedTexts().size(); ++row)
+            QTest::newRow(qPrintable(designedTexts().at(row).text)) << row;
+    }
+
+    void textsOfThePage()
+    {
+        QFETCH(int, row);
+        const DesignedText &designed = designedTexts().at(row);
+        products::ImportLayoutReport layout = designedReport();
+        QList<PlacedText> matching;
+        for (const PlacedText &placed : placedTexts(layout.report())) {
+            if (placed.text == designed.text)
+                matching << placed;
+        }
+        QCOMPARE(matching.size(), 1);
+        const PlacedText &placed = matching.first();
+        QCOMPARE(placed.band, designed.band);
+        QCOMPARE(placed.position, designed.position);
+        QCOMPARE(placed.font.family, QString("Arial"));
+        QCOMPARE(placed.font.pointSize, designed.points);
+        QCOMPARE(placed.font.bold, designed.bold);
+        QCOMPARE(placed.boxWidth, designed.boxWidth);
+        QCOMPARE(placed.alignment,
+            designed.boxWidth > 0 ? Qt::Alignment(Qt::AlignHCenter) : Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(placed.color, QColor(Qt::black));
+    }
+
+    // No text beyond those of the table, in the bands' order.
+    void noOtherTextOnThePage()
+    {
+        products::ImportLayoutReport layout = designedReport();
+        QStringList onThePage;
+        for (const PlacedText &placed : placedTexts(layout.report()))
+            onThePage << placed.band + ": " + placed.text;
+        QStringList designed;
+        for (const DesignedText &text : designedTexts())
+            designed << text.band + ": " + text.text;
+        QCOMPARE(onThePage, designed);
     }
 
     void failingLogoFetchLeavesTheBoxEmpty()

@@ -1,4 +1,4 @@
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"

@@ -1,5 +1,6 @@
 #include "support/ErpFixture.h"
 
+#include "erp/EmbeddedSession.h"
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
@@ -32,6 +33,7 @@ ErpFixture::ErpFixture(const QList<int> &companies)
     : m_path(m_dir.filePath(QStringLiteral("erp.db")))
     , m_connectionName(QStringLiteral("fixture-admin-%1").arg(quintptr(this)))
 {
+    erp::registerEmbeddedSession();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
     if (!db.open())
@@ -69,10 +71,19 @@ void ErpFixture::runScript(const QString &path) const
         throw std::runtime_error("cannot read the fixture script");
     const QString script = QString::fromUtf8(file.readAll());
     static const QRegularExpression statementEnd(QStringLiteral(";[ \\t]*\\r?\\n"));
-    for (const QString &statement : script.split(statementEnd, Qt::SkipEmptyParts)) {
-        if (!statement.trimmed().isEmpty())
-            exec(statement);
+    // One transaction: a test that builds a fresh database for each case pays one sync, not one
+    // per statement.
+    exec(QStringLiteral("BEGIN"));
+    try {
+        for (const QString &statement : script.split(statementEnd, Qt::SkipEmptyParts)) {
+            if (!statement.trimmed().isEmpty())
+                exec(statement);
+        }
+    } catch (...) {
+        exec(QStringLiteral("ROLLBACK"));
+        throw;
     }
+    exec(QStringLiteral("COMMIT"));
 }
 
 QVariant ErpFixture::scalar(const QString &sql, const QVariantList &values) const

@@ -20,17 +20,26 @@ public:
     QStringList messages; // "W: text" or "I: text"
     QStringList captions;
     QList<exporting::ExportField> focused;
-    QStringList questions;
+    int exportQuestions = 0;
+    QList<QStringList> configureQuestions; // the codes of the products each question listed
     int configurationOpened = 0;
     double configuredCompany = 0;
     QDate configuredStart, configuredEnd;
     bool progressVisible = false;
     std::function<void(const QString &path)> afterFile;
 
-    bool askYesNo(const QString &question) override
+    bool confirmExport() override
     {
-        questions << question;
-        return question == exporting::ApuracaoAgregarCarnes::agregarQuestion() ? configure : confirm;
+        ++exportQuestions;
+        return confirm;
+    }
+    bool askConfigureProducts(const QList<exporting::ProductWithoutAgregar> &products) override
+    {
+        QStringList codes;
+        for (const exporting::ProductWithoutAgregar &product : products)
+            codes << product.codigoProduto;
+        configureQuestions << codes;
+        return configure;
     }
     void showMessage(exporting::MessageKind kind, const QString &text) override
     {

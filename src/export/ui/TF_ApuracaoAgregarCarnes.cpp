@@ -1,7 +1,7 @@
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 
 #include "db/SqlStatement.h"
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "export/ExportStatements.h"
 #include "export/ui/FolderDialog.h"
 #include "host/U_Global_Library.h"
@@ -281,7 +281,17 @@ int TF_ApuracaoAgregarCarnes::markedGroups() const
     return groups;
 }
 
-bool TF_ApuracaoAgregarCarnes::askYesNo(const QString &question)
+bool TF_ApuracaoAgregarCarnes::confirmExport()
+{
+    return askQuestion(ApuracaoAgregarCarnes::exportQuestion());
+}
+
+bool TF_ApuracaoAgregarCarnes::askConfigureProducts(const QList<ProductWithoutAgregar> &)
+{
+    return askQuestion(ApuracaoAgregarCarnes::agregarQuestion());
+}
+
+bool TF_ApuracaoAgregarCarnes::askQuestion(const QString &question)
 {
     const bool yes = ui::MessageBoxes::current().askYesNo(this, question);
     // The run that may follow holds the thread: the window is drawn again where the box was first.

@@ -48,7 +48,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool askYesNo(const QString &question) override;
+    bool confirmExport() override;
+    bool askConfigureProducts(const QList<ProductWithoutAgregar> &products) override;
+    bool askQuestion(const QString &question);
     void showMessage(MessageKind kind, const QString &text) override;
     void setProgressCaption(const QString &caption) override;
     void hideProgress() override;

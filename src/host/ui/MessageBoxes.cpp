@@ -1,6 +1,6 @@
 #include "host/ui/MessageBoxes.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

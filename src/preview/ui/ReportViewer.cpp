@@ -1,6 +1,6 @@
 #include "preview/ui/ReportViewer.h"
 
-#include "host/AgregarError.h"
+#include "base/AgregarError.h"
 #include "preview/ReportOutput.h"
 
 #include <QPageSize>

@@ -1,6 +1,6 @@
 #include "products/ui/TF_ProdutoAgregar.h"
 
-#include "host/OleDate.h"
+#include "base/OleDate.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 
 #include <QDialog>

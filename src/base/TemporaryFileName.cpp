@@ -1,4 +1,4 @@
-#include "host/TemporaryFileName.h"
+#include "base/TemporaryFileName.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "host/CodeLocation.h"
+#include "base/CodeLocation.h"
 
 #include <QDir>
 #include <QFileInfo>

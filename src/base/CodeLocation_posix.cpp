@@ -1,4 +1,4 @@
-#include "host/CodeLocation.h"
+#include "base/CodeLocation.h"
 
 #include <QFile>
 #include <QFileInfo>

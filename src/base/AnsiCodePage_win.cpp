@@ -1,6 +1,6 @@
-#include "host/AnsiCodePage.h"
+#include "base/AnsiCodePage.h"
 
-#include "host/Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QDate>
 #include <cmath>

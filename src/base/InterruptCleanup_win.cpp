@@ -1,4 +1,4 @@
-#include "host/InterruptCleanup.h"
+#include "base/InterruptCleanup.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "host/OleDate.h"
+#include "base/OleDate.h"
 
 #include <cmath>
 

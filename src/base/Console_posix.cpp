@@ -1,4 +1,4 @@
-#include "host/Console.h"
+#include "base/Console.h"
 
 #include <QTextStream>
 #include <cstdio>
