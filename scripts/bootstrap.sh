@@ -8,6 +8,7 @@ packages=(
   libqt6sql6-sqlite libsqlite3-dev sqlite3
   libqt6sql6-odbc unixodbc libsqliteodbc
   libgl-dev fonts-dejavu-core fonts-liberation2
+  dpkg-dev # dpkg-shlibdeps: the Debian package's dependencies
 )
 
 # Options add what other scripts need:
@@ -19,7 +20,7 @@ for option in "$@"; do
   case "$option" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows) packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 xz-utils zip) ;;
-  --qt-sources) packages+=(dpkg-dev libwine-dev tcl debian-archive-keyring) ;;
+  --qt-sources) packages+=(libwine-dev tcl debian-archive-keyring) ;;
   --lint) packages+=(clang-format clang-tidy) ;;
   *) echo "bootstrap: unknown option $option" >&2; exit 2 ;;
   esac

@@ -5,7 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${AGREGAR_BUILD_DIR:-$root/build}"
 demo="$build/demo"
 
-bash "$root/scripts/build.sh"
+# Only the command-line tool (and what it links); scripts/run-tests.sh builds everything.
+bash "$root/scripts/build.sh" agregar
 mkdir -p "$demo"
 "$build/bin/agregar" demo-db "$demo/demo.db" --replace
 rm -rf "$demo/export"

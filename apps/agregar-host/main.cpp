@@ -6,7 +6,6 @@
 #include "host/QtTranslations.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
@@ -44,7 +43,9 @@ void addHostOptions(QCommandLineParser &parser)
                       QStringLiteral("Em vez da janela de exportação, abre a pesquisa de seleção múltipla sobre as "
                                      "empresas e mostra os códigos escolhidos.")});
     parser.addOption({QStringLiteral("module"),
-                      QStringLiteral("Biblioteca do módulo (padrão: a biblioteca agregarrs ao lado deste programa)."),
+                      QStringLiteral("Biblioteca do módulo (padrão: a biblioteca agregarrs da pasta %1 deste programa "
+                                     "ou, sem essa pasta, ao lado dele).")
+                          .arg(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR)),
                       QStringLiteral("FILE")});
 }
 
@@ -60,7 +61,7 @@ HostOptions readOptions(const QCommandLineParser &parser)
     // QLibrary adds the platform's prefix and suffix to a name without them.
     options.modulePath = parser.isSet(QStringLiteral("module"))
                              ? parser.value(QStringLiteral("module"))
-                             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("agregarrs"));
+                             : shippedFile(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR), QStringLiteral("agregarrs"));
     if (parser.isSet(QStringLiteral("set-empresa"))) {
         bool ok = false;
         options.setEmpresa = parser.value(QStringLiteral("set-empresa")).toDouble(&ok);

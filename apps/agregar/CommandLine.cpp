@@ -4,6 +4,7 @@
 #include "base/Console.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 namespace agregar::cli {
@@ -113,6 +114,13 @@ double parseCompany(const QCommandLineParser &parser, const QString &option)
     if (!ok)
         throw UsageError(QStringLiteral("Informe a empresa com --%1 N (um número).").arg(option));
     return company;
+}
+
+QString shippedFile(const QString &installedFolder, const QString &name)
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QDir installed(QDir::cleanPath(programFolder.filePath(installedFolder)));
+    return (installed.exists() ? installed : programFolder).filePath(name);
 }
 
 } // namespace agregar::cli

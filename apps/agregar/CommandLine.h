@@ -48,4 +48,9 @@ QDate parseDate(const QCommandLineParser &parser, const QString &option);
 // A company code given with the option; throws UsageError when it is not a number.
 double parseCompany(const QCommandLineParser &parser, const QString &option);
 
+// A file shipped with the programs (the module library, the sample AGREGAR table). Installed, it lies
+// in installedFolder, given relative to the program's folder ("../share/agregar"), so any install
+// root works; in the build tree, where that folder does not exist, beside the program.
+QString shippedFile(const QString &installedFolder, const QString &name);
+
 } // namespace agregar::cli

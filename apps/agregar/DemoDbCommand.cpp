@@ -10,7 +10,6 @@
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +19,8 @@ namespace {
 
 QString defaultStateFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("produtos_agregar_exemplo.csv"));
+    return shippedFile(
+        QStringLiteral(AGREGAR_INSTALLED_DATA_DIR), QStringLiteral("produtos_agregar_exemplo.csv"));
 }
 
 // The AGREGAR table is loaded the way users load it: through the module's import, in a session of
