@@ -22,7 +22,7 @@ QString readLineWithoutEcho()
         tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
     QTextStream in(stdin);
-    const QString line = in.readLine();
+    QString line = in.readLine();
     if (terminal)
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return line;

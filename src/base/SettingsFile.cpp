@@ -53,7 +53,7 @@ QString SettingsFile::value(const QString &key)
         QSettings settings(path, QSettings::IniFormat);
         // An unquoted value with commas reads as a list; its text is what was written.
         const QVariant raw = settings.value(key);
-        const QString found = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
+        QString found = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
                                                                      : raw.toString();
         if (!found.isEmpty())
             return found;

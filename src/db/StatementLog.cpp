@@ -41,7 +41,7 @@ QString statementName(const QString &sql)
     }
     if (tokens.empty() || tokens.front().kind != OracleTokenKind::Word)
         return QStringLiteral("(comando)");
-    const QString verb = tokens.front().text;
+    QString verb = tokens.front().text;
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
         const bool objectFollows = isName(tokens[i + 1]) && !objectKeywords.contains(tokens[i + 1].text);
         if (tokens[i].kind == OracleTokenKind::Word && objectKeywords.contains(tokens[i].text) && objectFollows)

@@ -394,7 +394,7 @@ MaybeFinding contentFinding(const FieldShape &field, const QString &text)
 // every later field to the right.
 MaybeFinding fieldFinding(const FieldShape &field, const QString &text)
 {
-    const MaybeFinding finding = contentFinding(field, text);
+    MaybeFinding finding = contentFinding(field, text);
     if (text.size() <= field.width || (finding && finding->severity == CheckSeverity::Error))
         return finding;
     const QString growth
@@ -788,7 +788,7 @@ QList<int> fieldWidths(FileRun &file, const ParsedLine &line)
     if (extra == 0)
         return nominalWidths(shape);
     bool ambiguous = false;
-    const QList<int> widths = extra <= kMaxGrowth ? resolveGrowth(shape, line.text, ambiguous) : QList<int>();
+    QList<int> widths = extra <= kMaxGrowth ? resolveGrowth(shape, line.text, ambiguous) : QList<int>();
     if (widths.isEmpty()) {
         file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1, extra,
             lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));

@@ -8,10 +8,10 @@ namespace agregar {
 
 QString ModuleConfig::rolePassword()
 {
-    const QString fromEnvironment = qEnvironmentVariable("AGREGAR_ROLE_PASSWORD");
+    QString fromEnvironment = qEnvironmentVariable("AGREGAR_ROLE_PASSWORD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString fromFile = SettingsFile::value(QStringLiteral("database/role_password"));
+    QString fromFile = SettingsFile::value(QStringLiteral("database/role_password"));
     if (fromFile.isEmpty())
         throw AgregarError(QStringLiteral("A senha do papel do banco de dados não está configurada: "
                                           "informe role_password em agregar.conf ou a variável "

@@ -128,7 +128,7 @@ QString formatted(long double value, int decimals, QChar decimalSeparator, QChar
 
 KeyResult typeCharacter(const EditState &field, QChar typed, int decimals, QChar decimalSeparator)
 {
-    const KeyResult refused { field, true, QChar() };
+    KeyResult refused { field, true, QChar() };
     const QChar ch = typed == QLatin1Char(',') || typed == QLatin1Char('.') ? decimalSeparator : typed;
     if (!isAccepted(ch, decimalSeparator))
         return refused;
