@@ -1,5 +1,6 @@
 #include "db/DatabaseConnection.h"
 
+#include "db/EmbeddedQuery.h"
 #include "erp/EmbeddedRoutines.h"
 #include "host/AgregarError.h"
 #include "host/ModuleConfig.h"
@@ -325,6 +326,9 @@ void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settin
 
 void DatabaseConnection::close()
 {
+    // Each finalize takes the query out of the set.
+    while (!m_embeddedQueries.isEmpty())
+        (*m_embeddedQueries.begin())->finalize();
     m_open = false;
     m_driverName.clear();
     m_sqliteDialect = false;

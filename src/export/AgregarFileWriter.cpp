@@ -1,7 +1,6 @@
 #include "export/AgregarFileWriter.h"
 
 #include "host/AgregarError.h"
-#include "host/Cp1252.h"
 #include "host/InterruptCleanup.h"
 #include "host/TemporaryFileName.h"
 
@@ -48,11 +47,11 @@ void closeWritten(QFile &file, const QString &target)
 void writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
     const FormatSettings &settings)
 {
+    const LineFormatter lines(layout, rows, settings);
     QByteArray block;
+    block.reserve(kBlockSize + 1024);
     for (; !rows.eof(); rows.next()) {
-        QString line = buildLine(layout, rows, settings);
-        line += QStringLiteral("\r\n");
-        block += cp1252::encode(line);
+        lines.appendLine(block);
         if (block.size() >= kBlockSize) {
             writeAll(file, target, block);
             block.clear();
