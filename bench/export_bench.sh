@@ -91,19 +91,22 @@ run_scale() {
   echo "  load average before: $(load_average); medians of $runs runs"
 
   mkdir -p "$out"
-  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure_median "$build/bin/agregar" export \
+  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure_median "scale $scale export" "$build/bin/agregar" export \
     --server "$db" --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" \
     --to "$(date -d "$last" +%d/%m/%Y)" --out "$out" --yes)
   local files
   files=$(find "$out" -type f | wc -l)
   shell_script "$work/baseline.sql" "$company" "$first" "$last"
-  read -r base_s base_cpu base_kb < <(measure_median sqlite3 -bail "$db" ".read $work/baseline.sql")
+  read -r base_s base_cpu base_kb < <(measure_median "scale $scale sqlite3 baseline" sqlite3 -bail "$db" ".read $work/baseline.sql")
 
-  local i list_s list_cpu list_rows
+  local i line list_s list_cpu list_rows
   read -r list_s list_cpu list_rows < <(for ((i = 1; i <= runs; i++)); do
-    product_load "$db" demo "$company" "$first" "$last"; done | median_columns)
+    line=$(product_load "$db" demo "$company" "$first" "$last")
+    echo "scale $scale product list (wall s, processor s, rows): $line" >>"$work/runs.log"
+    echo "$line"
+  done | median_columns)
   shell_script "$work/product_list.sql" "$company" "$first" "$last" --product-list
-  read -r list_base_s list_base_cpu _ < <(measure_median sqlite3 -bail "$db" ".read $work/product_list.sql")
+  read -r list_base_s list_base_cpu _ < <(measure_median "scale $scale product list in sqlite3" sqlite3 -bail "$db" ".read $work/product_list.sql")
 
   echo "  (a) agregar export: ${export_s} s (processor ${export_cpu} s), peak RSS ${export_kb} kB, ${files} files"
   echo "  (b) sqlite3 baseline: ${base_s} s (processor ${base_cpu} s), peak RSS ${base_kb} kB"
@@ -124,6 +127,6 @@ awk -v f="$small" -v t="$large" -v s0="$small_s" -v s1="$large_s" -v c0="$small_
   printf "growth from scale %s to %s (x%.1f data): export wall time x%.2f, processor time x%.2f, peak memory x%.2f\n",
     f, t, t / f, s1 / s0, (c0 > 0 ? c1 / c0 : 0), m1 / m0;
 }'
-echo "each run (wall s, processor s, peak kB), in order:"
+echo "each run (wall s, processor s, peak kB unless said), in order:"
 sed 's/^/  /' "$work/runs.log"
 AGREGAR_BUILD_DIR="$build" RUNS="$runs" bash "$root/bench/import_20000.sh"

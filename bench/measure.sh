@@ -26,12 +26,16 @@ median_columns() {
     }'
 }
 
-# Runs "$@" through measure $runs times (default 3); prints the medians and, on stderr, each run.
+# Runs "$@" (after a label) through measure $runs times (default 3); prints the medians and adds
+# each run, labelled, to $work/runs.log.
 measure_median() {
-  local i
+  local label="$1" i line
+  shift
   for ((i = 1; i <= ${runs:-3}; i++)); do
-    measure "$@"
-  done | tee -a "$work/runs.log" | median_columns
+    line=$(measure "$@")
+    echo "$label: $line" >>"$work/runs.log"
+    echo "$line"
+  done | median_columns
 }
 
 load_average() {
