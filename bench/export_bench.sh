@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures the export against a plain SQLite baseline, at two demo database scales.
+# Measures the export, the configuration window's product list and the import against plain
+# SQLite baselines, at two demo database scales.
 #
 # Usage: bench/export_bench.sh [SMALL_SCALE [LARGE_SCALE]]     (defaults: 250 and 1000)
 #
@@ -16,17 +17,23 @@
 #   (b) the baseline: the same nine statements, translated as the export translates them and
 #       with the same parameter values, run by sqlite3 with the routines extension loaded and
 #       their rows sent to /dev/null;
-#   the configuration window's product load for the same company and month.
-# It prints a/b for each scale (wall and processor time: on a busy machine the processor time is
-# the steadier figure), how time and memory grew from the small to the large scale, and finally
-# runs bench/import_20000.sh.
+#   (c) the configuration window's product load for the same company and month, as the program's
+#       own processor time for that work, against (d) its statement alone in the sqlite3 shell.
+# Every measurement runs $RUNS times (default 3) and the median counts, so that one run disturbed
+# by the machine's other work decides nothing; each run is listed, with the load average before
+# each scale. It prints the ratios for each scale (on a busy machine the processor time is the
+# steadier figure), how time and memory grew from the small to the large scale, and finally runs
+# bench/import_20000.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${AGREGAR_BUILD_DIR:-$root/build}"
 small="${1:-250}"
 large="${2:-1000}"
+runs="${RUNS:-3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 
 for program in "$build/bin/agregar" "$build/bin/bench_print_statements" "$build/bin/bench_product_load" \
   "$build/bin/libagregar_routines.so"; do
@@ -34,18 +41,6 @@ for program in "$build/bin/agregar" "$build/bin/bench_print_statements" "$build/
 done
 command -v sqlite3 >/dev/null || { echo "missing the sqlite3 shell (package sqlite3)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (package time)" >&2; exit 1; }
-
-# Runs "$@" quietly; prints "WALL_SECONDS CPU_SECONDS PEAK_KILOBYTES".
-measure() {
-  local log="$work/time.log" start end
-  start=$(date +%s.%N)
-  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log" \
-    || { echo "failed: $*" >&2; cat "$work/stderr.log" >&2; exit 1; }
-  end=$(date +%s.%N)
-  awk -F': ' -v s="$start" -v e="$end" '
-    /User time/ { cpu += $2 } /System time/ { cpu += $2 } /Maximum resident set size/ { rss = $2 }
-    END { printf "%.3f %.2f %s\n", e - s, cpu, rss }' "$log"
-}
 
 # Prints "COMPANY YYYY-MM ROWS" for the exportable company with the most items in the latest month.
 busiest_period() {
@@ -59,7 +54,29 @@ busiest_period() {
     GROUP BY CODIGO_EMPRESA, MES ORDER BY MES DESC, COUNT(*) DESC LIMIT 1"
 }
 
-# Runs one scale; prints its lines and leaves "EXPORT_S EXPORT_KB BASE_S BASE_KB" in $work/result.
+# Writes a sqlite3 shell script that loads the routines and runs bench_print_statements' output
+# (arguments after the file name) with its rows sent to /dev/null.
+shell_script() {
+  local file="$1"
+  shift
+  {
+    echo ".load $build/bin/libagregar_routines.so sqlite3_agregarroutines_init"
+    echo ".output /dev/null"
+    "$build/bin/bench_print_statements" "$@"
+  } >"$file"
+}
+
+# The product load's own times, "WALL_SECONDS CPU_SECONDS ROWS", as bench_product_load prints them.
+product_load() {
+  AGREGAR_PASSWORD=demo "$build/bin/bench_product_load" "$@" \
+    | awk '{ printf "%.3f %.3f %s\n", $6 / 1000, $9 / 1000, $3 }'
+}
+
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
+}
+
+# Runs one scale; prints its lines and leaves "EXPORT_S EXPORT_CPU EXPORT_KB" in $work/result.
 run_scale() {
   local scale="$1" db="$work/scale$1.db" out="$work/out$1"
   local start end
@@ -71,26 +88,32 @@ run_scale() {
   last=$(date -d "$first +1 month -1 day" +%Y-%m-%d)
   awk -v n="$scale" -v s="$start" -v e="$end" -v c="$company" -v m="$month" -v r="$rows" \
     'BEGIN { printf "scale %s: demo database in %.1f s; company %s, %s: %s sales and species items\n", n, e - s, c, m, r }'
+  echo "  load average before: $(load_average); medians of $runs runs"
 
   mkdir -p "$out"
-  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure "$build/bin/agregar" export \
+  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure_median "scale $scale export" "$build/bin/agregar" export \
     --server "$db" --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" \
     --to "$(date -d "$last" +%d/%m/%Y)" --out "$out" --yes)
   local files
   files=$(find "$out" -type f | wc -l)
+  shell_script "$work/baseline.sql" "$company" "$first" "$last"
+  read -r base_s base_cpu base_kb < <(measure_median "scale $scale sqlite3 baseline" sqlite3 -bail "$db" ".read $work/baseline.sql")
 
-  {
-    echo ".load $build/bin/libagregar_routines.so sqlite3_agregarroutines_init"
-    echo ".output /dev/null"
-    "$build/bin/bench_print_statements" "$company" "$first" "$last"
-  } >"$work/baseline.sql"
-  read -r base_s base_cpu base_kb < <(measure sqlite3 -bail "$db" ".read $work/baseline.sql")
+  local i line list_s list_cpu list_rows
+  read -r list_s list_cpu list_rows < <(for ((i = 1; i <= runs; i++)); do
+    line=$(product_load "$db" demo "$company" "$first" "$last")
+    echo "scale $scale product list (wall s, processor s, rows): $line" >>"$work/runs.log"
+    echo "$line"
+  done | median_columns)
+  shell_script "$work/product_list.sql" "$company" "$first" "$last" --product-list
+  read -r list_base_s list_base_cpu _ < <(measure_median "scale $scale product list in sqlite3" sqlite3 -bail "$db" ".read $work/product_list.sql")
 
   echo "  (a) agregar export: ${export_s} s (processor ${export_cpu} s), peak RSS ${export_kb} kB, ${files} files"
   echo "  (b) sqlite3 baseline: ${base_s} s (processor ${base_cpu} s), peak RSS ${base_kb} kB"
-  awk -v a="$export_s" -v b="$base_s" -v ac="$export_cpu" -v bc="$base_cpu" \
-    'BEGIN { printf "  a/b: %.2f wall, %.2f processor\n", a / b, (bc > 0 ? ac / bc : 0) }'
-  echo "  $(AGREGAR_PASSWORD=demo "$build/bin/bench_product_load" "$db" demo "$company" "$first" "$last")"
+  echo "  a/b: $(ratio "$export_s" "$base_s") wall, $(ratio "$export_cpu" "$base_cpu") processor"
+  echo "  (c) product list: ${list_rows} products in ${list_s} s (processor ${list_cpu} s)"
+  echo "  (d) its statement in sqlite3: ${list_base_s} s (processor ${list_base_cpu} s)"
+  echo "  c/d: $(ratio "$list_s" "$list_base_s") wall, $(ratio "$list_cpu" "$list_base_cpu") processor"
   echo "$export_s $export_cpu $export_kb" >"$work/result"
 }
 
@@ -104,4 +127,6 @@ awk -v f="$small" -v t="$large" -v s0="$small_s" -v s1="$large_s" -v c0="$small_
   printf "growth from scale %s to %s (x%.1f data): export wall time x%.2f, processor time x%.2f, peak memory x%.2f\n",
     f, t, t / f, s1 / s0, (c0 > 0 ? c1 / c0 : 0), m1 / m0;
 }'
-AGREGAR_BUILD_DIR="$build" bash "$root/bench/import_20000.sh"
+echo "each run (wall s, processor s, peak kB unless said), in order:"
+sed 's/^/  /' "$work/runs.log"
+AGREGAR_BUILD_DIR="$build" RUNS="$runs" bash "$root/bench/import_20000.sh"

@@ -1,7 +1,8 @@
 // Usage: bench_print_statements COMPANY FIRST_DAY LAST_DAY [--product-list]   (days as yyyy-mm-dd)
 // Prints the nine export statements translated for the embedded database, with their
 // parameters written in as literals, one statement per ";", for the sqlite3 shell.
-// --product-list adds the configuration window's product list, to check its plan too.
+// --product-list prints the configuration window's product list instead, alone, as its load
+// binds it, for the product list's baseline.
 
 #include "db/OracleDialect.h"
 #include "export/ExportStatements.h"
@@ -75,9 +76,9 @@ int main(int argc, char *argv[])
             stderr);
         return 2;
     }
-    QList<StatementLines> statements(std::cbegin(kExportStatements), std::cend(kExportStatements));
-    if (withProductList)
-        statements.append(agregar::products::Q_Produtos);
+    const QList<StatementLines> statements = withProductList
+        ? QList<StatementLines>{ agregar::products::Q_Produtos }
+        : QList<StatementLines>(std::cbegin(kExportStatements), std::cend(kExportStatements));
     QTextStream out(stdout);
     for (const StatementLines lines : statements) {
         const agregar::db::SqliteTranslation translation

@@ -1,6 +1,8 @@
 // Usage: AGREGAR_PASSWORD=P bench_product_load DB USER COMPANY FIRST_DAY LAST_DAY   (days as yyyy-mm-dd)
-// Times what the product configuration window does when it opens on a company and period: the
-// company list, then the product list of that company and period, held in the window's model.
+// Times what the product configuration window does when it loads a company and period: the
+// product list of that company and period, held in the window's model. Prints the rows, the wall
+// time and the processor time of the load alone (without the program's start, the logon and the
+// company list), in milliseconds.
 
 #include "base/AgregarError.h"
 #include "erp/EmbeddedSession.h"
@@ -12,6 +14,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTextStream>
+
+#include <ctime>
 
 using namespace agregar;
 
@@ -34,17 +38,19 @@ int main(int argc, char *argv[])
             { QStringLiteral("USER NAME"), args.at(2) },
             { QStringLiteral("PASSWORD"), qEnvironmentVariable("AGREGAR_PASSWORD") },
         }).constData()));
-        QElapsedTimer timer;
-        timer.start();
         products::ProdutoAgregarConfiguracao configuration(library.DBXConnection, FormatSettings::system());
         configuration.companies().reload(library.DBXConnection);
         if (!configuration.companies().locate(args.at(3).toInt())) {
             QTextStream(stderr) << "company " << args.at(3) << " is not in the user's list\n";
             return 1;
         }
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t processorStart = std::clock();
         configuration.load(first, last);
-        out << "product list: " << configuration.products().rowCount() << " products in "
-            << timer.elapsed() << " ms\n";
+        const std::clock_t processorEnd = std::clock();
+        out << "product list: " << configuration.products().rowCount() << " products in " << timer.elapsed()
+            << " ms, processor " << qint64((processorEnd - processorStart) * 1000 / CLOCKS_PER_SEC) << " ms\n";
     } catch (const AgregarError &error) {
         QTextStream(stderr) << error.text() << '\n';
         return 1;

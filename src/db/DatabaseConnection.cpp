@@ -2,6 +2,7 @@
 
 #include "base/AgregarError.h"
 #include "base/Log.h"
+#include "db/EmbeddedQuery.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -349,6 +350,9 @@ void DatabaseConnection::close()
 {
     if (m_open)
         qCInfo(log::db) << "conexão fechada:" << m_driverName;
+    // Each finalize takes the query out of the set.
+    while (!m_embeddedQueries.isEmpty())
+        (*m_embeddedQueries.begin())->finalize();
     m_open = false;
     m_driverName.clear();
     m_sqliteDialect = false;

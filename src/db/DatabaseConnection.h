@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace agregar::db {
+
+class EmbeddedQuery;
 
 // Which Qt driver the connection uses ([database] driver in agregar.conf).
 enum class DriverChoice {
@@ -108,6 +111,11 @@ public:
     // While open: whether the database is SQLite, so statements go through the dialect adapter.
     bool usesSqliteDialect() const { return m_sqliteDialect; }
 
+    // Statements prepared on the embedded database outside QtSql: SQLite refuses to close a
+    // connection with statements left, so closing finalizes them first.
+    void adoptEmbeddedQuery(EmbeddedQuery *query) { m_embeddedQueries.insert(query); }
+    void releaseEmbeddedQuery(EmbeddedQuery *query) { m_embeddedQueries.remove(query); }
+
 private:
     QString chooseDriver(const DriverSettings &settings) const;
     void connectDriver(const DriverSettings &settings);
@@ -128,6 +136,7 @@ private:
     bool m_sqliteDialect = false;
     bool m_readOnly = false;
     bool m_open = false;
+    QSet<EmbeddedQuery *> m_embeddedQueries;
 };
 
 } // namespace agregar::db

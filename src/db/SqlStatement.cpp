@@ -1,6 +1,7 @@
 #include "db/SqlStatement.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/EmbeddedQuery.h"
 #include "db/SqlLiteral.h"
 #include "db/StatementLog.h"
 #include "db/OracleDialect.h"
@@ -16,12 +17,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <sqlite3.h>
 
 namespace agregar::db {
 namespace {
 
 // Dates travel to and from the embedded database in this one text form.
 const QString kEmbeddedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr qsizetype kEmbeddedDateLength = 19;
 
 QString errorText(const QSqlError &error)
 {
@@ -55,44 +58,6 @@ QVariant embeddedBindValue(const QVariant &value)
 QDateTime wallClock(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time, Qt::UTC);
-}
-
-// The digits of text from at, as a number; -1 when one of them is not a digit.
-int digitsAt(const QString &text, qsizetype at, qsizetype count)
-{
-    int number = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c - u'0');
-    }
-    return number;
-}
-
-// A text in the embedded database's date form "yyyy-MM-dd HH:mm:ss" as its stamp. Every text
-// the export reads passes here, so it is parsed by hand rather than with a format string.
-std::optional<QDateTime> embeddedDate(const QString &text)
-{
-    if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' '
-        || text.at(13) != u':' || text.at(16) != u':')
-        return std::nullopt;
-    const int fields[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
-        digitsAt(text, 14, 2), digitsAt(text, 17, 2) };
-    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
-        return std::nullopt;
-    const QDate date(fields[0], fields[1], fields[2]);
-    const QTime time(fields[3], fields[4], fields[5]);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return wallClock(date, time);
-}
-
-QVariant narrowestInteger(qint64 whole)
-{
-    if (whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max())
-        return QVariant(qint32(whole));
-    return QVariant(qlonglong(whole));
 }
 
 std::optional<qint64> integerValue(const QVariant &raw)
@@ -173,8 +138,10 @@ QVariant textValue(const QString &text, const QSqlField &column, const QString &
 {
     if (!sqliteDialect)
         return text;
-    if (const std::optional<QDateTime> stamp = embeddedDate(text))
-        return *stamp;
+    if (text.size() == kEmbeddedDateLength) {
+        if (const std::optional<QDateTime> stamp = embeddedStamp(text.toLatin1()))
+            return *stamp;
+    }
     // The SQLite ODBC driver describes a result column without a declared type (an expression) as
     // SQL_VARCHAR and hands over SQLite's text of the value (TEXT columns are SQL_LONGVARCHAR):
     // numbers come back as SQLite held them.
@@ -280,7 +247,50 @@ QString withSqliteLiterals(const QString &sql, const QVariantList &values)
     return result;
 }
 
+// The digits of text from at, as a number; -1 when one of them is not a digit.
+int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+void runOnHandle(sqlite3 *handle, const char *sql)
+{
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)).trimmed());
+}
+
 } // namespace
+
+QVariant narrowestInteger(qint64 whole)
+{
+    if (whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max())
+        return QVariant(qint32(whole));
+    return QVariant(qlonglong(whole));
+}
+
+// Every text the export reads passes here, so it is parsed by hand rather than with a format string.
+std::optional<QDateTime> embeddedStamp(QByteArrayView text)
+{
+    if (text.size() != kEmbeddedDateLength || text.at(4) != '-' || text.at(7) != '-' || text.at(10) != ' '
+        || text.at(13) != ':' || text.at(16) != ':')
+        return std::nullopt;
+    const int fields[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
+        digitsAt(text, 14, 2), digitsAt(text, 17, 2) };
+    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
+        return std::nullopt;
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return wallClock(date, time);
+}
 
 QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect)
 {
@@ -395,10 +405,70 @@ void SqlStatement::startOn()
     m_driverName = m_connection.driverName();
 }
 
+bool SqlStatement::embedded() const
+{
+    return m_driverName == QLatin1String("QSQLITE");
+}
+
+QVariantList SqlStatement::boundValues(const QStringList &names) const
+{
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : names)
+        values << boundValue(name);
+    return values;
+}
+
+const std::vector<std::unique_ptr<EmbeddedQuery>> &SqlStatement::embeddedQueries()
+{
+    const QString sql = text();
+    // A closed connection has finalized the statements; they are prepared again on the new one.
+    const bool current = sql == m_preparedText && !m_prepared.empty()
+        && std::all_of(m_prepared.cbegin(), m_prepared.cend(), [](const auto &query) { return query->isPrepared(); });
+    if (current)
+        return m_prepared;
+    m_prepared.clear();
+    m_preparedText.clear();
+    m_translation = translateOracleToSqlite(sql);
+    for (const SqliteStatement &statement : std::as_const(m_translation.statements))
+        m_prepared.push_back(std::make_unique<EmbeddedQuery>(m_connection, statement.sql));
+    m_preparedText = sql;
+    return m_prepared;
+}
+
+void SqlStatement::describeColumns(const QStringList &names)
+{
+    m_columnNames = names;
+    m_columns.clear();
+    // Callers name columns in upper or lower case: both are found without converting the name
+    // on every row.
+    for (int i = 0; i < names.size(); ++i) {
+        m_columns.insert(names.at(i).toUpper(), i);
+        m_columns.insert(names.at(i).toLower(), i);
+    }
+}
+
+void SqlStatement::openEmbedded()
+{
+    const auto &queries = embeddedQueries();
+    if (m_translation.isBlock || queries.size() != 1)
+        throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
+    EmbeddedQuery &query = *queries.front();
+    query.run(boundValues(m_translation.statements.first().parameterNames));
+    describeColumns(query.columnNames());
+    m_rows = &query;
+    m_hasRow = query.hasRow();
+    m_wasEmpty = !m_hasRow;
+}
+
 void SqlStatement::open()
 {
     const StatementLog log(m_lines, "aberta");
     startOn();
+    if (embedded()) {
+        openEmbedded();
+        return;
+    }
     SqliteStatement statement{text(), {}};
     if (m_sqliteDialect) {
         const SqliteTranslation translation = translateOracleToSqlite(text());
@@ -414,23 +484,47 @@ void SqlStatement::open()
     // The columns are described once here: reading them from the record copies them each time.
     const QSqlRecord record = query->record();
     m_fields.clear();
-    m_columns.clear();
-    // Callers name columns in upper or lower case: both are found without converting the name
-    // on every row.
+    QStringList names;
     for (int i = 0; i < record.count(); ++i) {
         m_fields.append(record.field(i));
-        m_columns.insert(record.fieldName(i).toUpper(), i);
-        m_columns.insert(record.fieldName(i).toLower(), i);
+        names << record.fieldName(i);
     }
+    describeColumns(names);
     m_query = std::move(query);
     fetchNext();
     m_wasEmpty = !m_hasRow;
+}
+
+void SqlStatement::executeEmbedded()
+{
+    const auto &queries = embeddedQueries();
+    sqlite3 *handle = embeddedHandle(m_connection.database());
+    // A block succeeds or fails whole, as an Oracle anonymous block does.
+    const bool asUnit = queries.size() > 1;
+    if (asUnit)
+        runOnHandle(handle, "BEGIN");
+    try {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            queries[i]->run(boundValues(m_translation.statements.at(qsizetype(i)).parameterNames));
+            queries[i]->reset();
+        }
+        if (asUnit)
+            runOnHandle(handle, "COMMIT");
+    } catch (...) {
+        if (asUnit)
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void SqlStatement::execute()
 {
     const StatementLog log(m_lines, "executada");
     startOn();
+    if (embedded()) {
+        executeEmbedded();
+        return;
+    }
     if (!m_sqliteDialect) {
         auto query = prepare(text(), oracleParameterNames(text()));
         if (!query->exec())
@@ -461,12 +555,20 @@ void SqlStatement::execute()
 void SqlStatement::close()
 {
     m_query.reset();
+    if (m_rows)
+        m_rows->reset();
+    m_rows = nullptr;
     m_hasRow = false;
     m_wasEmpty = true;
 }
 
 void SqlStatement::fetchNext()
 {
+    if (m_rows) {
+        m_rows->next();
+        m_hasRow = m_rows->hasRow();
+        return;
+    }
     m_hasRow = m_query->next();
     if (!m_hasRow && m_query->lastError().isValid())
         throw DatabaseError(errorText(m_query->lastError()));
@@ -494,30 +596,37 @@ void SqlStatement::requireRow() const
         throw DatabaseError(QStringLiteral("Não há linha corrente na consulta."));
 }
 
-QVariant SqlStatement::value(const QString &column) const
+int SqlStatement::columnIndex(const QString &column) const
 {
     auto found = m_columns.constFind(column);
     if (found == m_columns.constEnd())
         found = m_columns.constFind(column.toUpper());
     if (found == m_columns.constEnd())
         throw DatabaseError(QStringLiteral("Campo \"%1\" não encontrado na consulta.").arg(column));
-    return value(*found);
+    return *found;
 }
 
 QVariant SqlStatement::value(int index) const
 {
     requireRow();
+    if (m_rows)
+        return m_rows->value(index);
     return sessionValue(m_query->value(index), m_fields.at(index), m_driverName, m_sqliteDialect);
+}
+
+RawValue SqlStatement::rawValue(int index) const
+{
+    return m_rows && m_hasRow ? m_rows->rawValue(index) : RawValue();
 }
 
 int SqlStatement::columnCount() const
 {
-    return static_cast<int>(m_fields.size());
+    return static_cast<int>(m_columnNames.size());
 }
 
 QString SqlStatement::columnName(int index) const
 {
-    return m_fields.at(index).name();
+    return m_columnNames.at(index);
 }
 
 } // namespace agregar::db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/OracleDialect.h"
 #include "db/RowSource.h"
 
 #include <QDate>
@@ -10,12 +11,21 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSqlField;
 
 namespace agregar::db {
 
 class DatabaseConnection;
+class EmbeddedQuery;
+
+// A whole number as the session reads it: int, or qlonglong beyond 32 bits.
+QVariant narrowestInteger(qint64 whole);
+// A text in the embedded database's date form "yyyy-MM-dd HH:mm:ss" as its wall-clock stamp
+// (labelled UTC); nothing for any other text or an impossible date.
+std::optional<QDateTime> embeddedStamp(QByteArrayView text);
 
 // How the session reads a value that a driver gave for a column, so that every driver yields the
 // same values: fractional numbers as double, whole numbers as int (qlonglong beyond 32 bits),
@@ -30,7 +40,9 @@ QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QStrin
 // rows are read once, first to last) or execute. Errors are DatabaseError with the database's own
 // text; the statement text is never put in a message. Values read follow the session's type
 // mapping (sessionValue). Oracle gets the text as written, its :name parameters bound by name; a
-// SQLite database gets it through the dialect adapter.
+// SQLite database gets it through the dialect adapter. On the embedded database (QSQLITE) the
+// statement runs through SQLite's own interface (EmbeddedQuery), prepared once and run again for
+// as long as its text stays the same: a statement object reused across rows rebinds and reruns.
 class SqlStatement : public RowSource
 {
 public:
@@ -55,20 +67,28 @@ public:
     // Runs a statement or an anonymous block that returns no rows.
     void execute();
     void close();
-    bool isOpen() const { return m_query != nullptr; }
+    bool isOpen() const { return m_query != nullptr || m_rows != nullptr; }
 
     bool isEmpty() const override;
     bool eof() const override;
     void next() override;
-    QVariant value(const QString &column) const override;
-    QVariant value(int index) const;
+    using RowSource::value;
+    int columnIndex(const QString &column) const override;
+    QVariant value(int index) const override;
+    RawValue rawValue(int index) const override;
     int columnCount() const;
     QString columnName(int index) const;
 
 private:
     void startOn();
+    bool embedded() const;
+    const std::vector<std::unique_ptr<EmbeddedQuery>> &embeddedQueries();
+    void openEmbedded();
+    void executeEmbedded();
     std::unique_ptr<QSqlQuery> prepare(const QString &sql, const QStringList &parameterNames) const;
     QVariant boundValue(const QString &name) const;
+    QVariantList boundValues(const QStringList &names) const;
+    void describeColumns(const QStringList &names);
     void fetchNext();
     void requireRow() const;
 
@@ -76,7 +96,14 @@ private:
     QStringList m_lines;
     QHash<QString, QVariant> m_bindings; // names upper-cased
     std::unique_ptr<QSqlQuery> m_query;
+    // The embedded route: the text its statements were prepared from, its translation, the
+    // prepared statements, and the one whose rows are being read.
+    QString m_preparedText;
+    SqliteTranslation m_translation;
+    std::vector<std::unique_ptr<EmbeddedQuery>> m_prepared;
+    EmbeddedQuery *m_rows = nullptr;
     QList<QSqlField> m_fields;
+    QStringList m_columnNames;
     QHash<QString, int> m_columns; // each name upper-cased and lower-cased
     bool m_hasRow = false;
     bool m_wasEmpty = true;

@@ -14,7 +14,8 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 #else
-#include <QSqlDriver>
+#include "db/EmbeddedQuery.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -543,22 +544,12 @@ void installOn(sqlite3 *handle)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
-#ifndef AGREGAR_SQLITE_EXTENSION
-sqlite3 *sqliteHandle(QSqlDatabase &db)
-{
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("A conexão não é um banco SQLite aberto."));
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-#endif
-
 } // namespace
 
 #ifndef AGREGAR_SQLITE_EXTENSION
 void installRoutines(QSqlDatabase &db)
 {
-    installOn(sqliteHandle(db));
+    installOn(db::embeddedHandle(db));
 }
 
 void logon(QSqlDatabase &db, const QString &user, const QString &password)

@@ -1,7 +1,6 @@
 #include "export/AgregarFileWriter.h"
 
 #include "base/AgregarError.h"
-#include "base/Cp1252.h"
 #include "base/InterruptCleanup.h"
 #include "base/Log.h"
 #include "base/TemporaryFileName.h"
@@ -51,12 +50,12 @@ void closeWritten(QFile &file, const QString &target)
 qint64 writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
     const FormatSettings &settings)
 {
+    const LineFormatter lineFormatter(layout, rows, settings);
     QByteArray block;
+    block.reserve(kBlockSize + 1024);
     qint64 lines = 0;
     for (; !rows.eof(); rows.next(), ++lines) {
-        QString line = buildLine(layout, rows, settings);
-        line += QStringLiteral("\r\n");
-        block += cp1252::encode(line);
+        lineFormatter.appendLine(block);
         if (block.size() >= kBlockSize) {
             writeAll(file, target, block);
             block.clear();
@@ -67,15 +66,18 @@ qint64 writeLines(QFile &file, const QString &target, const FileLayout &layout, 
     return lines;
 }
 
-// A new file under a temporary name beside the target, opened; an empty name and the system's
-// reason when the folder refuses it.
+// A new file under a temporary name beside the target, opened and listed for removal on an
+// interrupt; an empty name and the system's reason when the folder refuses it.
 QString createTemporary(const QString &target, QFile &file, QString &refusal)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = temporaryNameBeside(target);
+        QString name = temporaryNameBeside(target);
         file.setFileName(name);
+        // Listed before it exists, so that no interrupt can come between its creation and its listing.
+        interrupt::removeOnInterrupt(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return name;
+        interrupt::keepOnInterrupt(name);
         refusal = file.errorString();
         if (!QFileInfo::exists(name))
             break;
@@ -146,7 +148,6 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
     if (temporary.isEmpty()) {
         lines = writeInPlace(target, refusal, layout, rows, settings);
     } else {
-        interrupt::removeOnInterrupt(temporary);
         m_pending.append({ temporary, target });
         lines = writeLines(file, target, layout, rows, settings);
     }

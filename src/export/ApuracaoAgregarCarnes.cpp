@@ -61,7 +61,9 @@ public:
         ++m_count;
         m_rows.next();
     }
-    QVariant value(const QString &column) const override { return m_rows.value(column); }
+    int columnIndex(const QString &column) const override { return m_rows.columnIndex(column); }
+    QVariant value(int index) const override { return m_rows.value(index); }
+    db::RawValue rawValue(int index) const override { return m_rows.rawValue(index); }
     int count() const { return m_count + (m_rows.eof() ? 0 : 1); }
 
 private:

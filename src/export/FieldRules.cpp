@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -62,24 +63,26 @@ double numberOf(const QVariant &value, const FormatSettings &settings)
     throw ConversionError(QStringLiteral("\"%1\" não é um valor numérico válido.").arg(text));
 }
 
-// Adds one unit in the last place of a string of decimal digits; may grow it by one digit.
-void incrementDigits(QByteArray &digits)
+// Adds one unit in the last place of a string of decimal digits; true when it carries out of the
+// first digit, which the caller writes as a "1" in the place before it.
+bool incrementDigits(char *digits, qsizetype size)
 {
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+    for (qsizetype i = size - 1; i >= 0; --i) {
         if (digits[i] != '9') {
             ++digits[i];
-            return;
+            return false;
         }
         digits[i] = '0';
     }
-    digits.prepend('1');
+    digits[-1] = '1';
+    return true;
 }
 
 // The value rounded half away from zero to the given decimals, with zeros on the left up to
-// integerDigits and the system's decimal separator turned into a point. Rounding works on the
-// shortest decimal text that reads back as the same double, the digits as written, not on the
-// binary approximation (2.675 is stored as 2.67499999...).
-QString roundedNumberField(double value, int integerDigits, int decimals, const FormatSettings &settings)
+// integerDigits and a point before the decimals. Rounding works on the shortest decimal text that
+// reads back as the same double, the digits as written, not on the binary approximation (2.675 is
+// stored as 2.67499999...).
+void appendRoundedNumber(QByteArray &out, double value, int integerDigits, int decimals)
 {
     if (!std::isfinite(value))
         throw ConversionError(QStringLiteral("\"%1\" não é um valor numérico válido.").arg(value));
@@ -87,7 +90,9 @@ QString roundedNumberField(double value, int integerDigits, int decimals, const 
     std::array<char, 512> text;
     const char *end
         = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed).ptr;
-    std::array<char, 512> allDigits;
+    // One spare place on the left for a carry that adds a digit.
+    std::array<char, 513> digits;
+    char *const allDigits = digits.data() + 1;
     qsizetype digitCount = 0;
     qsizetype integerCount = -1;
     for (const char *c = text.data(); c != end; ++c) {
@@ -99,21 +104,43 @@ QString roundedNumberField(double value, int integerDigits, int decimals, const 
     if (integerCount < 0)
         integerCount = digitCount;
 
-    QByteArray kept(integerCount + decimals, '0');
-    std::copy_n(allDigits.data(), std::min(digitCount, kept.size()), kept.data());
-    const bool roundsUp = digitCount > kept.size() && allDigits[kept.size()] >= '5';
-    if (roundsUp)
-        incrementDigits(kept);
-
-    const qsizetype keptIntegers = kept.size() - decimals;
-    const bool negative = value < 0 && kept.count('0') != kept.size();
-    QString field = negative ? QStringLiteral("-") : QString();
-    field += vorta7::ZerosEsquerda(QString::fromLatin1(kept.constData(), keptIntegers), integerDigits);
-    if (decimals > 0) {
-        field += settings.decimalSeparator;
-        field += QLatin1String(kept.constData() + keptIntegers, decimals);
+    const qsizetype keptCount = integerCount + decimals;
+    const bool roundsUp = digitCount > keptCount && allDigits[keptCount] >= '5';
+    std::fill(allDigits + std::min(digitCount, keptCount), allDigits + keptCount, '0');
+    char *kept = allDigits;
+    qsizetype keptSize = keptCount;
+    if (roundsUp && incrementDigits(kept, keptSize)) {
+        --kept;
+        ++keptSize;
     }
-    return vorta7::SubstituiTexto(field, QStringLiteral(","), QStringLiteral("."));
+
+    const qsizetype keptIntegers = keptSize - decimals;
+    const bool negative = value < 0 && std::any_of(kept, kept + keptSize, [](char c) { return c != '0'; });
+    if (negative)
+        out += '-';
+    if (keptIntegers < integerDigits)
+        out.append(integerDigits - keptIntegers, '0');
+    out.append(kept, keptIntegers);
+    if (decimals > 0) {
+        out += '.';
+        out.append(kept + keptIntegers, decimals);
+    }
+}
+
+// The field's decimal separator: the settings' own, except that a comma becomes a point.
+QChar numberFieldSeparator(const FormatSettings &settings)
+{
+    return settings.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : settings.decimalSeparator;
+}
+
+QString roundedNumberField(double value, int integerDigits, int decimals, const FormatSettings &settings)
+{
+    QByteArray bytes;
+    appendRoundedNumber(bytes, value, integerDigits, decimals);
+    QString field = QString::fromLatin1(bytes);
+    if (decimals > 0)
+        field.replace(QLatin1Char('.'), numberFieldSeparator(settings));
+    return field;
 }
 
 QDate dateOf(const QVariant &value)
@@ -138,6 +165,93 @@ QString stateRegistrationField(const QString &text, int width)
     if (trimmedOfBlanksAndControls(text) == isento)
         return vorta7::EspacosDireita(isento, width);
     return vorta7::ZerosEsquerda(RemovePontoBarra(text), width);
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+bool isAsciiBlankOrControl(char c)
+{
+    return (unsigned char)c <= 0x20 || c == 0x7F;
+}
+
+void appendPadded(QByteArray &out, QByteArrayView text, int width, char pad, bool padOnLeft, bool cut)
+{
+    if (cut && text.size() > width)
+        text = text.first(width);
+    const qsizetype padding = std::max<qsizetype>(0, width - text.size());
+    if (padOnLeft)
+        out.append(padding, pad);
+    out.append(text.data(), text.size());
+    if (!padOnLeft)
+        out.append(padding, pad);
+}
+
+// The state registration rules on ASCII text, as stateRegistrationField does them.
+void appendStateRegistration(QByteArray &out, QByteArrayView text, int width, bool cut)
+{
+    QByteArrayView trimmed = text;
+    while (!trimmed.isEmpty() && isAsciiBlankOrControl(trimmed.front()))
+        trimmed = trimmed.sliced(1);
+    while (!trimmed.isEmpty() && isAsciiBlankOrControl(trimmed.back()))
+        trimmed.chop(1);
+    if (trimmed == "ISENTO") {
+        appendPadded(out, trimmed, width, ' ', false, cut);
+        return;
+    }
+    std::array<char, 256> kept;
+    if (text.size() > qsizetype(kept.size())) {
+        QByteArray removed = text.toByteArray();
+        removed.replace('.', QByteArrayView()).replace('/', QByteArrayView());
+        appendPadded(out, removed, width, '0', true, cut);
+        return;
+    }
+    const char *end = std::remove_copy_if(
+        text.begin(), text.end(), kept.data(), [](char c) { return c == '.' || c == '/'; });
+    appendPadded(out, QByteArrayView(kept.data(), end - kept.data()), width, '0', true, cut);
+}
+
+// The text rules on a column text that is ASCII, so that each character is one byte.
+void appendTextField(QByteArray &out, FieldRule rule, int width, QByteArrayView text)
+{
+    switch (rule) {
+    case FieldRule::Z:
+    case FieldRule::ZCut:
+        appendPadded(out, text, width, '0', true, rule == FieldRule::ZCut);
+        return;
+    case FieldRule::S:
+    case FieldRule::SCut:
+        appendPadded(out, text, width, ' ', false, rule == FieldRule::SCut);
+        return;
+    case FieldRule::IE:
+    case FieldRule::IECut:
+        appendStateRegistration(out, text, width, rule == FieldRule::IECut);
+        return;
+    default:
+        out.append(text.data(), text.size());
+        return;
+    }
+}
+
+bool isTextRule(FieldRule rule)
+{
+    return rule != FieldRule::Dec12_2 && rule != FieldRule::Dec3_2 && rule != FieldRule::Int6
+        && rule != FieldRule::Date;
+}
+
+// The number rules' integer and decimal digits.
+std::pair<int, int> numberDigits(FieldRule rule)
+{
+    switch (rule) {
+    case FieldRule::Dec12_2:
+        return { 12, 2 };
+    case FieldRule::Dec3_2:
+        return { 3, 2 };
+    default:
+        return { 6, 0 };
+    }
 }
 
 } // namespace
@@ -187,16 +301,54 @@ QString formatField(FieldRule rule, int width, const QVariant &value, const Form
     case FieldRule::IECut:
         return stateRegistrationField(columnText(value, settings), width).left(width);
     case FieldRule::Dec12_2:
-        return roundedNumberField(numberOf(value, settings), 12, 2, settings);
     case FieldRule::Dec3_2:
-        return roundedNumberField(numberOf(value, settings), 3, 2, settings);
-    case FieldRule::Int6:
-        return roundedNumberField(numberOf(value, settings), 6, 0, settings);
+    case FieldRule::Int6: {
+        const auto [integers, decimals] = numberDigits(rule);
+        return roundedNumberField(numberOf(value, settings), integers, decimals, settings);
+    }
     case FieldRule::Date:
         return dateOf(value).toString(QStringLiteral("yyyyMMdd"));
     }
     Q_UNREACHABLE();
     return QString();
+}
+
+bool appendRawField(QByteArray &line, FieldRule rule, int width, const db::RawValue &value,
+    const FormatSettings &settings)
+{
+    using Kind = db::RawValue::Kind;
+    if (rule == FieldRule::Date) {
+        if (value.kind != Kind::Stamp)
+            return false;
+        line.append(value.utf8.first(4)).append(value.utf8.sliced(5, 2)).append(value.utf8.sliced(8, 2));
+        return true;
+    }
+    if (!isTextRule(rule)) {
+        const QChar separator = numberFieldSeparator(settings);
+        if (separator != QLatin1Char('.') && rule != FieldRule::Int6)
+            return false;
+        double number = 0;
+        if (value.kind == Kind::Integer)
+            number = double(value.integer);
+        else if (value.kind == Kind::Real)
+            number = value.real;
+        else
+            return false;
+        const auto [integers, decimals] = numberDigits(rule);
+        appendRoundedNumber(line, number, integers, decimals);
+        return true;
+    }
+    if (value.kind == Kind::Integer) {
+        std::array<char, 24> digits;
+        const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), value.integer).ptr;
+        appendTextField(line, rule, width, QByteArrayView(digits.data(), end - digits.data()));
+        return true;
+    }
+    if (value.kind == Kind::Text && isAscii(value.utf8)) {
+        appendTextField(line, rule, width, value.utf8);
+        return true;
+    }
+    return false;
 }
 
 } // namespace agregar::exporting

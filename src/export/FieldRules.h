@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FormatSettings.h"
+#include "db/RowSource.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,5 +34,12 @@ QString RemovePontoBarra(const QString &text);
 // rules; the number and date rules carry their own. Raises ConversionError when a number or date
 // rule meets a value that is not one.
 QString formatField(FieldRule rule, int width, const QVariant &value, const FormatSettings &settings);
+
+// The field for a value as the database holds it, appended to a line in Windows-1252, the same as
+// formatField gives for the value the row reads. Covers the common cases (whole numbers, reals in
+// the number rules, ASCII texts, stored dates in the date rule); false, with nothing appended, for
+// the rest, which go through formatField.
+bool appendRawField(QByteArray &line, FieldRule rule, int width, const db::RawValue &value,
+    const FormatSettings &settings);
 
 } // namespace agregar::exporting

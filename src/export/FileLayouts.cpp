@@ -1,5 +1,7 @@
 #include "export/FileLayouts.h"
 
+#include "base/Cp1252.h"
+
 namespace agregar::exporting {
 
 const FileLayout &layoutEmpresas()
@@ -123,14 +125,24 @@ QStringList agregarFileNames()
             layoutNotasEntFilho().fileName, layoutNotasSai().fileName, layoutNotasSaiFilho().fileName};
 }
 
-QString buildLine(const FileLayout &layout, const db::RowSource &row, const FormatSettings &settings)
+LineFormatter::LineFormatter(const FileLayout &layout, const db::RowSource &rows, const FormatSettings &settings)
+    : m_layout(layout)
+    , m_rows(rows)
+    , m_settings(settings)
 {
-    QString line;
-    // Room for the longest layout and its line end, so that no field makes the line move.
-    line.reserve(256);
     for (const FieldLayout &field : layout.fields)
-        line += formatField(field.rule, field.width, row.value(field.column), settings);
-    return line;
+        m_columns << rows.columnIndex(field.column);
+}
+
+void LineFormatter::appendLine(QByteArray &out) const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const FieldLayout &field = m_layout.fields.at(i);
+        const int column = m_columns.at(i);
+        if (!appendRawField(out, field.rule, field.width, m_rows.rawValue(column), m_settings))
+            out += cp1252::encode(formatField(field.rule, field.width, m_rows.value(column), m_settings));
+    }
+    out += "\r\n";
 }
 
 } // namespace agregar::exporting

@@ -34,7 +34,21 @@ const FileLayout &layoutNotasSaiFilho();
 // The six file names, in writing order.
 QStringList agregarFileNames();
 
-// The line for the current row, without its line end.
-QString buildLine(const FileLayout &layout, const db::RowSource &row, const FormatSettings &settings);
+// Makes the lines of one file from the rows of its query. The columns are looked up once, when
+// it is made on the opened query (an unknown column is a DatabaseError); each line is written in
+// Windows-1252 straight from the values as the database holds them where it can.
+class LineFormatter
+{
+public:
+    LineFormatter(const FileLayout &layout, const db::RowSource &rows, const FormatSettings &settings);
+    // Appends the current row's line and its CR LF.
+    void appendLine(QByteArray &out) const;
+
+private:
+    const FileLayout &m_layout;
+    const db::RowSource &m_rows;
+    const FormatSettings &m_settings;
+    QList<int> m_columns; // each field's column position
+};
 
 } // namespace agregar::exporting

@@ -27,13 +27,26 @@ const QStringList kUnlink = {
     QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "),
 };
 
-ProductRow productRowOf(const db::SqlStatement &query)
+// The product list's columns, looked up once per query.
+struct ProductColumns
 {
-    return ProductRow { query.value(QStringLiteral("SEQUENCIAL_PRODUTO")),
-        query.value(QStringLiteral("CODIGO_PRODUTO")).toString(),
-        query.value(QStringLiteral("DESCRICAO_PRODUTO")).toString(),
-        query.value(QStringLiteral("ID_PRODUTO_AGREGAR")), query.value(QStringLiteral("CODIGO_AGREGAR")),
-        query.value(QStringLiteral("DESCRICAO_PRODUTO_AGREGAR")).toString() };
+    explicit ProductColumns(const db::RowSource &query)
+        : sequencial(query.columnIndex(QStringLiteral("SEQUENCIAL_PRODUTO")))
+        , codigo(query.columnIndex(QStringLiteral("CODIGO_PRODUTO")))
+        , descricao(query.columnIndex(QStringLiteral("DESCRICAO_PRODUTO")))
+        , idAgregar(query.columnIndex(QStringLiteral("ID_PRODUTO_AGREGAR")))
+        , codigoAgregar(query.columnIndex(QStringLiteral("CODIGO_AGREGAR")))
+        , descricaoAgregar(query.columnIndex(QStringLiteral("DESCRICAO_PRODUTO_AGREGAR")))
+    {
+    }
+    int sequencial, codigo, descricao, idAgregar, codigoAgregar, descricaoAgregar;
+};
+
+ProductRow productRowOf(const db::RowSource &query, const ProductColumns &columns)
+{
+    return ProductRow { query.value(columns.sequencial), query.value(columns.codigo).toString(),
+        query.value(columns.descricao).toString(), query.value(columns.idAgregar), query.value(columns.codigoAgregar),
+        query.value(columns.descricaoAgregar).toString() };
 }
 
 bool isBlank(const QVariant &value)
@@ -99,10 +112,10 @@ ProductListModel::ProductListModel(FormatSettings settings, QObject *parent)
 {
 }
 
-void ProductListModel::setRows(const QList<ProductRow> &rows)
+void ProductListModel::setRows(QList<ProductRow> rows)
 {
     beginResetModel();
-    m_rows = rows;
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -226,11 +239,13 @@ void ProdutoAgregarConfiguracao::load(const QDate &start, const QDate &end)
     db::SqlStatement query(m_connection, m_productStatement);
     bindProductQuery(query);
     query.open();
+    const ProductColumns columns(query);
     QList<ProductRow> rows;
     for (; !query.eof(); query.next())
-        rows << productRowOf(query);
-    m_products.setRows(rows);
-    qCInfo(log::products) << "lista de produtos carregada:" << rows.size() << "produtos";
+        rows << productRowOf(query, columns);
+    const qsizetype loaded = rows.size();
+    m_products.setRows(std::move(rows));
+    qCInfo(log::products) << "lista de produtos carregada:" << loaded << "produtos";
 }
 
 QVariant ProdutoAgregarConfiguracao::lookupAgregarKey(double codigoAgregar)
@@ -301,8 +316,9 @@ void ProdutoAgregarConfiguracao::reread(int row)
     // own code and description.
     const ProductRow &current = m_products.row(row);
     std::optional<ProductRow> found;
+    const ProductColumns columns(query);
     for (; !query.eof(); query.next()) {
-        const ProductRow candidate = productRowOf(query);
+        const ProductRow candidate = productRowOf(query, columns);
         const bool same = candidate.codigoProduto == current.codigoProduto
             && candidate.descricaoProduto == current.descricaoProduto;
         if (same || !found)

@@ -81,7 +81,7 @@ public:
 
     explicit ProductListModel(FormatSettings settings, QObject *parent = nullptr);
 
-    void setRows(const QList<ProductRow> &rows);
+    void setRows(QList<ProductRow> rows);
     void replaceRow(int row, const ProductRow &product);
     const ProductRow &row(int row) const { return m_rows.at(row); }
 

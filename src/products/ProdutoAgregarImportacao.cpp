@@ -184,6 +184,21 @@ QString importSummary(const ImportProgress &progress)
     return text + QStringLiteral("\nArquivo lido como %1.").arg(encodingName(progress.encoding));
 }
 
+// The lookup and the two store blocks, each prepared once and run again for every row; each
+// block stays its own transaction.
+struct ProdutoAgregarImport::Statements
+{
+    explicit Statements(db::DatabaseConnection &connection)
+        : lookup(connection, kLookup)
+        , insert(connection, kInsertBlock)
+        , update(connection, kUpdateBlock)
+    {
+    }
+    db::SqlStatement lookup;
+    db::SqlStatement insert;
+    db::SqlStatement update;
+};
+
 ProdutoAgregarImport::ProdutoAgregarImport(db::DatabaseConnection &connection)
     : m_connection(connection)
 {
@@ -216,12 +231,11 @@ ImportProgress ProdutoAgregarImport::run(const QString &path,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
-    // The code lookup is one statement reused for every row; each store block is made anew.
-    db::SqlStatement lookup(m_connection, kLookup);
+    Statements statements(m_connection);
     progress.emptyFile = file.atEnd();
     file.readLine(); // the heading is never imported, a byte-order mark with it
     try {
-        readRows(file, lookup, progress, onRow);
+        readRows(file, statements, progress, onRow);
     } catch (const ConversionError &error) {
         throw ConversionError(error.text() + QLatin1Char(' ') + storedBefore(progress));
     } catch (const DatabaseError &error) {
@@ -234,7 +248,7 @@ ImportProgress ProdutoAgregarImport::run(const QString &path,
     return progress;
 }
 
-void ProdutoAgregarImport::readRows(QFile &file, db::SqlStatement &lookup, ImportProgress &progress,
+void ProdutoAgregarImport::readRows(QFile &file, Statements &statements, ImportProgress &progress,
     const std::function<void(const ImportProgress &)> &onRow)
 {
     int lineNumber = 1;
@@ -245,7 +259,7 @@ void ProdutoAgregarImport::readRows(QFile &file, db::SqlStatement &lookup, Impor
             progress.blankLine = lineNumber;
             break;
         }
-        store(convertImportFields(splitImportLine(line), lineNumber), lookup, progress);
+        store(convertImportFields(splitImportLine(line), lineNumber), statements, progress);
         ++progress.rowsRead;
         if (onRow)
             onRow(progress);
@@ -257,8 +271,9 @@ void ProdutoAgregarImport::readRows(QFile &file, db::SqlStatement &lookup, Impor
     }
 }
 
-void ProdutoAgregarImport::store(const AgregarFileRow &row, db::SqlStatement &lookup, ImportProgress &progress)
+void ProdutoAgregarImport::store(const AgregarFileRow &row, Statements &statements, ImportProgress &progress)
 {
+    db::SqlStatement &lookup = statements.lookup;
     if (row.codigo == 0) {
         ++progress.skipped;
         return;
@@ -266,7 +281,7 @@ void ProdutoAgregarImport::store(const AgregarFileRow &row, db::SqlStatement &lo
     lookup.bindDouble(QStringLiteral("CODIGO_AGREGAR"), row.codigo);
     lookup.open();
     const bool known = !lookup.eof();
-    db::SqlStatement block(m_connection, known ? kUpdateBlock : kInsertBlock);
+    db::SqlStatement &block = known ? statements.update : statements.insert;
     if (known)
         block.bindVariant(QStringLiteral("id_produto_agregar"), lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")));
     lookup.close();

@@ -72,9 +72,10 @@ public:
     ImportProgress run(const QString &path, const std::function<void(const ImportProgress &)> &onRow = {});
 
 private:
-    void readRows(QFile &file, db::SqlStatement &lookup, ImportProgress &progress,
+    struct Statements;
+    void readRows(QFile &file, Statements &statements, ImportProgress &progress,
         const std::function<void(const ImportProgress &)> &onRow);
-    void store(const AgregarFileRow &row, db::SqlStatement &lookup, ImportProgress &progress);
+    void store(const AgregarFileRow &row, Statements &statements, ImportProgress &progress);
 
     db::DatabaseConnection &m_connection;
 };

@@ -10,6 +10,8 @@
 #include <QTest>
 
 using namespace agregar;
+
+Q_DECLARE_METATYPE(agregar::db::RawValue::Kind)
 using agregar::testing::ErpFixture;
 
 // The module's statements run through the dialect adapter on a hand-made database; each expected
@@ -248,6 +250,91 @@ private slots:
         QCOMPARE(search.value(1), QVariant(2));
         search.next();
         QVERIFY(search.eof());
+    }
+
+    // Each SQLite storage class as the embedded route reads it: the value every caller sees, and
+    // the raw form the file layouts format from.
+    void embeddedValuesByStorageClass_data()
+    {
+        using Kind = db::RawValue::Kind;
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<Kind>("kind");
+        const QDateTime stamp(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC);
+        QTest::newRow("integer") << QVariant(qlonglong(-7)) << QVariant(-7) << Kind::Integer;
+        QTest::newRow("integer beyond 32 bits")
+            << QVariant(qlonglong(123456789012)) << QVariant(qlonglong(123456789012)) << Kind::Integer;
+        QTest::newRow("whole real") << QVariant(7.0) << QVariant(7.0) << Kind::Real;
+        QTest::newRow("fractional real") << QVariant(2.5) << QVariant(2.5) << Kind::Real;
+        QTest::newRow("digits as text") << QVariant(QStringLiteral("0500")) << QVariant(QStringLiteral("0500"))
+                                        << Kind::Text;
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("")) << Kind::Text;
+        QTest::newRow("accented text") << QVariant(QStringLiteral("AÇOUGUE SÃO JOÃO"))
+                                       << QVariant(QStringLiteral("AÇOUGUE SÃO JOÃO")) << Kind::Text;
+        QTest::newRow("text in the date form") << QVariant(QStringLiteral("2026-03-01 10:20:30")) << QVariant(stamp)
+                                               << Kind::Stamp;
+        QTest::newRow("bound date-time") << QVariant(QDateTime(stamp.date(), stamp.time())) << QVariant(stamp)
+                                         << Kind::Stamp;
+        QTest::newRow("impossible date stays text") << QVariant(QStringLiteral("2026-02-30 10:20:30"))
+                                                    << QVariant(QStringLiteral("2026-02-30 10:20:30")) << Kind::Text;
+        QTest::newRow("date without time stays text")
+            << QVariant(QStringLiteral("2026-03-01")) << QVariant(QStringLiteral("2026-03-01")) << Kind::Text;
+        QTest::newRow("null") << QVariant() << QVariant() << Kind::Null;
+        QTest::newRow("blob") << QVariant(QByteArray("\x00\xff", 2)) << QVariant(QByteArray("\x00\xff", 2))
+                              << Kind::Other;
+    }
+
+    void embeddedValuesByStorageClass()
+    {
+        QFETCH(QVariant, bound);
+        QFETCH(QVariant, expected);
+        QFETCH(db::RawValue::Kind, kind);
+        db::SqlStatement statement(library->DBXConnection, {QStringLiteral("SELECT :valor AS valor FROM DUAL")});
+        statement.bindVariant(QStringLiteral("valor"), bound);
+        statement.open();
+        const QVariant value = statement.value(QStringLiteral("VALOR"));
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+        const db::RawValue raw = statement.rawValue(statement.columnIndex(QStringLiteral("valor")));
+        QCOMPARE(raw.kind, kind);
+        if (kind == db::RawValue::Kind::Text)
+            QCOMPARE(QString::fromUtf8(raw.utf8), expected.toString());
+        if (kind == db::RawValue::Kind::Integer)
+            QCOMPARE(raw.integer, expected.toLongLong());
+        if (kind == db::RawValue::Kind::Real)
+            QCOMPARE(raw.real, expected.toDouble());
+        statement.next();
+        QVERIFY(statement.eof());
+        QCOMPARE(statement.rawValue(0).kind, db::RawValue::Kind::Other);
+    }
+
+    // A statement is prepared once and run again with new values; a connection closed under it
+    // takes its prepared statements with it, and the next run prepares them on the new connection.
+    void preparedStatementsAreRerunAndSurviveAReconnection()
+    {
+        db::SqlStatement statement(library->DBXConnection,
+                                   {QStringLiteral("SELECT DESCRICAO FROM vorta_ven.produto_agregar"),
+                                    QStringLiteral(" WHERE codigo_agregar = :codigo")});
+        QStringList found;
+        for (const double codigo : {305.0, -1.0, 305.0}) {
+            statement.bindDouble(QStringLiteral("codigo"), codigo);
+            statement.open();
+            found << (statement.eof() ? QStringLiteral("-") : statement.value(QStringLiteral("descricao")).toString());
+            if (codigo < 0)
+                library->DBXConnection.close();
+        }
+        const QString expected = fixture->scalar(QStringLiteral(
+            "SELECT DESCRICAO FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR = 305")).toString();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(found, (QStringList{expected, QStringLiteral("-"), expected}));
+        try {
+            statement.value(0);
+            statement.next();
+            statement.next();
+            statement.value(0);
+            QFAIL("a value was read past the last row");
+        } catch (const DatabaseError &) {
+        }
     }
 };
 

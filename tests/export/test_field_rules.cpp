@@ -1,5 +1,7 @@
+#include "db/SqlStatement.h"
 #include "export/FieldRules.h"
 #include "base/AgregarError.h"
+#include "base/Cp1252.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -23,6 +25,49 @@ QString zeros(int count)
 QString spaces(int count)
 {
     return QString(count, QLatin1Char(' '));
+}
+
+// The value as the embedded database would hold it; Other for the types it does not hold.
+db::RawValue rawOf(const QVariant &value, QByteArray &utf8)
+{
+    using Kind = db::RawValue::Kind;
+    db::RawValue raw;
+    if (!value.isValid() || value.isNull()) {
+        raw.kind = Kind::Null;
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+        raw.kind = Kind::Integer;
+        raw.integer = value.toLongLong();
+    } else if (value.typeId() == QMetaType::Double) {
+        raw.kind = Kind::Real;
+        raw.real = value.toDouble();
+    } else if (value.typeId() == QMetaType::QString) {
+        utf8 = value.toString().toUtf8();
+        raw.utf8 = utf8;
+        raw.kind = db::embeddedStamp(utf8) ? Kind::Stamp : Kind::Text;
+    }
+    return raw;
+}
+
+// Whether the byte path promises to take the value: whole numbers except in the date rule, reals
+// in the number rules, ASCII texts in the text rules, stored dates in the date rule.
+bool rawPathTakes(FieldRule rule, const db::RawValue &raw)
+{
+    using Kind = db::RawValue::Kind;
+    const bool numberRule = rule == FieldRule::Dec12_2 || rule == FieldRule::Dec3_2 || rule == FieldRule::Int6;
+    const bool dateRule = rule == FieldRule::Date;
+    const bool ascii = std::all_of(raw.utf8.begin(), raw.utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    switch (raw.kind) {
+    case Kind::Integer:
+        return !dateRule;
+    case Kind::Real:
+        return numberRule;
+    case Kind::Text:
+        return !numberRule && !dateRule && ascii;
+    case Kind::Stamp:
+        return dateRule;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -151,6 +196,18 @@ void TestFieldRules::formatsFieldInBothLocales()
 
     QCOMPARE(exporting::formatField(rule, width, value, FormatSettings::brazilian()), withComma);
     QCOMPARE(exporting::formatField(rule, width, value, FormatSettings::pointDecimal()), withPoint);
+
+    // The export writes most values from the database's own bytes: the same field, in Windows-1252.
+    QByteArray utf8;
+    const db::RawValue raw = rawOf(value, utf8);
+    const std::pair<FormatSettings, QString> locales[]
+        = { { FormatSettings::brazilian(), withComma }, { FormatSettings::pointDecimal(), withPoint } };
+    for (const auto &[settings, expected] : locales) {
+        QByteArray line("|");
+        const bool taken = exporting::appendRawField(line, rule, width, raw, settings);
+        QCOMPARE(taken, rawPathTakes(rule, raw));
+        QCOMPARE(line, taken ? QByteArray("|") + cp1252::encode(expected) : QByteArray("|"));
+    }
 }
 
 void TestFieldRules::rejectsValuesThatDoNotConvert_data()

@@ -44,14 +44,20 @@ public:
         if (m_onMove)
             m_onMove(m_current);
     }
-    QVariant value(const QString &column) const override
+    // The columns are those of the first row, as a query's are the same on every row.
+    int columnIndex(const QString &column) const override
     {
-        const QVariantMap row = m_rows.at(m_current).toMap();
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-                return it.value();
+        const QStringList columns = m_rows.isEmpty() ? QStringList() : m_rows.first().toMap().keys();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return i;
         }
         throw DatabaseError(QStringLiteral("Coluna desconhecida: ") + column);
+    }
+    QVariant value(int index) const override
+    {
+        const QVariantMap row = m_rows.at(m_current).toMap();
+        return std::next(row.cbegin(), index).value();
     }
 
 private:
