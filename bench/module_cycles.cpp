@@ -86,10 +86,10 @@ int main(int argc, char *argv[])
         const QString modulePath
             = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libagregarrs.so"));
         const QByteArray parameterBlock = ParameterBlock::build({
-            {QStringLiteral("SERVER NAME"), options.database},
-            {QStringLiteral("USER NAME"), environmentOr("AGREGAR_USER", QStringLiteral("demo"))},
-            {QStringLiteral("PASSWORD"), environmentOr("AGREGAR_PASSWORD", QStringLiteral("demo"))},
-            {QStringLiteral("DEFAULT COMPANY"), options.company},
+            { QStringLiteral("SERVER NAME"), options.database },
+            { QStringLiteral("USER NAME"), environmentOr("AGREGAR_USER", QStringLiteral("demo")) },
+            { QStringLiteral("PASSWORD"), environmentOr("AGREGAR_PASSWORD", QStringLiteral("demo")) },
+            { QStringLiteral("DEFAULT COMPANY"), options.company },
         });
         for (int cycle = 1; cycle <= options.cycles; ++cycle) {
             runCycle(modulePath, parameterBlock, options.company.toDouble());

@@ -41,8 +41,8 @@ QString literalFor(const QString &name, const QString &company, const QDate &fir
 }
 
 // Replaces each "?" outside quotes by the next literal.
-QString withLiterals(const agregar::db::SqliteStatement &statement, const QString &company, const QDate &first,
-    const QDate &last)
+QString withLiterals(const agregar::db::SqliteStatement &statement, const QString &company,
+    const QDate &first, const QDate &last)
 {
     QString text;
     qsizetype next = 0;
@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QList<StatementLines> statements = withProductList
-        ? QList<StatementLines>{ agregar::products::Q_Produtos }
+        ? QList<StatementLines> { agregar::products::Q_Produtos }
         : QList<StatementLines>(std::cbegin(kExportStatements), std::cend(kExportStatements));
     QTextStream out(stdout);
     for (const StatementLines lines : statements) {

@@ -28,16 +28,19 @@ int main(int argc, char *argv[])
     const QDate first = args.size() == 6 ? QDate::fromString(args.at(4), Qt::ISODate) : QDate();
     const QDate last = args.size() == 6 ? QDate::fromString(args.at(5), Qt::ISODate) : QDate();
     if (!first.isValid() || !last.isValid()) {
-        QTextStream(stderr) << "usage: AGREGAR_PASSWORD=P bench_product_load DB USER COMPANY FIRST_DAY LAST_DAY\n";
+        QTextStream(stderr)
+            << "usage: AGREGAR_PASSWORD=P bench_product_load DB USER COMPANY FIRST_DAY LAST_DAY\n";
         return 2;
     }
     try {
         TGlobal_Library library;
-        library.DBSyncXE(ParameterBlock::fromAnsi(ParameterBlock::build({
-            { QStringLiteral("SERVER NAME"), args.at(1) },
-            { QStringLiteral("USER NAME"), args.at(2) },
-            { QStringLiteral("PASSWORD"), qEnvironmentVariable("AGREGAR_PASSWORD") },
-        }).constData()));
+        library.DBSyncXE(ParameterBlock::fromAnsi(ParameterBlock::build(
+            {
+                { QStringLiteral("SERVER NAME"), args.at(1) },
+                { QStringLiteral("USER NAME"), args.at(2) },
+                { QStringLiteral("PASSWORD"), qEnvironmentVariable("AGREGAR_PASSWORD") },
+            })
+                                                      .constData()));
         products::ProdutoAgregarConfiguracao configuration(library.DBXConnection, FormatSettings::system());
         configuration.companies().reload(library.DBXConnection);
         if (!configuration.companies().locate(args.at(3).toInt())) {
@@ -50,7 +53,8 @@ int main(int argc, char *argv[])
         configuration.load(first, last);
         const std::clock_t processorEnd = std::clock();
         out << "product list: " << configuration.products().rowCount() << " products in " << timer.elapsed()
-            << " ms, processor " << qint64((processorEnd - processorStart) * 1000 / CLOCKS_PER_SEC) << " ms\n";
+            << " ms, processor " << qint64((processorEnd - processorStart) * 1000 / CLOCKS_PER_SEC)
+            << " ms\n";
     } catch (const AgregarError &error) {
         QTextStream(stderr) << error.text() << '\n';
         return 1;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 
 namespace agregar::fuzz {
 

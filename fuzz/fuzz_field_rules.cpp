@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
-#include "export/FieldRules.h"
 #include "base/AgregarError.h"
+#include "export/FieldRules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -91,10 +91,12 @@ void checkWidth(FieldRule rule, int width, const QString &text, const QString &f
         require(field == text, "as is keeps the column's text");
         break;
     case FieldRule::Dec12_2:
-        require(matches(field, QStringLiteral(R"(-?\d{12,}\.\d\d)")), "twelve integer digits, a point, two decimals");
+        require(matches(field, QStringLiteral(R"(-?\d{12,}\.\d\d)")),
+            "twelve integer digits, a point, two decimals");
         break;
     case FieldRule::Dec3_2:
-        require(matches(field, QStringLiteral(R"(-?\d{3,}\.\d\d)")), "three integer digits, a point, two decimals");
+        require(matches(field, QStringLiteral(R"(-?\d{3,}\.\d\d)")),
+            "three integer digits, a point, two decimals");
         break;
     case FieldRule::Int6:
         require(matches(field, QStringLiteral(R"(-?\d{6,})")), "a whole number of six digits at least");

@@ -17,8 +17,8 @@ constexpr size_t kMaxTextLength = 40;
 constexpr int kMaxKeys = 32;
 
 // The keys worth typing: everything the filter accepts or turns into the separator, and a few it refuses.
-constexpr char16_t kKeys[] = { u'0', u'1', u'5', u'9', u',', u'.', u'-', kBackspace, kCopy, kPaste, kCut, u'a',
-    u' ', u'\r', u'+', u'e' };
+constexpr char16_t kKeys[] = { u'0', u'1', u'5', u'9', u',', u'.', u'-', kBackspace, kCopy, kPaste, kCut,
+    u'a', u' ', u'\r', u'+', u'e' };
 
 bool isDigit(QChar ch)
 {
@@ -36,14 +36,16 @@ bool decimalPartWithin(const QString &text, int decimals, QChar separator)
 
 bool isValidState(const EditState &state)
 {
-    return state.caret >= 0 && state.selectionLength >= 0 && state.caret + state.selectionLength <= state.text.size();
+    return state.caret >= 0 && state.selectionLength >= 0
+        && state.caret + state.selectionLength <= state.text.size();
 }
 
 // Fixed notation: an optional "-", integer digits (grouped when a thousands separator is given),
 // and exactly `decimals` digits after the separator.
 void checkFixedNotation(const QString &text, int decimals, QChar separator, QChar thousands)
 {
-    if (text.contains(QLatin1Char('E')) || text.endsWith(QLatin1String("INF")) || text == QLatin1String("NAN"))
+    if (text.contains(QLatin1Char('E')) || text.endsWith(QLatin1String("INF"))
+        || text == QLatin1String("NAN"))
         return;
     const QString unsignedText = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
     const qsizetype position = unsignedText.indexOf(separator);

@@ -1,8 +1,8 @@
 #include "FuzzCheck.h"
+#include "base/AgregarError.h"
 #include "db/OracleDialect.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "base/AgregarError.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -40,7 +40,8 @@ void checkPrepares(const db::SqliteStatement &statement)
     if (prepared) {
         require(sqlite3_bind_parameter_count(prepared) == statement.parameterNames.size(),
             "one parameter name per placeholder");
-        require(*tail == '\0' || QByteArray(tail).trimmed().isEmpty(), "one statement per translated statement");
+        require(
+            *tail == '\0' || QByteArray(tail).trimmed().isEmpty(), "one statement per translated statement");
     }
     sqlite3_finalize(prepared);
 }
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const DatabaseError &) {
         return 0;
     }
-    require(!translation.statements.isEmpty() || translation.isBlock, "a plain statement gives one statement");
+    require(
+        !translation.statements.isEmpty() || translation.isBlock, "a plain statement gives one statement");
     for (const db::SqliteStatement &statement : translation.statements)
         checkPrepares(statement);
     return 0;

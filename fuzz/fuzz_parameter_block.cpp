@@ -28,7 +28,8 @@ void checkBlock(const ParameterBlock &block)
         bool earlierLineHasKey = false;
         for (qsizetype j = 0; j < i && !earlierLineHasKey; ++j) {
             const qsizetype earlierEq = lines.at(j).indexOf(QLatin1Char('='));
-            earlierLineHasKey = earlierEq >= 0 && lines.at(j).left(earlierEq).compare(key, Qt::CaseInsensitive) == 0;
+            earlierLineHasKey
+                = earlierEq >= 0 && lines.at(j).left(earlierEq).compare(key, Qt::CaseInsensitive) == 0;
         }
         if (!earlierLineHasKey)
             require(block.value(key) == lines.at(i).mid(eq + 1), "the first line with a key gives its value");

@@ -1,7 +1,7 @@
 #include "FuzzCheck.h"
-#include "db/OracleTokenizer.h"
 #include "base/AgregarError.h"
 #include "base/Trim.h"
+#include "db/OracleTokenizer.h"
 #include "search/SearchStatement.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int operations = input.ConsumeIntegralInRange(1, kMaxOperations);
     for (int i = 0; i < operations && input.remaining_bytes() > 0; ++i) {
         if (input.ConsumeBool()) {
-            const QString &operador = operators.at(input.ConsumeIntegralInRange<qsizetype>(0, operators.size() - 1));
+            const QString &operador
+                = operators.at(input.ConsumeIntegralInRange<qsizetype>(0, operators.size() - 1));
             const auto caseOption = CaseOption(input.ConsumeIntegralInRange(0, 2));
             const QString typed = fuzz::takeUtf8Text(input, kMaxTextLength);
             where = whereLine(QStringLiteral("CAMPO"), operador, typed, caseOption);

@@ -11,7 +11,8 @@ ModuleLibrary::ModuleLibrary(const QString &path)
     : m_library(path)
 {
     if (!m_library.load())
-        throw AgregarError(QStringLiteral("Não foi possível carregar o módulo: %1").arg(m_library.errorString()));
+        throw AgregarError(
+            QStringLiteral("Não foi possível carregar o módulo: %1").arg(m_library.errorString()));
     m_dbSyncXE = resolve<module_exports::DBSyncXEFunction>("DBSyncXE");
     m_setEmpresa = resolve<module_exports::SetEmpresaFunction>("SetEmpresa");
     m_exportWindow = resolve<module_exports::ExFApuracaoAgregarCarnesFunction>("Ex_F_ApuracaoAgregarCarnes");
@@ -25,8 +26,7 @@ ModuleLibrary::~ModuleLibrary()
     m_library.unload();
 }
 
-template<typename Function>
-Function ModuleLibrary::resolve(const char *name)
+template <typename Function> Function ModuleLibrary::resolve(const char *name)
 {
     const auto function = reinterpret_cast<Function>(m_library.resolve(name));
     if (!function) {

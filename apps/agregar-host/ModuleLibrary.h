@@ -29,8 +29,7 @@ public:
     std::optional<QStringList> AgregarEscolherEmpresas();
 
 private:
-    template<typename Function>
-    Function resolve(const char *name);
+    template <typename Function> Function resolve(const char *name);
     void raiseModuleError();
 
     QLibrary m_library;

@@ -29,24 +29,24 @@ struct HostOptions
 void addHostOptions(QCommandLineParser &parser)
 {
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("company"), QStringLiteral("Empresa padrão da sessão (DEFAULT COMPANY)."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("set-empresa"),
-                      QStringLiteral("Troca a empresa da sessão (SetEmpresa) antes de abrir a janela."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("modal"),
-                      QStringLiteral("Abre a janela modal, depois de comparar os relógios do servidor e deste "
-                                     "computador (padrão).")});
-    parser.addOption({QStringLiteral("non-modal"),
-                      QStringLiteral("Abre a janela não modal e espera até que ela seja fechada.")});
-    parser.addOption({QStringLiteral("pick-companies"),
-                      QStringLiteral("Em vez da janela de exportação, abre a pesquisa de seleção múltipla sobre as "
-                                     "empresas e mostra os códigos escolhidos.")});
-    parser.addOption({QStringLiteral("module"),
-                      QStringLiteral("Biblioteca do módulo (padrão: a biblioteca agregarrs da pasta %1 deste programa "
-                                     "ou, sem essa pasta, ao lado dele).")
-                          .arg(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR)),
-                      QStringLiteral("FILE")});
+    parser.addOption({ QStringLiteral("company"),
+        QStringLiteral("Empresa padrão da sessão (DEFAULT COMPANY)."), QStringLiteral("N") });
+    parser.addOption({ QStringLiteral("set-empresa"),
+        QStringLiteral("Troca a empresa da sessão (SetEmpresa) antes de abrir a janela."),
+        QStringLiteral("N") });
+    parser.addOption({ QStringLiteral("modal"),
+        QStringLiteral("Abre a janela modal, depois de comparar os relógios do servidor e deste "
+                       "computador (padrão).") });
+    parser.addOption({ QStringLiteral("non-modal"),
+        QStringLiteral("Abre a janela não modal e espera até que ela seja fechada.") });
+    parser.addOption({ QStringLiteral("pick-companies"),
+        QStringLiteral("Em vez da janela de exportação, abre a pesquisa de seleção múltipla sobre as "
+                       "empresas e mostra os códigos escolhidos.") });
+    parser.addOption({ QStringLiteral("module"),
+        QStringLiteral("Biblioteca do módulo (padrão: a biblioteca agregarrs da pasta %1 deste programa "
+                       "ou, sem essa pasta, ao lado dele).")
+            .arg(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR)),
+        QStringLiteral("FILE") });
 }
 
 HostOptions readOptions(const QCommandLineParser &parser)
@@ -60,8 +60,8 @@ HostOptions readOptions(const QCommandLineParser &parser)
     options.pickCompanies = parser.isSet(QStringLiteral("pick-companies"));
     // QLibrary adds the platform's prefix and suffix to a name without them.
     options.modulePath = parser.isSet(QStringLiteral("module"))
-                             ? parser.value(QStringLiteral("module"))
-                             : shippedFile(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR), QStringLiteral("agregarrs"));
+        ? parser.value(QStringLiteral("module"))
+        : shippedFile(QStringLiteral(AGREGAR_INSTALLED_MODULE_DIR), QStringLiteral("agregarrs"));
     if (parser.isSet(QStringLiteral("set-empresa"))) {
         bool ok = false;
         options.setEmpresa = parser.value(QStringLiteral("set-empresa")).toDouble(&ok);
@@ -69,10 +69,10 @@ HostOptions readOptions(const QCommandLineParser &parser)
             throw AgregarError(QStringLiteral("--set-empresa precisa de um número."));
     }
     options.parameterBlock = ParameterBlock::build({
-        {QStringLiteral("SERVER NAME"), parser.value(QStringLiteral("server"))},
-        {QStringLiteral("USER NAME"), parser.value(QStringLiteral("user"))},
-        {QStringLiteral("PASSWORD"), readPassword(parser)},
-        {QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("company"))},
+        { QStringLiteral("SERVER NAME"), parser.value(QStringLiteral("server")) },
+        { QStringLiteral("USER NAME"), parser.value(QStringLiteral("user")) },
+        { QStringLiteral("PASSWORD"), readPassword(parser) },
+        { QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("company")) },
     });
     return options;
 }
@@ -81,7 +81,8 @@ HostOptions readOptions(const QCommandLineParser &parser)
 void waitForWindowsToClose()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    if (std::any_of(windows.begin(), windows.end(), [](const QWidget *window) { return window->isVisible(); }))
+    if (std::any_of(
+            windows.begin(), windows.end(), [](const QWidget *window) { return window->isVisible(); }))
         QApplication::exec();
 }
 
@@ -92,7 +93,8 @@ void openExportWindow(host::ModuleLibrary &module, const HostOptions &options)
         module.SetEmpresa(*options.setEmpresa);
     if (options.pickCompanies) {
         const std::optional<QStringList> codes = module.AgregarEscolherEmpresas();
-        QTextStream(stdout) << (codes ? codes->join(QLatin1Char(' ')) : QStringLiteral("(nenhuma escolha)")) << Qt::endl;
+        QTextStream(stdout) << (codes ? codes->join(QLatin1Char(' ')) : QStringLiteral("(nenhuma escolha)"))
+                            << Qt::endl;
         return;
     }
     module.Ex_F_ApuracaoAgregarCarnes(options.modal);
@@ -145,10 +147,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("agregar-host"));
     const auto qtTranslations = installQtTranslations(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Abre a janela de exportação do AGREGAR-RS como o ERP a abre."));
+    parser.setApplicationDescription(
+        QStringLiteral("Abre a janela de exportação do AGREGAR-RS como o ERP a abre."));
     parser.addHelpOption();
     addHostOptions(parser);
-    if (const std::optional<int> done = parseCommand(parser, QCoreApplication::arguments(), QStringLiteral("agregar-host")))
+    if (const std::optional<int> done
+        = parseCommand(parser, QCoreApplication::arguments(), QStringLiteral("agregar-host")))
         return *done;
 
     HostOptions options;

@@ -8,9 +8,9 @@ namespace agregar::cli {
 int runCheck(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Verifica os arquivos do AGREGAR-RS de uma pasta antes do envio à Secretaria. "
-                       "Código de saída 0 sem erros, 1 com erros, 2 quando a pasta ou um arquivo não pode ser lido."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Verifica os arquivos do AGREGAR-RS de uma pasta antes do envio à Secretaria. "
+        "Código de saída 0 sem erros, 1 com erros, 2 quando a pasta ou um arquivo não pode ser lido."));
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("json"), QStringLiteral("Relatório em JSON, para outros programas.") });
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Pasta com os arquivos gerados."));

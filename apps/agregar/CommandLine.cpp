@@ -32,10 +32,12 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
     return text;
 }
 
-std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments, const QString &usage)
+std::optional<int> parseCommand(
+    QCommandLineParser &parser, const QStringList &arguments, const QString &usage)
 {
     if (!parser.parse(arguments)) {
-        err() << parser.errorText() << Qt::endl << "Use " << usage << " --help para ver as opções." << Qt::endl;
+        err() << parser.errorText() << Qt::endl
+              << "Use " << usage << " --help para ver as opções." << Qt::endl;
         return ExitUsage;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
@@ -47,15 +49,16 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
 
 void addConnectionOptions(QCommandLineParser &parser)
 {
-    parser.addOption({QStringLiteral("server"), QStringLiteral("Banco de dados: arquivo .db do ERP embutido."),
-                      QStringLiteral("SERVER")});
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("USER")});
-    parser.addOption({QStringLiteral("password-file"),
-                      QStringLiteral("Arquivo cuja primeira linha é a senha do usuário."), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("password"),
-                      QStringLiteral("Senha do usuário (desaconselhado: fica visível a outros processos; "
-                                     "prefira --password-file ou AGREGAR_PASSWORD)."),
-                      QStringLiteral("PASSWORD")});
+    parser.addOption({ QStringLiteral("server"),
+        QStringLiteral("Banco de dados: arquivo .db do ERP embutido."), QStringLiteral("SERVER") });
+    parser.addOption(
+        { QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("USER") });
+    parser.addOption({ QStringLiteral("password-file"),
+        QStringLiteral("Arquivo cuja primeira linha é a senha do usuário."), QStringLiteral("FILE") });
+    parser.addOption({ QStringLiteral("password"),
+        QStringLiteral("Senha do usuário (desaconselhado: fica visível a outros processos; "
+                       "prefira --password-file ou AGREGAR_PASSWORD)."),
+        QStringLiteral("PASSWORD") });
 }
 
 namespace {
@@ -75,7 +78,8 @@ QString readPassword(const QCommandLineParser &parser)
     if (parser.isSet(QStringLiteral("password-file"))) {
         QFile file(parser.value(QStringLiteral("password-file")));
         if (!file.open(QIODevice::ReadOnly))
-            throw AgregarError(QStringLiteral("Não foi possível ler o arquivo de senha: %1").arg(file.errorString()));
+            throw AgregarError(
+                QStringLiteral("Não foi possível ler o arquivo de senha: %1").arg(file.errorString()));
         QString line = QString::fromUtf8(file.readLine());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -91,7 +95,8 @@ QString readPassword(const QCommandLineParser &parser)
     }
     if (console::inputIsTerminal())
         return promptWithoutEcho(QStringLiteral("Senha: "));
-    throw AgregarError(QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
+    throw AgregarError(
+        QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
 }
 
 QDate parseDate(const QCommandLineParser &parser, const QString &option)

@@ -13,13 +13,13 @@ namespace agregar::cli {
 // Exit codes of the command-line tool.
 enum ExitCode {
     ExitOk = 0,
-    ExitError = 1,            // a database, file or conversion error
-    ExitUsage = 2,            // wrong options
-    ExitRejected = 3,         // an input check failed or the confirmation was declined
-    ExitRawMaterial = 4,      // a received raw material has no sales product
-    ExitWithoutAgregar = 5,   // products lack their AGREGAR link
-    ExitCheckFailed = 6,      // export --check: the files were written, the check found errors
-    ExitUnreadable = 2,       // check: the folder or one of its files cannot be read
+    ExitError = 1, // a database, file or conversion error
+    ExitUsage = 2, // wrong options
+    ExitRejected = 3, // an input check failed or the confirmation was declined
+    ExitRawMaterial = 4, // a received raw material has no sales product
+    ExitWithoutAgregar = 5, // products lack their AGREGAR link
+    ExitCheckFailed = 6, // export --check: the files were written, the check found errors
+    ExitUnreadable = 2, // check: the folder or one of its files cannot be read
 };
 
 // Options that are missing, unknown or malformed; the tool exits with ExitUsage.
@@ -34,7 +34,8 @@ QTextStream &err();
 
 // Parses a command's options; an exit code when the command ends here (wrong options on standard
 // error, --help and --help-all on standard output). usage names the command: "agregar export".
-std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments, const QString &usage);
+std::optional<int> parseCommand(
+    QCommandLineParser &parser, const QStringList &arguments, const QString &usage);
 // The parser's help with the usage line naming the command instead of the program's path.
 QString helpText(const QCommandLineParser &parser, const QString &usage);
 

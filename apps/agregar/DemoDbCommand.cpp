@@ -1,12 +1,12 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
-#include "erp/DemoDatabase.h"
 #include "base/AgregarError.h"
 #include "base/InterruptCleanup.h"
+#include "base/TemporaryFileName.h"
+#include "erp/DemoDatabase.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
-#include "base/TemporaryFileName.h"
 #include "host/U_Global_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 
@@ -30,8 +30,9 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
     TGlobal_Library library;
     library.setRolePassword(options.rolePassword);
     // The file being built has a temporary name, which does not tell that it is a SQLite file.
-    library.DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=%2\nPASSWORD=%3\n")
-                                                  .arg(options.path, options.user, options.password)));
+    library.DBSyncXE(
+        ParameterBlock::fromText(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=%2\nPASSWORD=%3\n")
+                                     .arg(options.path, options.user, options.password)));
     products::ProdutoAgregarImport(library.DBXConnection).run(stateFile);
     QSqlDatabase db = library.DBXConnection.database();
     erp::linkDemoProducts(db);
@@ -40,7 +41,8 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
 // The database file and the files SQLite keeps beside it while it is open.
 QStringList databaseFiles(const QString &path)
 {
-    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")};
+    return { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+        path + QStringLiteral("-journal") };
 }
 
 void removeDatabaseFiles(const QString &path)
@@ -56,7 +58,8 @@ void removeLeftovers(const QString &target)
 {
     const QFileInfo info(target);
     const QDir dir = info.absoluteDir();
-    for (const QString &name : dir.entryList({temporaryNameFilter(info.fileName())}, QDir::Files | QDir::Hidden))
+    for (const QString &name :
+        dir.entryList({ temporaryNameFilter(info.fileName()) }, QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));
 }
 
@@ -95,18 +98,19 @@ int runDemoDb(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral("Cria um banco de dados ERP de demonstração (SQLite)."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Arquivo .db a criar."));
-    parser.addOption({QStringLiteral("scale"), QStringLiteral("Tamanho dos dados (1 = pequeno)."), QStringLiteral("N"),
-                      QStringLiteral("1")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Semente dos dados gerados."), QStringLiteral("S"),
-                      QStringLiteral("1")});
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Usuário de demonstração (padrão: demo)."),
-                      QStringLiteral("USER"), QStringLiteral("demo")});
-    parser.addOption({QStringLiteral("demo-password"), QStringLiteral("Senha do usuário de demonstração (padrão: demo)."),
-                      QStringLiteral("PASSWORD"), QStringLiteral("demo")});
-    parser.addOption({QStringLiteral("agregar-file"),
-                      QStringLiteral("Arquivo da tabela AGREGAR a importar (padrão: o exemplo que acompanha o programa)."),
-                      QStringLiteral("FILE"), defaultStateFile()});
-    parser.addOption({QStringLiteral("replace"), QStringLiteral("Substitui o arquivo se ele já existir.")});
+    parser.addOption({ QStringLiteral("scale"), QStringLiteral("Tamanho dos dados (1 = pequeno)."),
+        QStringLiteral("N"), QStringLiteral("1") });
+    parser.addOption({ QStringLiteral("seed"), QStringLiteral("Semente dos dados gerados."),
+        QStringLiteral("S"), QStringLiteral("1") });
+    parser.addOption({ QStringLiteral("user"), QStringLiteral("Usuário de demonstração (padrão: demo)."),
+        QStringLiteral("USER"), QStringLiteral("demo") });
+    parser.addOption(
+        { QStringLiteral("demo-password"), QStringLiteral("Senha do usuário de demonstração (padrão: demo)."),
+            QStringLiteral("PASSWORD"), QStringLiteral("demo") });
+    parser.addOption({ QStringLiteral("agregar-file"),
+        QStringLiteral("Arquivo da tabela AGREGAR a importar (padrão: o exemplo que acompanha o programa)."),
+        QStringLiteral("FILE"), defaultStateFile() });
+    parser.addOption({ QStringLiteral("replace"), QStringLiteral("Substitui o arquivo se ele já existir.") });
     if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar demo-db")))
         return *done;
     bool scaleOk = false;

@@ -2,13 +2,13 @@
 #include "Commands.h"
 #include "Session.h"
 
+#include "base/AgregarError.h"
+#include "base/Console.h"
+#include "base/InterruptCleanup.h"
 #include "db/SqlStatement.h"
 #include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
-#include "base/AgregarError.h"
-#include "base/Console.h"
-#include "base/InterruptCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,10 +20,10 @@ namespace {
 using namespace agregar::exporting;
 
 const QMap<QString, int> kGroupNames = {
-    {QStringLiteral("empresas"), GroupEmpresas},
-    {QStringLiteral("produtos"), GroupProdutos},
-    {QStringLiteral("notas-produtor"), GroupNotasProdutor},
-    {QStringLiteral("notas-vendas"), GroupNotasVendas},
+    { QStringLiteral("empresas"), GroupEmpresas },
+    { QStringLiteral("produtos"), GroupProdutos },
+    { QStringLiteral("notas-produtor"), GroupNotasProdutor },
+    { QStringLiteral("notas-vendas"), GroupNotasVendas },
 };
 
 class ConsoleExportUi : public ExportUserInterface
@@ -62,9 +62,9 @@ public:
     }
 
     void setProgressCaption(const QString &caption) override { err() << caption << Qt::endl; }
-    void hideProgress() override {}
-    void focusField(ExportField) override {}
-    void openProductConfiguration(double, const QDate &, const QDate &) override {}
+    void hideProgress() override { }
+    void focusField(ExportField) override { }
+    void openProductConfiguration(double, const QDate &, const QDate &) override { }
     void fileWritten(const QString &path, int lines) override
     {
         err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
@@ -87,7 +87,7 @@ int parseGroups(const QString &text)
         const int group = kGroupNames.value(name.trimmed().toLower(), 0);
         if (!group)
             throw UsageError(QStringLiteral("Grupo de arquivos desconhecido: %1 (use %2).")
-                                   .arg(name, kGroupNames.keys().join(QLatin1Char(','))));
+                                 .arg(name, kGroupNames.keys().join(QLatin1Char(','))));
         groups |= group;
     }
     return groups;
@@ -137,24 +137,26 @@ int checkFolder(const QString &folder)
 int runExport(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Gera os arquivos do AGREGAR-RS de uma empresa e período."));
+    parser.setApplicationDescription(
+        QStringLiteral("Gera os arquivos do AGREGAR-RS de uma empresa e período."));
     parser.addHelpOption();
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("company"), QStringLiteral("Código da empresa."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("from"), QStringLiteral("Data inicial (dd/mm/aaaa ou aaaa-mm-dd)."),
-                      QStringLiteral("DATE")});
-    parser.addOption({QStringLiteral("to"), QStringLiteral("Data final (dd/mm/aaaa ou aaaa-mm-dd)."),
-                      QStringLiteral("DATE")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta onde os arquivos são gravados."),
-                      QStringLiteral("FOLDER")});
-    parser.addOption({QStringLiteral("files"),
-                      QStringLiteral("Grupos de arquivos, separados por vírgula: empresas, produtos, "
-                                     "notas-produtor, notas-vendas (padrão: todos)."),
-                      QStringLiteral("LIST")});
-    parser.addOption({QStringLiteral("yes"), QStringLiteral("Confirma a geração sem perguntar.")});
-    parser.addOption({QStringLiteral("check"),
-                      QStringLiteral("Verifica os arquivos gerados, como agregar check; "
-                                     "com erros na verificação, o código de saída é 6.")});
+    parser.addOption(
+        { QStringLiteral("company"), QStringLiteral("Código da empresa."), QStringLiteral("N") });
+    parser.addOption({ QStringLiteral("from"), QStringLiteral("Data inicial (dd/mm/aaaa ou aaaa-mm-dd)."),
+        QStringLiteral("DATE") });
+    parser.addOption({ QStringLiteral("to"), QStringLiteral("Data final (dd/mm/aaaa ou aaaa-mm-dd)."),
+        QStringLiteral("DATE") });
+    parser.addOption({ QStringLiteral("out"), QStringLiteral("Pasta onde os arquivos são gravados."),
+        QStringLiteral("FOLDER") });
+    parser.addOption({ QStringLiteral("files"),
+        QStringLiteral("Grupos de arquivos, separados por vírgula: empresas, produtos, "
+                       "notas-produtor, notas-vendas (padrão: todos)."),
+        QStringLiteral("LIST") });
+    parser.addOption({ QStringLiteral("yes"), QStringLiteral("Confirma a geração sem perguntar.") });
+    parser.addOption({ QStringLiteral("check"),
+        QStringLiteral("Verifica os arquivos gerados, como agregar check; "
+                       "com erros na verificação, o código de saída é 6.") });
     if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar export")))
         return *done;
     const double company = parseCompany(parser, QStringLiteral("company"));
@@ -165,7 +167,8 @@ int runExport(const QStringList &arguments)
     inputs.folder = parser.value(QStringLiteral("out"));
     if (inputs.folder.isEmpty())
         throw UsageError(QStringLiteral("Informe a pasta com --out PASTA."));
-    inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files"))) : AllGroups;
+    inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files")))
+                                                          : AllGroups;
 
     auto library = openSession(parser, parser.value(QStringLiteral("company")), Access::ReadOnly);
     if (const std::optional<int> rejected

@@ -9,7 +9,8 @@ namespace agregar::cli {
 int runImport(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Importa a tabela de produtos AGREGAR da Secretaria (arquivo CSV)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Importa a tabela de produtos AGREGAR da Secretaria (arquivo CSV)."));
     parser.addHelpOption();
     addConnectionOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -20,8 +21,8 @@ int runImport(const QStringList &arguments)
         throw UsageError(QStringLiteral("Informe um arquivo a importar."));
     const QString path = parser.positionalArguments().first();
     auto library = openSession(parser, QString());
-    err() << "Arquivo lido como " << products::encodingName(products::ProdutoAgregarImport::encodingOf(path)) << "."
-          << Qt::endl;
+    err() << "Arquivo lido como " << products::encodingName(products::ProdutoAgregarImport::encodingOf(path))
+          << "." << Qt::endl;
     products::ProdutoAgregarImport import(library->DBXConnection);
     const products::ImportProgress done = import.run(path, [](const products::ImportProgress &progress) {
         if (progress.rowsRead % 500 == 0)

@@ -19,7 +19,8 @@ int runLayoutReport(const QStringList &arguments)
         QStringLiteral("Empresa da sessão, cujo logotipo sai no relatório."), QStringLiteral("N") });
     parser.addOption(
         { QStringLiteral("pdf"), QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("FILE") });
-    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar layout-report")))
+    if (const std::optional<int> done
+        = parseCommand(parser, arguments, QStringLiteral("agregar layout-report")))
         return *done;
     const QString pdf = parser.value(QStringLiteral("pdf"));
     if (pdf.isEmpty())

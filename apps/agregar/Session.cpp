@@ -8,8 +8,8 @@
 
 namespace agregar::cli {
 
-std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, const QString &company,
-                                             Access access)
+std::unique_ptr<TGlobal_Library> openSession(
+    const QCommandLineParser &parser, const QString &company, Access access)
 {
     if (!parser.isSet(QStringLiteral("server")) || !parser.isSet(QStringLiteral("user")))
         throw UsageError(QStringLiteral("Informe --server e --user."));
@@ -17,8 +17,8 @@ std::unique_ptr<TGlobal_Library> openSession(const QCommandLineParser &parser, c
     auto library = std::make_unique<TGlobal_Library>();
     library->DBXConnection.setReadOnly(access == Access::ReadOnly);
     const QString block = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=%4\n")
-                              .arg(parser.value(QStringLiteral("server")), parser.value(QStringLiteral("user")),
-                                   password, company);
+                              .arg(parser.value(QStringLiteral("server")),
+                                  parser.value(QStringLiteral("user")), password, company);
     library->DBSyncXE(ParameterBlock::fromText(block));
     return library;
 }
@@ -38,7 +38,8 @@ bool companyIsListed(db::DatabaseConnection &connection, double company)
 
 } // namespace
 
-std::optional<int> rejectUnlistedCompany(db::DatabaseConnection &connection, double company, const QString &given)
+std::optional<int> rejectUnlistedCompany(
+    db::DatabaseConnection &connection, double company, const QString &given)
 {
     if (companyIsListed(connection, company))
         return std::nullopt;

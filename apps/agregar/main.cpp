@@ -18,13 +18,13 @@ namespace {
 void printUsage(QTextStream &stream)
 {
     stream << "uso: agregar COMANDO [opções]\n"
-             "  export    gera os arquivos do AGREGAR-RS de uma empresa e período\n"
-             "  import    importa a tabela de produtos AGREGAR da Secretaria\n"
-             "  demo-db   cria um banco de dados ERP de demonstração\n"
-             "  check     verifica os arquivos do AGREGAR-RS de uma pasta\n"
-             "  layout-report  grava em PDF o relatório do layout de importação de produtos\n"
-             "Use agregar COMANDO --help para as opções de cada comando.\n"
-          << Qt::flush;
+              "  export    gera os arquivos do AGREGAR-RS de uma empresa e período\n"
+              "  import    importa a tabela de produtos AGREGAR da Secretaria\n"
+              "  demo-db   cria um banco de dados ERP de demonstração\n"
+              "  check     verifica os arquivos do AGREGAR-RS de uma pasta\n"
+              "  layout-report  grava em PDF o relatório do layout de importação de produtos\n"
+              "Use agregar COMANDO --help para as opções de cada comando.\n"
+           << Qt::flush;
 }
 
 // Only the layout report draws text, which takes a GUI application; it needs no display.
@@ -48,14 +48,15 @@ int main(int argc, char *argv[])
     // The command-line parser's own texts ("Uso", "Opções") come from Qt's translations.
     const auto qtTranslations = agregar::installQtTranslations(QCoreApplication::applicationDirPath());
     const QMap<QString, std::function<int(const QStringList &)>> commands = {
-        {QStringLiteral("export"), runExport},
-        {QStringLiteral("import"), runImport},
-        {QStringLiteral("demo-db"), runDemoDb},
-        {QStringLiteral("check"), runCheck},
-        {QStringLiteral("layout-report"), runLayoutReport},
+        { QStringLiteral("export"), runExport },
+        { QStringLiteral("import"), runImport },
+        { QStringLiteral("demo-db"), runDemoDb },
+        { QStringLiteral("check"), runCheck },
+        { QStringLiteral("layout-report"), runLayoutReport },
     };
     QStringList arguments = QCoreApplication::arguments();
-    const QStringList helpOptions = { QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--help-all") };
+    const QStringList helpOptions
+        = { QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--help-all") };
     if (arguments.size() == 2 && helpOptions.contains(arguments.at(1))) {
         printUsage(out());
         return ExitOk;

@@ -8,7 +8,7 @@ namespace agregar {
 
 QString codeFileDirectory()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (!dladdr(reinterpret_cast<void *>(&codeFileDirectory), &info) || !info.dli_fname)
         return QString();
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();

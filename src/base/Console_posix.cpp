@@ -14,7 +14,7 @@ bool inputIsTerminal()
 
 QString readLineWithoutEcho()
 {
-    termios saved{};
+    termios saved {};
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
         termios silent = saved;

@@ -74,7 +74,8 @@ QString FormatSettings::plainNumber(double value) const
     // Infinities and NaN have no digits to count; they keep Qt's spelling.
     if (!std::isfinite(value))
         return QString::number(value);
-    QString text = QString::number(value, 'f', std::max(0, 14 - int(std::floor(std::log10(std::fabs(value))))));
+    QString text
+        = QString::number(value, 'f', std::max(0, 14 - int(std::floor(std::log10(std::fabs(value))))));
     // 'f' with the digits left for 15 significant ones; then drop trailing fraction zeros.
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))

@@ -20,7 +20,10 @@ struct FormatSettings
     static FormatSettings system() { return fromLocale(QLocale::system()); }
     // The two locales the tests pin: Brazilian Portuguese (comma) and a point locale.
     static FormatSettings brazilian() { return fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
-    static FormatSettings pointDecimal() { return fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    static FormatSettings pointDecimal()
+    {
+        return fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     // Text to number with the decimal separator of these settings; no group separators.
     // Returns false when the whole text is not a number.

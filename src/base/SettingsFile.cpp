@@ -46,7 +46,8 @@ QString SettingsFile::value(const QString &key)
     const QString explicitPath = qEnvironmentVariable("AGREGAR_CONFIG");
     if (!explicitPath.isEmpty() && !QFileInfo(explicitPath).isFile())
         throw AgregarError(
-            QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1").arg(explicitPath));
+            QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1")
+                .arg(explicitPath));
     for (const QString &path : searchPaths()) {
         if (!QFileInfo(path).isFile())
             continue;
@@ -54,7 +55,7 @@ QString SettingsFile::value(const QString &key)
         // An unquoted value with commas reads as a list; its text is what was written.
         const QVariant raw = settings.value(key);
         QString found = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                     : raw.toString();
+                                                               : raw.toString();
         if (!found.isEmpty())
             return found;
     }

@@ -23,8 +23,8 @@ public:
     // The choice whose name matches the text, letter case aside. Throws AgregarError naming the
     // key and the valid names otherwise.
     template <typename Choice>
-    static Choice choiceOf(const QString &key, const QString &text,
-                           const QList<std::pair<QLatin1String, Choice>> &choices)
+    static Choice choiceOf(
+        const QString &key, const QString &text, const QList<std::pair<QLatin1String, Choice>> &choices)
     {
         QStringList names;
         for (const auto &[name, choice] : choices) {
@@ -36,7 +36,8 @@ public:
     }
 
 private:
-    [[noreturn]] static void throwInvalidChoice(const QString &key, const QString &text, const QStringList &names);
+    [[noreturn]] static void throwInvalidChoice(
+        const QString &key, const QString &text, const QStringList &names);
 };
 
 } // namespace agregar

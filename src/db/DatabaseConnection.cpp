@@ -33,13 +33,15 @@ const QString kSqliteOdbcAttributes = QStringLiteral("BigInt=1;StepAPI=1;NoCreat
 QString missingDriverText(const QString &driver)
 {
     if (driver == kOracleDriver)
-        return QStringLiteral("O driver QOCI do Qt não está instalado. O Debian não o empacota: ele é compilado "
-                              "a partir das fontes do Qt (qtbase, src/plugins/sqldrivers/oci) com o Oracle Instant "
-                              "Client (pacotes Basic e SDK).");
+        return QStringLiteral(
+            "O driver QOCI do Qt não está instalado. O Debian não o empacota: ele é compilado "
+            "a partir das fontes do Qt (qtbase, src/plugins/sqldrivers/oci) com o Oracle Instant "
+            "Client (pacotes Basic e SDK).");
     if (driver == kOdbcDriver)
         return QStringLiteral("O driver QODBC do Qt não está instalado (pacote Debian libqt6sql6-odbc; o "
                               "gerenciador ODBC vem no pacote unixodbc).");
-    return QStringLiteral("O driver %1 do Qt não está instalado (pacote Debian libqt6sql6-sqlite).").arg(driver);
+    return QStringLiteral("O driver %1 do Qt não está instalado (pacote Debian libqt6sql6-sqlite).")
+        .arg(driver);
 }
 
 // SQLite would also take an empty or foreign file as a new database and write one into it.
@@ -47,8 +49,8 @@ void checkIsSqliteDatabase(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(
-            QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(path, file.errorString()));
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
+                                .arg(path, file.errorString()));
     if (file.read(16) != QByteArray("SQLite format 3", 16))
         throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
 }
@@ -61,8 +63,8 @@ QString errorText(const QSqlError &error)
 
 bool needsBraces(const QString &value)
 {
-    return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) || value.contains(QLatin1Char('}'))
-        || value != value.trimmed();
+    return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
+        || value.contains(QLatin1Char('}')) || value != value.trimmed();
 }
 
 QString trimmedAttributes(const QString &attributes)
@@ -117,8 +119,8 @@ QString odbcValue(const QString &value)
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
-QString odbcConnectionString(const DriverSettings &settings, const QString &server, const QString &user,
-                             const QString &password)
+QString odbcConnectionString(
+    const DriverSettings &settings, const QString &server, const QString &user, const QString &password)
 {
     QStringList attributes;
     if (settings.odbcDriver.isEmpty())
@@ -196,7 +198,7 @@ bool DatabaseConnection::isEmbedded() const
 {
     if (m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive))
         return true;
-    for (const char *suffix : {".db", ".sqlite", ".sqlite3"}) {
+    for (const char *suffix : { ".db", ".sqlite", ".sqlite3" }) {
         if (m_databaseName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
     }
@@ -205,8 +207,9 @@ bool DatabaseConnection::isEmbedded() const
 
 QString DatabaseConnection::embeddedPath() const
 {
-    return m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive) ? m_databaseName.mid(kSqlitePrefix.size())
-                                                                        : m_databaseName;
+    return m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive)
+        ? m_databaseName.mid(kSqlitePrefix.size())
+        : m_databaseName;
 }
 
 QSqlDatabase DatabaseConnection::database() const
@@ -255,21 +258,23 @@ void DatabaseConnection::open()
 {
     close();
     if (m_databaseName.isEmpty())
-        throw DatabaseError(QStringLiteral("Conexão sem banco de dados: os parâmetros de conexão não foram informados."));
-    const DriverSettings settings = m_driverSettings        ? *m_driverSettings
-                                    : m_driverSettingsSource ? m_driverSettingsSource()
-                                                             : DriverSettings();
+        throw DatabaseError(
+            QStringLiteral("Conexão sem banco de dados: os parâmetros de conexão não foram informados."));
+    const DriverSettings settings = m_driverSettings ? *m_driverSettings
+        : m_driverSettingsSource                     ? m_driverSettingsSource()
+                                                     : DriverSettings();
     const QString driver = chooseDriver(settings);
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         // Left to choose, the module could have used either Oracle driver: name both.
         if (settings.driver == DriverChoice::Auto && driver == kOracleDriver)
             failConnecting(QStringLiteral("QOCI/QODBC"),
-                           missingDriverText(kOracleDriver) + QLatin1Char(' ') + missingDriverText(kOdbcDriver));
+                missingDriverText(kOracleDriver) + QLatin1Char(' ') + missingDriverText(kOdbcDriver));
         failConnecting(driver, missingDriverText(driver));
     }
     QSqlDatabase::addDatabase(driver, m_connectionName);
     m_driverName = driver;
-    m_sqliteDialect = driver == kSqliteDriver || (driver == kOdbcDriver && settings.odbcTarget == OdbcTarget::Sqlite);
+    m_sqliteDialect
+        = driver == kSqliteDriver || (driver == kOdbcDriver && settings.odbcTarget == OdbcTarget::Sqlite);
     try {
         connectDriver(settings);
         m_open = true;
@@ -338,7 +343,8 @@ void DatabaseConnection::openOracle(QSqlDatabase &db)
 void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settings)
 {
     // User and password go inside the connection string, escaped: QODBC would append them raw.
-    db.setDatabaseName(qodbcDatabaseName(odbcConnectionString(settings, m_databaseName, m_userName, m_password)));
+    db.setDatabaseName(
+        qodbcDatabaseName(odbcConnectionString(settings, m_databaseName, m_userName, m_password)));
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
     // SQLite has no users of its own: the emulated server logs the user on, as on the embedded path.

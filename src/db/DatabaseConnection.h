@@ -13,10 +13,10 @@ class EmbeddedQuery;
 
 // Which Qt driver the connection uses ([database] driver in agregar.conf).
 enum class DriverChoice {
-    Auto,   // the embedded database for a SQLite server name, otherwise QOCI, otherwise QODBC
+    Auto, // the embedded database for a SQLite server name, otherwise QOCI, otherwise QODBC
     Sqlite, // QSQLITE: the server name is the embedded database's file
     Oracle, // QOCI: the server name is the Oracle connect identifier
-    Odbc,   // QODBC: the server name is a DSN, or the server attribute of a driver connection string
+    Odbc, // QODBC: the server name is a DSN, or the server attribute of a driver connection string
 };
 
 // The database behind an ODBC connection: Oracle gets the statements as written; SQLite (the
@@ -45,8 +45,8 @@ QString odbcValue(const QString &value);
 // The connection string for QODBC: DRIVER=...;<server attribute>=SERVER or DSN=SERVER, then the
 // further attributes, then UID and PWD last (a driver that reads attributes naively takes the
 // first occurrence, so nothing in a password can override what comes before it).
-QString odbcConnectionString(const DriverSettings &settings, const QString &server, const QString &user,
-                             const QString &password);
+QString odbcConnectionString(
+    const DriverSettings &settings, const QString &server, const QString &user, const QString &password);
 
 // How a SQLite connection becomes an ERP session: the emulated server routines are registered
 // (on the embedded path; the SQLite ODBC driver loads them as an extension) and the user is logged
@@ -87,7 +87,10 @@ public:
 
     void setAfterConnect(std::function<void(DatabaseConnection &)> step) { m_afterConnect = std::move(step); }
     // Asked for the driver settings at every open.
-    void setDriverSettingsSource(std::function<DriverSettings()> source) { m_driverSettingsSource = std::move(source); }
+    void setDriverSettingsSource(std::function<DriverSettings()> source)
+    {
+        m_driverSettingsSource = std::move(source);
+    }
     // Fixed driver settings for this connection, before any source.
     void setDriverSettings(const DriverSettings &settings);
     // The embedded database opened for reading only, for work that writes nothing: it then also

@@ -1,12 +1,11 @@
 #include "db/EmbeddedQuery.h"
 
+#include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
-#include "base/AgregarError.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
-
 
 namespace agregar::db {
 namespace {
@@ -27,12 +26,13 @@ int bindOne(sqlite3_stmt *statement, int position, const QVariant &value)
         return sqlite3_bind_double(statement, position, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob64(statement, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(
+            statement, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(
-            statement, position, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text64(statement, position, text.constData(), sqlite3_uint64(text.size()),
+            SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }

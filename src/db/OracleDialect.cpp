@@ -655,7 +655,8 @@ SqliteStatement setRoleAsQuery(const QString &oracleSql)
     const QString role = match.captured(1);
     const QString roleName = role.startsWith(QLatin1Char('"')) ? unquoted(role) : role.toUpper();
     const QString password = unquoted(match.captured(2));
-    return { QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)").arg(sqlStringLiteral(roleName), sqlStringLiteral(password)),
+    return { QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)")
+                 .arg(sqlStringLiteral(roleName), sqlStringLiteral(password)),
         {} };
 }
 

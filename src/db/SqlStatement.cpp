@@ -1,12 +1,12 @@
 #include "db/SqlStatement.h"
 
+#include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
 #include "db/EmbeddedQuery.h"
-#include "db/SqlLiteral.h"
-#include "db/StatementLog.h"
 #include "db/OracleDialect.h"
 #include "db/OracleTokenizer.h"
-#include "base/AgregarError.h"
+#include "db/SqlLiteral.h"
+#include "db/StatementLog.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -134,7 +134,8 @@ std::optional<QVariant> sqliteNumber(const QString &text)
 // ODBC's SQL_VARCHAR.
 constexpr int kOdbcVarchar = 12;
 
-QVariant textValue(const QString &text, const QSqlField &column, const QString &driverName, bool sqliteDialect)
+QVariant textValue(
+    const QString &text, const QSqlField &column, const QString &driverName, bool sqliteDialect)
 {
     if (!sqliteDialect)
         return text;
@@ -281,8 +282,8 @@ std::optional<QDateTime> embeddedStamp(QByteArrayView text)
     if (text.size() != kEmbeddedDateLength || text.at(4) != '-' || text.at(7) != '-' || text.at(10) != ' '
         || text.at(13) != ':' || text.at(16) != ':')
         return std::nullopt;
-    const int fields[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
-        digitsAt(text, 14, 2), digitsAt(text, 17, 2) };
+    const int fields[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2),
+        digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2) };
     if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
         return std::nullopt;
     const QDate date(fields[0], fields[1], fields[2]);
@@ -292,7 +293,8 @@ std::optional<QDateTime> embeddedStamp(QByteArrayView text)
     return wallClock(date, time);
 }
 
-QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect)
+QVariant sessionValue(
+    const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect)
 {
     if (raw.isNull())
         return QVariant();
@@ -424,7 +426,8 @@ const std::vector<std::unique_ptr<EmbeddedQuery>> &SqlStatement::embeddedQueries
     const QString sql = text();
     // A closed connection has finalized the statements; they are prepared again on the new one.
     const bool current = sql == m_preparedText && !m_prepared.empty()
-        && std::all_of(m_prepared.cbegin(), m_prepared.cend(), [](const auto &query) { return query->isPrepared(); });
+        && std::all_of(
+            m_prepared.cbegin(), m_prepared.cend(), [](const auto &query) { return query->isPrepared(); });
     if (current)
         return m_prepared;
     m_prepared.clear();
@@ -469,7 +472,7 @@ void SqlStatement::open()
         openEmbedded();
         return;
     }
-    SqliteStatement statement{text(), {}};
+    SqliteStatement statement { text(), {} };
     if (m_sqliteDialect) {
         const SqliteTranslation translation = translateOracleToSqlite(text());
         if (translation.isBlock || translation.statements.size() != 1)

@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlQuery>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -33,7 +33,8 @@ std::optional<QDateTime> embeddedStamp(QByteArrayView text);
 // number is whole when its column is (NUMBER(p) or NUMBER(p,0): QOCI reports the scale as the
 // field's precision, QODBC a decimal type with no scale); on SQLite, as stored, and a text in
 // the embedded date form is a date.
-QVariant sessionValue(const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect);
+QVariant sessionValue(
+    const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect);
 
 // A statement object made for one use on the session's connection: its text as lines (sent
 // joined by line breaks), parameters bound by name ignoring letter case, then open (a query whose

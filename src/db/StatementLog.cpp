@@ -19,7 +19,8 @@ bool isName(const OracleToken &token)
 QString dottedName(const std::vector<OracleToken> &tokens, size_t index)
 {
     QString name = tokens[index].text;
-    while (index + 2 < tokens.size() && tokens[index + 1].text == QLatin1String(".") && isName(tokens[index + 2])) {
+    while (index + 2 < tokens.size() && tokens[index + 1].text == QLatin1String(".")
+        && isName(tokens[index + 2])) {
         name += QLatin1Char('.') + tokens[index + 2].text;
         index += 2;
     }
@@ -30,9 +31,8 @@ QString dottedName(const std::vector<OracleToken> &tokens, size_t index)
 
 QString statementName(const QString &sql)
 {
-    static const QSet<QString> objectKeywords = {QStringLiteral("FROM"), QStringLiteral("INTO"),
-                                                 QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-                                                 QStringLiteral("TABLE")};
+    static const QSet<QString> objectKeywords = { QStringLiteral("FROM"), QStringLiteral("INTO"),
+        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("TABLE") };
     std::vector<OracleToken> tokens;
     try {
         tokens = tokenizeOracle(sql);
@@ -44,7 +44,8 @@ QString statementName(const QString &sql)
     QString verb = tokens.front().text;
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
         const bool objectFollows = isName(tokens[i + 1]) && !objectKeywords.contains(tokens[i + 1].text);
-        if (tokens[i].kind == OracleTokenKind::Word && objectKeywords.contains(tokens[i].text) && objectFollows)
+        if (tokens[i].kind == OracleTokenKind::Word && objectKeywords.contains(tokens[i].text)
+            && objectFollows)
             return verb + QLatin1Char(' ') + dottedName(tokens, i + 1);
     }
     return verb;

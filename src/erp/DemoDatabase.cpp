@@ -1,12 +1,12 @@
 #include "erp/DemoDatabase.h"
 
-#include "erp/ErpSchema.h"
-#include "base/Log.h"
 #include "base/AgregarError.h"
+#include "base/Log.h"
+#include "erp/ErpSchema.h"
 
-#include <QElapsedTimer>
 #include <QBuffer>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -300,7 +300,8 @@ private:
 int growLinearly(int scale, int atScaleOne, int atBenchmark)
 {
     return atScaleOne
-        + static_cast<int>(std::lround(double(atBenchmark - atScaleOne) * (scale - 1) / (kBenchmarkScale - 1)));
+        + static_cast<int>(
+            std::lround(double(atBenchmark - atScaleOne) * (scale - 1) / (kBenchmarkScale - 1)));
 }
 
 double roundCents(double value)

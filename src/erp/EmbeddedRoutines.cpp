@@ -1,7 +1,7 @@
 #include "erp/EmbeddedRoutines.h"
 
-#include "erp/ErpSchema.h"
 #include "base/AgregarError.h"
+#include "erp/ErpSchema.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -7,7 +7,7 @@ namespace agregar::erp {
 
 void registerEmbeddedSession()
 {
-    db::setSqliteSessionHooks({&installRoutines, &logon});
+    db::setSqliteSessionHooks({ &installRoutines, &logon });
 }
 
 } // namespace agregar::erp

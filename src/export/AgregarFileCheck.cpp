@@ -1,8 +1,8 @@
 #include "export/AgregarFileCheck.h"
 
-#include "export/FileLayouts.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
+#include "export/FileLayouts.h"
 
 #include <QDate>
 #include <QDir>
@@ -576,7 +576,8 @@ private:
 
     void grow()
     {
-        const QList<quint64> keys = std::exchange(m_keys, QList<quint64>(std::max<qsizetype>(1024, m_keys.size() * 2), 0));
+        const QList<quint64> keys
+            = std::exchange(m_keys, QList<quint64>(std::max<qsizetype>(1024, m_keys.size() * 2), 0));
         const QList<quint32> values = std::exchange(m_values, QList<quint32>(m_keys.size(), 0));
         for (qsizetype i = 0; i < keys.size(); ++i) {
             if (keys.at(i) != 0) {
@@ -701,8 +702,8 @@ struct FileRun
     const CheckLimits *limits;
     QHash<QString, qint64> shownPerRule;
 
-    void addIssue(const QString &rule, CheckSeverity severity, const ParsedLine *line, int field, int position,
-        int length, const QString &message)
+    void addIssue(const QString &rule, CheckSeverity severity, const ParsedLine *line, int field,
+        int position, int length, const QString &message)
     {
         if (shownPerRule[rule]++ >= limits->findingsPerRule) {
             omit(rule, severity);
@@ -731,7 +732,8 @@ struct FileRun
         addIssue(rule, severity, &line, -1, 0, 0, message);
     }
 
-    void addFieldIssue(const ParsedLine &line, int field, const Finding &finding, const QString &rule = QString())
+    void addFieldIssue(
+        const ParsedLine &line, int field, const Finding &finding, const QString &rule = QString())
     {
         const Slice slice = line.fields.at(field);
         addIssue(rule.isEmpty() ? QStringLiteral("campo %1").arg(shape->fields.at(field).column) : rule,
@@ -768,7 +770,9 @@ void checkControls(FileRun &file, const ParsedLine &line)
     const int position = int(first - line.text.cbegin());
     const auto count = std::count_if(line.text.cbegin(), line.text.cend(), isControl);
     file.addIssue(QStringLiteral("caracteres de controle"), CheckSeverity::Error, &line, -1, position + 1, 1,
-        QStringLiteral("caractere de controle (%1) na linha; %2 no total").arg(controlName(*first)).arg(count));
+        QStringLiteral("caractere de controle (%1) na linha; %2 no total")
+            .arg(controlName(*first))
+            .arg(count));
 }
 
 // Cuts the line into its fields, reporting a length the layout cannot explain.
@@ -796,14 +800,16 @@ QList<int> fieldWidths(FileRun &file, const ParsedLine &line)
     }
     if (ambiguous)
         file.addIssue(QStringLiteral("campos crescidos"), CheckSeverity::Warning, &line, -1, 0, 0,
-            lengths + QStringLiteral(": mais de um campo pode ter crescido; mostrado o primeiro arranjo válido"));
+            lengths
+                + QStringLiteral(": mais de um campo pode ter crescido; mostrado o primeiro arranjo válido"));
     return widths;
 }
 
 void checkLine(FileRun &file, ParsedLine &line)
 {
     if (line.text.isEmpty()) {
-        file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0, QStringLiteral("linha vazia"));
+        file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0,
+            QStringLiteral("linha vazia"));
         return;
     }
     checkControls(file, line);
@@ -838,13 +844,15 @@ struct ReadingNotes
             file.addLineIssue(QStringLiteral("fim da última linha"), CheckSeverity::Error, lineCount,
                 QStringLiteral("a última linha não termina com CR LF"));
         if (firstUtf8)
-            file.addIssue(QStringLiteral("UTF-8"), CheckSeverity::Error, &*firstUtf8, -1, firstUtf8Position, 1,
+            file.addIssue(QStringLiteral("UTF-8"), CheckSeverity::Error, &*firstUtf8, -1, firstUtf8Position,
+                1,
                 QStringLiteral(
                     "arquivo gravado em UTF-8 (%1 com acentos ou símbolos); o AGREGAR-RS espera Windows-1252")
                     .arg(counted(utf8Lines, "linha", "linhas")));
         else if (withBom)
             file.addLineIssue(QStringLiteral("BOM"), CheckSeverity::Error, 1,
-                QStringLiteral("o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
+                QStringLiteral(
+                    "o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
     }
 };
 
@@ -861,9 +869,9 @@ QString decodeLine(const RawLine &raw, qint64 number, ReadingNotes &notes)
         return cp1252::decode(raw.bytes);
     if (notes.utf8Lines++ == 0) {
         notes.firstUtf8 = ParsedLine { number, *utf8, {} };
-        notes.firstUtf8Position = 1
-            + int(std::find_if(utf8->cbegin(), utf8->cend(), [](QChar ch) { return ch.unicode() >= 0x80; })
-                - utf8->cbegin());
+        notes.firstUtf8Position = 1 + int(std::find_if(utf8->cbegin(), utf8->cend(), [](QChar ch) {
+            return ch.unicode() >= 0x80;
+        }) - utf8->cbegin());
     }
     return *utf8;
 }
@@ -927,7 +935,10 @@ public:
     void finish();
 
 private:
-    bool isFile(const FileShape &shape, const FileLayout &layout) const { return shape.fileName == layout.fileName; }
+    bool isFile(const FileShape &shape, const FileLayout &layout) const
+    {
+        return shape.fileName == layout.fileName;
+    }
     void startFile(FileRun &file);
     void crossCheckLine(FileRun &file, const ParsedLine &line);
     void checkReference(FileRun &file, const ParsedLine &line, const QString &column, KeyTable &known,
@@ -961,8 +972,8 @@ void FolderRun::startFile(FileRun &file)
         return;
     }
     const auto absent = [&file](const FileLayout &reference, const QString &what) {
-        file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral("%1 ausente: %2").arg(reference.fileName, what));
+        file.addFileIssue(
+            CheckSeverity::Warning, QStringLiteral("%1 ausente: %2").arg(reference.fileName, what));
     };
     if (!m_companiesChecked)
         absent(layoutEmpresas(), QStringLiteral("o campo cnpjcpf não foi conferido com ele"));
@@ -990,7 +1001,8 @@ void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QStri
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, input.errorString()));
+        throw FileError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, input.errorString()));
     FileRun file { &shape, &result, &m_limits, {} };
     startFile(file);
     m_months.append(std::pair(&result, QMap<int, MonthTally>()));
@@ -1036,7 +1048,8 @@ void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QStri
     notes.report(file, number);
     if (seenLines.overflowed())
         file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral("linhas repetidas procuradas só entre as primeiras %1 linhas diferentes (limite de memória)")
+            QStringLiteral(
+                "linhas repetidas procuradas só entre as primeiras %1 linhas diferentes (limite de memória)")
                 .arg(seenLines.capacity()));
     if (isFile(shape, layoutNotasEntFilho()) && m_entries) {
         reportHeadersWithoutItems(*m_entries, layoutNotasEntFilho());
@@ -1100,7 +1113,8 @@ void FolderRun::checkReference(FileRun &file, const ParsedLine &line, const QStr
         return;
     if (known.overflowed()) {
         file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral("o campo %1 foi conferido só com os primeiros %2 valores do %3 (limite de memória)")
+            QStringLiteral(
+                "o campo %1 foi conferido só com os primeiros %2 valores do %3 (limite de memória)")
                 .arg(column)
                 .arg(known.capacity())
                 .arg(reference.fileName));
@@ -1122,7 +1136,8 @@ void FolderRun::checkRsRegistration(FileRun &file, const ParsedLine &line)
     if (ownState >= 0) {
         rs = line.value(ownState) == QLatin1String("RS");
     } else if (m_companiesChecked) {
-        const quint32 *party = m_documents.find(digestOf(line.value(shape.indexOf(QStringLiteral("cnpjcpf")))));
+        const quint32 *party
+            = m_documents.find(digestOf(line.value(shape.indexOf(QStringLiteral("cnpjcpf")))));
         rs = party && (*party & kIsRs);
     }
     if (!rs)
@@ -1131,8 +1146,8 @@ void FolderRun::checkRsRegistration(FileRun &file, const ParsedLine &line)
         file.addFieldIssue(line, registration, *finding, QStringLiteral("inscrição estadual do RS"));
 }
 
-void FolderRun::checkItem(
-    FileRun &file, const ParsedLine &line, Headers &headers, const FileLayout &headerLayout, CheckSeverity severity)
+void FolderRun::checkItem(FileRun &file, const ParsedLine &line, Headers &headers,
+    const FileLayout &headerLayout, CheckSeverity severity)
 {
     headers.itemsChecked = true;
     const KeyFields key = keyFieldsOf(*file.shape);
@@ -1165,7 +1180,8 @@ void FolderRun::checkItem(
     }
     file.addFieldIssue(line, key.number,
         { severity,
-            QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF").arg(headerLayout.fileName) },
+            QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF")
+                .arg(headerLayout.fileName) },
         QStringLiteral("itens sem nota"));
 }
 
@@ -1182,7 +1198,8 @@ void FolderRun::reportHeadersWithoutItems(Headers &headers, const FileLayout &it
     FileRun file { headers.shape, headers.result, &m_limits, {} };
     for (const quint32 line : lines)
         file.addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error, line,
-            QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)").arg(itemLayout.fileName));
+            QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)")
+                .arg(itemLayout.fileName));
     headers.itemsChecked = true;
 }
 
@@ -1241,8 +1258,8 @@ void FolderRun::reportMixedPeriods()
         }
         FileRun file { shape, result, &m_limits, {} };
         const bool wholeFile = !months.contains(month);
-        file.addLineIssue(QStringLiteral("período"), wholeFile ? CheckSeverity::Error : CheckSeverity::Warning,
-            firstLine,
+        file.addLineIssue(QStringLiteral("período"),
+            wholeFile ? CheckSeverity::Error : CheckSeverity::Warning, firstLine,
             QStringLiteral("conjunto misturado: %1 com data de emissão fora de %2, o mês das demais notas%3")
                 .arg(counted(outside, "linha", "linhas"), monthName(month),
                     wholeFile ? QStringLiteral("; o arquivo é de outro período") : QString()));
@@ -1318,7 +1335,8 @@ QString escaped(const QString &text)
     result.reserve(text.size());
     for (const QChar ch : text) {
         if (isControl(ch))
-            result += QStringLiteral("\\x") + QString::number(ch.unicode(), 16).rightJustified(2, u'0').toUpper();
+            result += QStringLiteral("\\x")
+                + QString::number(ch.unicode(), 16).rightJustified(2, u'0').toUpper();
         else
             result += ch;
     }
@@ -1449,7 +1467,8 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 
 QString checkReportText(const FolderCheck &check)
 {
-    QString text = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(escaped(check.folder));
+    QString text
+        = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(escaped(check.folder));
     for (const FileCheck &file : check.files) {
         text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
         for (const CheckIssue &issue : file.issues)
@@ -1474,7 +1493,8 @@ QJsonDocument checkReportJson(const FolderCheck &check)
             omitted.append(QJsonObject {
                 { QStringLiteral("rule"), each.rule },
                 { QStringLiteral("severity"),
-                    each.severity == CheckSeverity::Error ? QStringLiteral("error") : QStringLiteral("warning") },
+                    each.severity == CheckSeverity::Error ? QStringLiteral("error")
+                                                          : QStringLiteral("warning") },
                 { QStringLiteral("count"), each.count },
             });
         files.append(QJsonObject {

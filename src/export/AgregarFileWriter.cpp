@@ -152,8 +152,8 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
         lines = writeLines(file, target, layout, rows, settings);
     }
     m_written << layout.fileName;
-    qCInfo(log::exporting).noquote() << layout.fileName << "gravado:" << lines << "linhas em" << timer.elapsed()
-                                     << "ms";
+    qCInfo(log::exporting).noquote() << layout.fileName << "gravado:" << lines << "linhas em"
+                                     << timer.elapsed() << "ms";
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "export/ApuracaoAgregarCarnes.h"
 
+#include "base/OleDate.h"
 #include "db/SqlStatement.h"
 #include "export/AgregarFileWriter.h"
 #include "export/ExportStatements.h"
 #include "export/FileLayouts.h"
-#include "base/OleDate.h"
 #include "host/U_VORTA7.h"
 
 #include <optional>
@@ -22,12 +22,12 @@ struct ExportFile
 };
 
 const ExportFile kFiles[] = {
-    {GroupEmpresas, Q_ExpEmpresas, layoutEmpresas},
-    {GroupProdutos, Q_ExpProdutos, layoutProdutos},
-    {GroupNotasProdutor, Q_ExpNotasEnt, layoutNotasEnt},
-    {GroupNotasProdutor, Q_ExpNotasEntFilho, layoutNotasEntFilho},
-    {GroupNotasVendas, Q_ExpNotasSai, layoutNotasSai},
-    {GroupNotasVendas, Q_ExpNotasSaiFilho, layoutNotasSaiFilho},
+    { GroupEmpresas, Q_ExpEmpresas, layoutEmpresas },
+    { GroupProdutos, Q_ExpProdutos, layoutProdutos },
+    { GroupNotasProdutor, Q_ExpNotasEnt, layoutNotasEnt },
+    { GroupNotasProdutor, Q_ExpNotasEntFilho, layoutNotasEntFilho },
+    { GroupNotasVendas, Q_ExpNotasSai, layoutNotasSai },
+    { GroupNotasVendas, Q_ExpNotasSaiFilho, layoutNotasSaiFilho },
 };
 
 // Hides the progress notice however the run ends.
@@ -81,15 +81,15 @@ void openBound(db::SqlStatement &statement, const ExportInputs &inputs)
 
 QString rawMaterialMessage(const db::SqlStatement &query)
 {
-    return QStringLiteral("Material ") + query.value(QStringLiteral("codigo_produto")).toString() +
-           QStringLiteral(" - ") + query.value(QStringLiteral("descricao_produto")).toString() +
-           QStringLiteral(" não habilitado para\u00A0faturamento!\"");
+    return QStringLiteral("Material ") + query.value(QStringLiteral("codigo_produto")).toString()
+        + QStringLiteral(" - ") + query.value(QStringLiteral("descricao_produto")).toString()
+        + QStringLiteral(" não habilitado para\u00A0faturamento!\"");
 }
 
 } // namespace
 
-ApuracaoAgregarCarnes::ApuracaoAgregarCarnes(db::DatabaseConnection &connection, FormatSettings settings,
-                                             ExportUserInterface &ui)
+ApuracaoAgregarCarnes::ApuracaoAgregarCarnes(
+    db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui)
     : m_connection(connection)
     , m_settings(std::move(settings))
     , m_ui(ui)
@@ -128,8 +128,9 @@ bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
     if (inputs.start > inputs.end)
         return reject(QStringLiteral("Data inicial maior que a data final!"), ExportField::DataInicial);
     if (inputs.folder.isEmpty())
-        return reject(QStringLiteral("Diretório onde deve ser salvo o arquivo de exportação deve ser informado"),
-                      ExportField::Salvar);
+        return reject(
+            QStringLiteral("Diretório onde deve ser salvo o arquivo de exportação deve ser informado"),
+            ExportField::Salvar);
     if ((inputs.groups & AllGroups) == 0)
         return reject(QStringLiteral("Marque pelo menos um grupo de arquivos para gerar!"), std::nullopt);
     // An empty company list leaves nothing to export for.
@@ -151,7 +152,8 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
     ExportOutcome outcome;
     {
         ProgressGuard progress(m_ui);
-        m_ui.setProgressCaption(QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período..."));
+        m_ui.setProgressCaption(
+            QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período..."));
         outcome = validateAndWrite(inputs);
     }
     if (outcome == ExportOutcome::RawMaterialWithoutProduct)
@@ -176,9 +178,9 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
         db::SqlStatement withoutAgregar(m_connection, Q_ValidaProdutosAgregar());
         openBound(withoutAgregar, inputs);
         for (; !withoutAgregar.eof(); withoutAgregar.next()) {
-            m_withoutAgregar.append({withoutAgregar.value(QStringLiteral("sequencial_produto")),
-                                     withoutAgregar.value(QStringLiteral("codigo_produto")).toString(),
-                                     withoutAgregar.value(QStringLiteral("descricao_produto")).toString()});
+            m_withoutAgregar.append({ withoutAgregar.value(QStringLiteral("sequencial_produto")),
+                withoutAgregar.value(QStringLiteral("codigo_produto")).toString(),
+                withoutAgregar.value(QStringLiteral("descricao_produto")).toString() });
         }
     }
     if (!m_withoutAgregar.isEmpty()) {
@@ -201,7 +203,8 @@ void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs
     if (m_withoutAgregar.isEmpty())
         return;
     for (const ProductWithoutAgregar &product : m_withoutAgregar)
-        vorta7::InsereClausulaIn(m_connection, kProductKeyList, QVariant(product.sequencialProduto.toDouble()));
+        vorta7::InsereClausulaIn(
+            m_connection, kProductKeyList, QVariant(product.sequencialProduto.toDouble()));
     m_ui.openProductConfiguration(inputs.companyCode.toDouble(), inputs.start, inputs.end);
 }
 
@@ -234,8 +237,9 @@ QStringList ApuracaoAgregarCarnes::folderNotes() const
 {
     QStringList notes;
     if (!m_writtenInPlace.isEmpty()) {
-        notes << QStringLiteral("A pasta não permite criar arquivos novos: %1 foi gravado diretamente sobre o "
-                                "arquivo anterior, um arquivo de cada vez.")
+        notes << QStringLiteral(
+            "A pasta não permite criar arquivos novos: %1 foi gravado diretamente sobre o "
+            "arquivo anterior, um arquivo de cada vez.")
                      .arg(m_writtenInPlace.join(QStringLiteral(", ")));
     }
     for (const QString &name : m_staleFiles) {
@@ -250,7 +254,7 @@ ExportOutcome ApuracaoAgregarCarnes::finish()
 {
     if (m_counter < 0) {
         m_ui.showMessage(MessageKind::Information,
-                         QStringLiteral("Para gerar os arquivos, acione novamente o botão \"Exportar\"!"));
+            QStringLiteral("Para gerar os arquivos, acione novamente o botão \"Exportar\"!"));
         return ExportOutcome::ConfigurationOpened;
     }
     if (m_counter == 0) {

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace agregar::db { class DatabaseConnection; }
+namespace agregar::db {
+class DatabaseConnection;
+}
 
 namespace agregar::exporting {
 
@@ -54,7 +56,7 @@ public:
     virtual void showClosingMessage(const QString &text, const QStringList &notes)
     {
         showMessage(MessageKind::Information,
-                    notes.isEmpty() ? text : text + QStringLiteral("\n\n") + notes.join(QLatin1Char('\n')));
+            notes.isEmpty() ? text : text + QStringLiteral("\n\n") + notes.join(QLatin1Char('\n')));
     }
 };
 
@@ -70,20 +72,20 @@ enum ExportGroup : int {
 struct ExportInputs
 {
     QVariant companyCode; // CODIGO_EMPRESA of the chosen company; invalid when none is chosen
-    QDate start;          // invalid when the field is empty
+    QDate start; // invalid when the field is empty
     QDate end;
     QString folder;
     int groups = AllGroups;
 };
 
 enum class ExportOutcome {
-    InputRejected,             // a check message was shown
-    Cancelled,                 // No at the confirmation
+    InputRejected, // a check message was shown
+    Cancelled, // No at the confirmation
     RawMaterialWithoutProduct, // the raw-material message was shown
-    ConfigurationOpened,       // products lacked a link; the user configured them
-    ProductsWithoutAgregar,    // products lacked a link; the user declined
-    NoFiles,                   // "Nenhum arquivo foi gerado!"
-    FilesWritten,              // "Arquivos gerados com sucesso!"
+    ConfigurationOpened, // products lacked a link; the user configured them
+    ProductsWithoutAgregar, // products lacked a link; the user declined
+    NoFiles, // "Nenhum arquivo foi gerado!"
+    FilesWritten, // "Arquivos gerados com sucesso!"
 };
 
 // The export run of the export window. Database and file errors propagate (the run has stopped,
@@ -91,7 +93,8 @@ enum class ExportOutcome {
 class ApuracaoAgregarCarnes
 {
 public:
-    ApuracaoAgregarCarnes(db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui);
+    ApuracaoAgregarCarnes(
+        db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui);
 
     ExportOutcome btnExportarClick(const ExportInputs &inputs);
 

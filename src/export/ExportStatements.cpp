@@ -185,7 +185,8 @@ const QStringList &Q_ExpNotasEntFilho()
 {
     static const QStringList lines = {
         QStringLiteral("-- NOTASENT1.TXT (FILHO)"),
-        QStringLiteral("select row_number() over(partition by t.nrnf order by t.id_item_especie_nota asc)  numero_item_NF, "),
+        QStringLiteral("select row_number() over(partition by t.nrnf order by t.id_item_especie_nota asc)  "
+                       "numero_item_NF, "),
         QStringLiteral("       t.*"),
         QStringLiteral("from ("),
         QStringLiteral("-- Matéria-prima"),
@@ -238,7 +239,8 @@ const QStringList &Q_ExpNotasSai()
         QStringLiteral("select nf.numero_nota_fiscal nrnf,"),
         QStringLiteral("       nf.data_faturamento data_emissao,"),
         QStringLiteral("       c.cgc cnpjcpf,"),
-        QStringLiteral("       decode(nf.operacao_categoria,'D',nf.valor_total_devolvido, nf.valor_total_contabil) valor_total,"),
+        QStringLiteral("       decode(nf.operacao_categoria,'D',nf.valor_total_devolvido, "
+                       "nf.valor_total_contabil) valor_total,"),
         QStringLiteral("       sum(nf.valor_icms) valor_icms,"),
         QStringLiteral("       sum(nf.icms_st) icms_st,"),
         QStringLiteral("       decode(nf.operacao_categoria,'D','E','S') operacao_categoria,"),
@@ -274,7 +276,8 @@ const QStringList &Q_ExpNotasSaiFilho()
     static const QStringList lines = {
         QStringLiteral("-- NOTASSAI1.TXT (FILHO)"),
         QStringLiteral("select "),
-        QStringLiteral("       row_number() over(partition by t.nrnf order by t.id_item_nota asc)  numero_item_NF, "),
+        QStringLiteral(
+            "       row_number() over(partition by t.nrnf order by t.id_item_nota asc)  numero_item_NF, "),
         QStringLiteral("       t.*"),
         QStringLiteral("from ("),
         QStringLiteral("-- vendas"),
@@ -284,8 +287,10 @@ const QStringList &Q_ExpNotasSaiFilho()
         QStringLiteral("       nf.data_faturamento data_emissao,"),
         QStringLiteral("       c.cgc cnpjcpf,"),
         QStringLiteral("       pr.codigo_produto,"),
-        QStringLiteral("       decode(nf.operacao_categoria,'D', nf.quantidade_devolvida, nf.quantidade_unitaria) quantidade,"),
-        QStringLiteral("       decode(nf.operacao_categoria,'D', nf.peso_devolvido, nf.quantidade_peso) peso,"),
+        QStringLiteral("       decode(nf.operacao_categoria,'D', nf.quantidade_devolvida, "
+                       "nf.quantidade_unitaria) quantidade,"),
+        QStringLiteral(
+            "       decode(nf.operacao_categoria,'D', nf.peso_devolvido, nf.quantidade_peso) peso,"),
         QStringLiteral("       nf.valor_unitario_item valor_unitario,"),
         QStringLiteral("       decode(nf.operacao_categoria,'D','E','S') operacao_categoria,"),
         QStringLiteral("       c.inscricao_estadual,"),
@@ -387,7 +392,8 @@ const QStringList &Q_ValidaProdutosAgregar()
         QStringLiteral("   and ne.data_emissao between :data_ini and :data_fim"),
         QStringLiteral("   and pr.id_produto_agregar is null   "),
         QStringLiteral(") T"),
-        QStringLiteral("GROUP BY codigo_produto, descricao_produto, codigo_agregar, sequencial_produto                                                          "),
+        QStringLiteral("GROUP BY codigo_produto, descricao_produto, codigo_agregar, sequencial_produto       "
+                       "                                                   "),
     };
     return lines;
 }

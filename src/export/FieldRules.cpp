@@ -89,7 +89,8 @@ void appendRoundedNumber(QByteArray &out, double value, int integerDigits, int d
     // Every row of the sales files passes here several times: the digits stay in local buffers.
     std::array<char, 512> text;
     const char *end
-        = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed).ptr;
+        = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed)
+              .ptr;
     // One spare place on the left for a carry that adds a digit.
     std::array<char, 513> digits;
     char *const allDigits = digits.data() + 1;
@@ -313,8 +314,8 @@ QString formatField(FieldRule rule, int width, const QVariant &value, const Form
     return QString();
 }
 
-bool appendRawField(QByteArray &line, FieldRule rule, int width, const db::RawValue &value,
-    const FormatSettings &settings)
+bool appendRawField(
+    QByteArray &line, FieldRule rule, int width, const db::RawValue &value, const FormatSettings &settings)
 {
     using Kind = db::RawValue::Kind;
     if (rule == FieldRule::Date) {

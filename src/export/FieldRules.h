@@ -39,7 +39,7 @@ QString formatField(FieldRule rule, int width, const QVariant &value, const Form
 // formatField gives for the value the row reads. Covers the common cases (whole numbers, reals in
 // the number rules, ASCII texts, stored dates in the date rule); false, with nothing appended, for
 // the rest, which go through formatField.
-bool appendRawField(QByteArray &line, FieldRule rule, int width, const db::RawValue &value,
-    const FormatSettings &settings);
+bool appendRawField(
+    QByteArray &line, FieldRule rule, int width, const db::RawValue &value, const FormatSettings &settings);
 
 } // namespace agregar::exporting

@@ -121,11 +121,12 @@ const FileLayout &layoutNotasSaiFilho()
 
 QStringList agregarFileNames()
 {
-    return {layoutEmpresas().fileName, layoutProdutos().fileName, layoutNotasEnt().fileName,
-            layoutNotasEntFilho().fileName, layoutNotasSai().fileName, layoutNotasSaiFilho().fileName};
+    return { layoutEmpresas().fileName, layoutProdutos().fileName, layoutNotasEnt().fileName,
+        layoutNotasEntFilho().fileName, layoutNotasSai().fileName, layoutNotasSaiFilho().fileName };
 }
 
-LineFormatter::LineFormatter(const FileLayout &layout, const db::RowSource &rows, const FormatSettings &settings)
+LineFormatter::LineFormatter(
+    const FileLayout &layout, const db::RowSource &rows, const FormatSettings &settings)
     : m_layout(layout)
     , m_rows(rows)
     , m_settings(settings)

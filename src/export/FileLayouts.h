@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/FormatSettings.h"
 #include "db/RowSource.h"
 #include "export/FieldRules.h"
-#include "base/FormatSettings.h"
 
 #include <QList>
 #include <QString>

@@ -30,8 +30,8 @@ bool ModuleConfig::moduleShowsHostCallErrors()
     const QString configured = SettingsFile::value(QStringLiteral("host/error_display"));
     if (!configured.isEmpty())
         display = SettingsFile::choiceOf<ErrorDisplay>(QStringLiteral("error_display"), configured,
-                                         {{QLatin1String("box"), ErrorDisplay::Box},
-                                          {QLatin1String("last_error"), ErrorDisplay::LastError}});
+            { { QLatin1String("box"), ErrorDisplay::Box },
+                { QLatin1String("last_error"), ErrorDisplay::LastError } });
     return display == ErrorDisplay::Box;
 }
 
@@ -41,10 +41,10 @@ db::DriverSettings ModuleConfig::driverSettings()
     const QString driver = SettingsFile::value(QStringLiteral("database/driver"));
     if (!driver.isEmpty())
         settings.driver = SettingsFile::choiceOf<db::DriverChoice>(QStringLiteral("driver"), driver,
-                                                     {{QLatin1String("auto"), db::DriverChoice::Auto},
-                                                      {QLatin1String("sqlite"), db::DriverChoice::Sqlite},
-                                                      {QLatin1String("oracle"), db::DriverChoice::Oracle},
-                                                      {QLatin1String("odbc"), db::DriverChoice::Odbc}});
+            { { QLatin1String("auto"), db::DriverChoice::Auto },
+                { QLatin1String("sqlite"), db::DriverChoice::Sqlite },
+                { QLatin1String("oracle"), db::DriverChoice::Oracle },
+                { QLatin1String("odbc"), db::DriverChoice::Odbc } });
     settings.odbcDriver = SettingsFile::value(QStringLiteral("database/odbc_driver"));
     const QString serverAttribute = SettingsFile::value(QStringLiteral("database/odbc_server_attribute"));
     if (!serverAttribute.isEmpty())
@@ -53,8 +53,8 @@ db::DriverSettings ModuleConfig::driverSettings()
     const QString target = SettingsFile::value(QStringLiteral("database/odbc_target"));
     if (!target.isEmpty())
         settings.odbcTarget = SettingsFile::choiceOf<db::OdbcTarget>(QStringLiteral("odbc_target"), target,
-                                                       {{QLatin1String("oracle"), db::OdbcTarget::Oracle},
-                                                        {QLatin1String("sqlite"), db::OdbcTarget::Sqlite}});
+            { { QLatin1String("oracle"), db::OdbcTarget::Oracle },
+                { QLatin1String("sqlite"), db::OdbcTarget::Sqlite } });
     return settings;
 }
 

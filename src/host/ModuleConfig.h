@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace agregar::db { struct DriverSettings; }
+namespace agregar::db {
+struct DriverSettings;
+}
 
 namespace agregar {
 

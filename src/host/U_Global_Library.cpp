@@ -1,8 +1,8 @@
 #include "host/U_Global_Library.h"
 
+#include "base/Log.h"
 #include "db/SqlStatement.h"
 #include "host/ModuleConfig.h"
-#include "base/Log.h"
 #include "host/ParameterBlock.h"
 
 namespace agregar {
@@ -17,7 +17,8 @@ TGlobal_Library::TGlobal_Library(FormatSettings settings)
     : m_settings(std::move(settings))
 {
     DBXConnection.setDriverSettingsSource(&ModuleConfig::driverSettings);
-    DBXConnection.setAfterConnect([this](db::DatabaseConnection &connection) { DBXConnectionAfterConnect(connection); });
+    DBXConnection.setAfterConnect(
+        [this](db::DatabaseConnection &connection) { DBXConnectionAfterConnect(connection); });
 }
 
 QString TGlobal_Library::rolePassword() const
@@ -34,11 +35,11 @@ double TGlobal_Library::defaultCompany() const
 void TGlobal_Library::DBXConnectionAfterConnect(db::DatabaseConnection &connection)
 {
     db::SqlStatement statement(connection);
-    statement.setLines({QStringLiteral("SET ROLE VORTA_USER IDENTIFIED BY ") + rolePassword()});
+    statement.setLines({ QStringLiteral("SET ROLE VORTA_USER IDENTIFIED BY ") + rolePassword() });
     statement.execute();
-    statement.setLines({QStringLiteral("BEGIN VORTA.SET_NLS_PARAMETERS; END;")});
+    statement.setLines({ QStringLiteral("BEGIN VORTA.SET_NLS_PARAMETERS; END;") });
     statement.execute();
-    statement.setLines({kSetEmpresa});
+    statement.setLines({ kSetEmpresa });
     statement.bindDouble(QStringLiteral("empresa"), defaultCompany());
     statement.execute();
 }
@@ -55,7 +56,7 @@ void TGlobal_Library::DBSyncXE(const ParameterBlock &block)
 
 void TGlobal_Library::SetEmpresa(double code)
 {
-    db::SqlStatement statement(DBXConnection, {kSetEmpresa});
+    db::SqlStatement statement(DBXConnection, { kSetEmpresa });
     statement.bindDouble(QStringLiteral("empresa"), code);
     statement.execute();
 }

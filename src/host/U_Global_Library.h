@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/DatabaseConnection.h"
 #include "base/FormatSettings.h"
+#include "db/DatabaseConnection.h"
 
 #include <QString>
 #include <optional>

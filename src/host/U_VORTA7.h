@@ -7,7 +7,9 @@
 
 namespace agregar {
 
-namespace db { class DatabaseConnection; }
+namespace db {
+class DatabaseConnection;
+}
 
 // Routines shared by the windows. The database ones run one statement each on the session's
 // main connection and let database errors through, except the logo, which never fails.

@@ -1,10 +1,10 @@
 #include "host/U_VORTA7.h"
 
-#include "db/DatabaseConnection.h"
-#include "db/SqlStatement.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 #include "base/OleDate.h"
+#include "db/DatabaseConnection.h"
+#include "db/SqlStatement.h"
 
 namespace agregar::vorta7 {
 namespace {
@@ -42,8 +42,9 @@ std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection)
 {
     // A missing logo must never stop a report: every failure gives no image.
     try {
-        db::SqlStatement query(connection, {QStringLiteral("SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA"),
-                                            QStringLiteral(" WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA")});
+        db::SqlStatement query(connection,
+            { QStringLiteral("SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA"),
+                QStringLiteral(" WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA") });
         query.open();
         if (query.eof())
             return std::nullopt;
@@ -61,21 +62,22 @@ std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection)
 
 QString GetUsuario(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(connection, {QStringLiteral("select user \"USER\" from dual")});
+    db::SqlStatement query(connection, { QStringLiteral("select user \"USER\" from dual") });
     query.open();
     return query.value(QStringLiteral("USER")).toString();
 }
 
 QVariant GetEmpresa(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(connection, {QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual")});
+    db::SqlStatement query(
+        connection, { QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual") });
     query.open();
     return QVariant(query.value(QStringLiteral("EMPRESA")).toInt());
 }
 
 double GetDataHoraServidor(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(connection, {QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    db::SqlStatement query(connection, { QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") });
     query.open();
     const QDateTime now = query.value(QStringLiteral("Data")).toDateTime();
     query.close();
@@ -84,7 +86,8 @@ double GetDataHoraServidor(db::DatabaseConnection &connection)
 
 void LimpaClausulaIn(db::DatabaseConnection &connection, qint32 chave)
 {
-    db::SqlStatement statement(connection, {QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave")});
+    db::SqlStatement statement(
+        connection, { QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave") });
     statement.bindInteger(QStringLiteral("Chave"), chave);
     statement.execute();
 }
@@ -105,11 +108,12 @@ void InsereClausulaIn(db::DatabaseConnection &connection, qint32 chave, const QV
     case KeyListColumn::Refused:
         throw AgregarError(QStringLiteral("Tipo de dado inválido!"));
     }
-    db::SqlStatement statement(connection, {QStringLiteral("INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , "), columnLine,
-                                            QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    db::SqlStatement statement(connection,
+        { QStringLiteral("INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , "), columnLine,
+            QStringLiteral("VALUES ( :CHAVE , :DADOS )") });
     statement.bindInteger(QStringLiteral("CHAVE"), chave);
     statement.bindVariant(QStringLiteral("DADOS"),
-                          value.typeId() == QMetaType::QByteArray ? QVariant(cp1252::decode(value.toByteArray())) : value);
+        value.typeId() == QMetaType::QByteArray ? QVariant(cp1252::decode(value.toByteArray())) : value);
     statement.execute();
 }
 

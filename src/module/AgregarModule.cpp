@@ -1,12 +1,12 @@
 #include "module/AgregarModule.h"
 
-#include "erp/EmbeddedSession.h"
-#include "export/ServerClockCheck.h"
 #include "base/AgregarError.h"
 #include "base/CodeLocation.h"
-#include "host/ModuleConfig.h"
 #include "base/OleDate.h"
 #include "base/SettingsFile.h"
+#include "erp/EmbeddedSession.h"
+#include "export/ServerClockCheck.h"
+#include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
 #include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
@@ -24,7 +24,7 @@ namespace {
 // QApplication keeps references to its arguments for its whole life.
 int g_applicationArgc = 1;
 char g_applicationName[] = "agregarrs";
-char *g_applicationArgv[] = {g_applicationName, nullptr};
+char *g_applicationArgv[] = { g_applicationName, nullptr };
 
 // The text of the error an action raises, or nothing when it ends normally.
 std::optional<QString> failureOf(const std::function<void()> &action)
@@ -80,7 +80,8 @@ void AgregarModule::load()
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.
     F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection);
-    F_PesquisaGlobal7Report = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection);
+    F_PesquisaGlobal7Report
+        = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection);
 }
 
 void AgregarModule::createApplication()
@@ -91,8 +92,9 @@ void AgregarModule::createApplication()
         return;
     }
     if (!qobject_cast<QApplication *>(existing))
-        throw AgregarError(QStringLiteral("O módulo AGREGAR-RS precisa de um programa com janelas: o programa que o "
-                                          "carregou criou uma aplicação sem interface gráfica."));
+        throw AgregarError(
+            QStringLiteral("O módulo AGREGAR-RS precisa de um programa com janelas: o programa que o "
+                           "carregou criou uma aplicação sem interface gráfica."));
     // The host's application object may go first; the module's windows must not outlive it.
     qAddPostRoutine(&AgregarModule::applicationEnding);
 }
@@ -114,13 +116,13 @@ exporting::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidg
 {
     return [this, exportWindow](double company, const QDate &start, const QDate &end) {
         TGlobal_Library &library = session();
-        auto printer = std::make_shared<products::ui::ImportLayoutPrinter>(library.DBXConnection,
-                                                                           library.formatSettings());
+        auto printer = std::make_shared<products::ui::ImportLayoutPrinter>(
+            library.DBXConnection, library.formatSettings());
         products::ui::ProdutoAgregarOptions options;
         options.settings = library.formatSettings();
         options.layoutReport = [printer](QWidget *parent) { printer->print(parent); };
-        products::ui::AbrirConfiguracaoProdutos(exportWindow, library.DBXConnection, *F_PesquisaGlobal7, company,
-                                                start, end, options);
+        products::ui::AbrirConfiguracaoProdutos(
+            exportWindow, library.DBXConnection, *F_PesquisaGlobal7, company, start, end, options);
     };
 }
 
@@ -144,7 +146,8 @@ void AgregarModule::showHostCallError()
     bool showBox = true;
     failureOf([&showBox] { showBox = ModuleConfig::moduleShowsHostCallErrors(); });
     if (showBox)
-        ui::MessageBoxes::current().show(QApplication::activeWindow(), ui::MessageBoxes::Kind::Error, *m_lastError);
+        ui::MessageBoxes::current().show(
+            QApplication::activeWindow(), ui::MessageBoxes::Kind::Error, *m_lastError);
 }
 
 TGlobal_Library &AgregarModule::session()
@@ -166,7 +169,8 @@ void AgregarModule::SetEmpresa(double company)
     session().SetEmpresa(company);
 }
 
-std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(TGlobal_Library &library)
+std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(
+    TGlobal_Library &library)
 {
     auto window = std::make_unique<exporting::TF_ApuracaoAgregarCarnes>(library);
     window->setProductConfiguration(productConfigurationFor(window.get()));
@@ -193,7 +197,8 @@ void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
         return;
     }
     if (!exporting::clocksAgree(server, local)) {
-        ui::MessageBoxes::current().show(nullptr, ui::MessageBoxes::Kind::Warning, exporting::clockMismatchMessage());
+        ui::MessageBoxes::current().show(
+            nullptr, ui::MessageBoxes::Kind::Warning, exporting::clockMismatchMessage());
         return;
     }
     F_ApuracaoAgregarCarnes->exec();

@@ -3,8 +3,8 @@
 #include "host/ui/OptionalDateEdit.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
@@ -61,17 +61,16 @@ bool WindowAutomation::askYesNo(QWidget *parent, const QString &text)
 
 void WindowAutomation::show(QWidget *parent, Kind kind, const QString &text)
 {
-    static const QMap<Kind, QString> names = {{Kind::Warning, QStringLiteral("aviso")},
-                                              {Kind::Information, QStringLiteral("informação")},
-                                              {Kind::Error, QStringLiteral("erro")}};
+    static const QMap<Kind, QString> names = { { Kind::Warning, QStringLiteral("aviso") },
+        { Kind::Information, QStringLiteral("informação") }, { Kind::Error, QStringLiteral("erro") } };
     record(names.value(kind), text, ui::createMessageBox(parent, kind, text).get());
 }
 
 void WindowAutomation::record(const QString &kind, const QString &text, QWidget *picture)
 {
     ++m_messages;
-    writeText(m_folder.filePath(QStringLiteral("mensagens.txt")), kind + QStringLiteral(": ") + text + QLatin1Char('\n'),
-              QIODevice::Append);
+    writeText(m_folder.filePath(QStringLiteral("mensagens.txt")),
+        kind + QStringLiteral(": ") + text + QLatin1Char('\n'), QIODevice::Append);
     picture->show();
     picture->grab().save(m_folder.filePath(QStringLiteral("mensagem-%1.png").arg(m_messages)));
     picture->hide();
@@ -81,7 +80,8 @@ bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
 {
     auto *dialog = qobject_cast<QDialog *>(watched);
     if (event->type() != QEvent::Show || !dialog || !dialog->isWindow()
-        || dialog->objectName() == QStringLiteral("F_ApuracaoAgregarCarnes") || qobject_cast<QMessageBox *>(dialog))
+        || dialog->objectName() == QStringLiteral("F_ApuracaoAgregarCarnes")
+        || qobject_cast<QMessageBox *>(dialog))
         return false;
     const QString picture = QStringLiteral("dialogo-%1-%2.png").arg(++m_dialogs).arg(dialog->objectName());
     QTimer::singleShot(0, dialog, [this, dialog, picture] {
@@ -108,12 +108,14 @@ void WindowAutomation::exportWith(QDialog *window, int number)
     QDir().mkpath(exportFolder);
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataInicial"))->setValue(m_start);
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataFinal"))->setValue(m_end);
-    window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar"))->setText(QDir::toNativeSeparators(exportFolder));
+    window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar"))
+        ->setText(QDir::toNativeSeparators(exportFolder));
     window->findChild<QAction *>(QStringLiteral("btnExportar"))->trigger();
     window->grab().save(m_folder.filePath(QStringLiteral("janela-%1.png").arg(number)));
-    const QVariant company = window->findChild<QComboBox *>(QStringLiteral("cxlkcomboEmpresa"))->currentData();
-    writeText(m_folder.filePath(QStringLiteral("janela-%1.txt").arg(number)), company.toString() + QLatin1Char('\n'),
-              QIODevice::Truncate);
+    const QVariant company
+        = window->findChild<QComboBox *>(QStringLiteral("cxlkcomboEmpresa"))->currentData();
+    writeText(m_folder.filePath(QStringLiteral("janela-%1.txt").arg(number)),
+        company.toString() + QLatin1Char('\n'), QIODevice::Truncate);
     window->close();
 }
 

@@ -85,7 +85,8 @@ const QStringList &Q_Empresa()
         QStringLiteral("       e.host,"),
         QStringLiteral("       p.frete_padrao codigo_modalidade_frete,"),
         QStringLiteral("       p.tipo_nome_cliente,"),
-        QStringLiteral("       decode(p.tipo_nome_cliente, 'R', 'Razão Social', 'Nome Fantasia') desc_nome_cliente ,"),
+        QStringLiteral(
+            "       decode(p.tipo_nome_cliente, 'R', 'Razão Social', 'Nome Fantasia') desc_nome_cliente ,"),
         QStringLiteral("       NVL(P.EXPEDICAO_MANUAL_SIMPLIFICADA, 0) EXPEDICAO_MANUAL_SIMPLIFICADA"),
         QStringLiteral("from vorta_fis.empresa e,"),
         QStringLiteral("     vorta_ven.parametros p"),

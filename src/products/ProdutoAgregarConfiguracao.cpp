@@ -45,8 +45,8 @@ struct ProductColumns
 ProductRow productRowOf(const db::RowSource &query, const ProductColumns &columns)
 {
     return ProductRow { query.value(columns.sequencial), query.value(columns.codigo).toString(),
-        query.value(columns.descricao).toString(), query.value(columns.idAgregar), query.value(columns.codigoAgregar),
-        query.value(columns.descricaoAgregar).toString() };
+        query.value(columns.descricao).toString(), query.value(columns.idAgregar),
+        query.value(columns.codigoAgregar), query.value(columns.descricaoAgregar).toString() };
 }
 
 bool isBlank(const QVariant &value)

@@ -1,11 +1,11 @@
 #include "products/ProdutoAgregarImportacao.h"
 
-#include "db/SqlStatement.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 #include "base/FormatSettings.h"
 #include "base/Log.h"
 #include "base/Trim.h"
+#include "db/SqlStatement.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kFieldCount = 8;
 
-const QStringList kLookup = {QStringLiteral("SELECT ID_PRODUTO_AGREGAR "),
-                             QStringLiteral("  FROM vorta_ven.produto_agregar"),
-                             QStringLiteral(" WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR")};
+const QStringList kLookup
+    = { QStringLiteral("SELECT ID_PRODUTO_AGREGAR "), QStringLiteral("  FROM vorta_ven.produto_agregar"),
+          QStringLiteral(" WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR") };
 
 const QStringList kInsertBlock = {
     QStringLiteral("BEGIN"),
@@ -136,7 +136,8 @@ QStringList splitImportLine(const QString &line)
     for (int field = 0; field < kFieldCount; ++field) {
         ++position; // skips the character that ended the previous field
         QString text;
-        while (position < line.size() && line.at(position) != QLatin1Char(';') && line.at(position).unicode() >= 32) {
+        while (position < line.size() && line.at(position) != QLatin1Char(';')
+            && line.at(position).unicode() >= 32) {
             text.append(line.at(position));
             ++position;
         }
@@ -171,16 +172,18 @@ QString importSummary(const ImportProgress &progress)
         return progress.emptyFile
             ? QStringLiteral("O arquivo está vazio: nenhum produto foi importado.")
             : QStringLiteral("O arquivo só tem a linha de títulos: nenhum produto foi importado.");
-    QString text = QStringLiteral("Importação do arquivo concluída.\n%1: %2 incluídas, %3 alteradas, %4 ignoradas.")
-                       .arg(counted(progress.rowsRead, "linha lida", "linhas lidas"))
-                       .arg(progress.inserted)
-                       .arg(progress.updated)
-                       .arg(progress.skipped);
+    QString text
+        = QStringLiteral("Importação do arquivo concluída.\n%1: %2 incluídas, %3 alteradas, %4 ignoradas.")
+              .arg(counted(progress.rowsRead, "linha lida", "linhas lidas"))
+              .arg(progress.inserted)
+              .arg(progress.updated)
+              .arg(progress.skipped);
     if (progress.rowsNotRead > 0)
         text += QStringLiteral("\nA linha %1 está em branco e encerrou a importação: %2 depois dela não %3.")
                     .arg(progress.blankLine)
                     .arg(counted(progress.rowsNotRead, "linha", "linhas"),
-                        progress.rowsNotRead == 1 ? QStringLiteral("foi lida") : QStringLiteral("foram lidas"));
+                        progress.rowsNotRead == 1 ? QStringLiteral("foi lida")
+                                                  : QStringLiteral("foram lidas"));
     return text + QStringLiteral("\nArquivo lido como %1.").arg(encodingName(progress.encoding));
 }
 
@@ -208,14 +211,16 @@ ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
     if (file.peek(kUtf8Bom.size()) == kUtf8Bom)
         return ImportEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8);
     bool nonAscii = false;
     while (!file.atEnd()) {
         const QByteArray chunk = file.read(1 << 16);
-        nonAscii = nonAscii || std::any_of(chunk.cbegin(), chunk.cend(), [](char byte) { return byte & 0x80; });
+        nonAscii
+            = nonAscii || std::any_of(chunk.cbegin(), chunk.cend(), [](char byte) { return byte & 0x80; });
         const QString decoded = decoder(chunk); // the decoder works on this conversion
         if (decoder.hasError())
             return ImportEncoding::Windows1252;
@@ -223,14 +228,15 @@ ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
     return nonAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
 }
 
-ImportProgress ProdutoAgregarImport::run(const QString &path,
-                                         const std::function<void(const ImportProgress &)> &onRow)
+ImportProgress ProdutoAgregarImport::run(
+    const QString &path, const std::function<void(const ImportProgress &)> &onRow)
 {
     ImportProgress progress;
     progress.encoding = encodingOf(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
     Statements statements(m_connection);
     progress.emptyFile = file.atEnd();
     file.readLine(); // the heading is never imported, a byte-order mark with it
@@ -244,7 +250,8 @@ ImportProgress ProdutoAgregarImport::run(const QString &path,
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2").arg(path, file.errorString()));
     qCInfo(log::products) << "importação concluída:" << progress.rowsRead << "linhas," << progress.inserted
-                          << "incluídas," << progress.updated << "alteradas," << progress.skipped << "ignoradas";
+                          << "incluídas," << progress.updated << "alteradas," << progress.skipped
+                          << "ignoradas";
     return progress;
 }
 
@@ -283,7 +290,8 @@ void ProdutoAgregarImport::store(const AgregarFileRow &row, Statements &statemen
     const bool known = !lookup.eof();
     db::SqlStatement &block = known ? statements.update : statements.insert;
     if (known)
-        block.bindVariant(QStringLiteral("id_produto_agregar"), lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")));
+        block.bindVariant(
+            QStringLiteral("id_produto_agregar"), lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")));
     lookup.close();
     block.bindDouble(QStringLiteral("codigo_agregar"), row.codigo);
     block.bindString(QStringLiteral("descricao"), row.descricao);

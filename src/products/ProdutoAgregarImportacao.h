@@ -16,7 +16,7 @@ namespace agregar::products {
 // One row of the state's AGREGAR product file, converted.
 struct AgregarFileRow
 {
-    double id = 0;     // the file's own ID column; never stored
+    double id = 0; // the file's own ID column; never stored
     double codigo = 0; // the state's AGREGAR code
     QString descricao;
     QString especie;

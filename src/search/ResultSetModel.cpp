@@ -41,7 +41,8 @@ void ResultSetModel::open(db::DatabaseConnection &connection, const QStringList 
     m_rows = rows;
     m_open = true;
     endResetModel();
-    qCInfo(log::search) << "pesquisa aberta:" << m_rows.size() << "linhas," << m_columnNames.size() << "colunas";
+    qCInfo(log::search) << "pesquisa aberta:" << m_rows.size() << "linhas," << m_columnNames.size()
+                        << "colunas";
 }
 
 void ResultSetModel::close()

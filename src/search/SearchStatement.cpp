@@ -79,7 +79,8 @@ QString Predicado(const QString &operador, const QString &valor)
 {
     const QString value = trimmedOfBlanksAndControls(valor);
     if (operador == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE ") + db::sqlStringLiteral(QLatin1Char('%') + value + QLatin1Char('%')) + QLatin1Char(' ');
+        return QStringLiteral("LIKE ") + db::sqlStringLiteral(QLatin1Char('%') + value + QLatin1Char('%'))
+            + QLatin1Char(' ');
     if (operador == QLatin1String("Iniciado"))
         return QStringLiteral("LIKE ") + db::sqlStringLiteral(value + QLatin1Char('%')) + QLatin1Char(' ');
     if (operador == QLatin1String("Finalizado"))

@@ -64,7 +64,7 @@ class CommandLineTest : public QObject
     {
         return QStringList { "export" } + connection(database)
             + QStringList { "--company", company, "--from", periodStart.toString("dd/MM/yyyy"), "--to",
-                periodEnd.toString("dd/MM/yyyy") };
+                  periodEnd.toString("dd/MM/yyyy") };
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -84,16 +84,17 @@ private slots:
         const Run demo = run("agregar", { "demo-db", work.filePath("demo.db") });
         QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
         // The demo links every product that moved in the last month of a company only.
-        const QRegularExpressionMatch line
-            = QRegularExpression("^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$", QRegularExpression::MultilineOption)
-                  .match(demo.out);
+        const QRegularExpressionMatch line = QRegularExpression(
+            "^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$", QRegularExpression::MultilineOption)
+                                                 .match(demo.out);
         QVERIFY2(line.hasMatch(), qPrintable(demo.out));
         company = line.captured(1);
         periodStart = QDate::fromString(line.captured(2) + "-01", Qt::ISODate);
         periodEnd = periodStart.addMonths(1).addDays(-1);
         QVERIFY(QDir(work.path()).mkpath("vazia"));
         writeFile("vazia/NOTASSA1.TXT", QByteArray());
-        writeFile("produtos-ruins.csv", "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n1;1.000;A;B;S;1;;0\r\n");
+        writeFile("produtos-ruins.csv",
+            "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n1;1.000;A;B;S;1;;0\r\n");
     }
 
     // A copy of the demo database with one statement applied, for the runs that need bad data.
@@ -123,73 +124,101 @@ private slots:
 
         const QStringList none;
         const QString deep = work.filePath("nova/pasta/de/saida");
-        QTest::newRow("help") << "agregar" << QStringList { "--help" } << none << 0 << "out" << "uso: agregar COMANDO";
+        QTest::newRow("help") << "agregar" << QStringList { "--help" } << none << 0 << "out"
+                              << "uso: agregar COMANDO";
         QTest::newRow("command help names the command")
-            << "agregar" << QStringList { "export", "--help" } << none << 0 << "out" << "agregar export [";
-        QTest::newRow("command help-all") << "agregar" << QStringList { "check", "--help-all" } << none << 0 << "out"
-                                          << "agregar check [";
+            << "agregar" << QStringList { "export", "--help" } << none << 0 << "out"
+            << "agregar export [";
+        QTest::newRow("command help-all")
+            << "agregar" << QStringList { "check", "--help-all" } << none << 0 << "out"
+            << "agregar check [";
         QTest::newRow("export with a missing nested --out")
             << "agregar" << exportOptions() + QStringList { "--out", deep, "--yes" } << none << 0 << "err"
             << "Pasta criada: " + QDir::toNativeSeparators(deep);
         QTest::newRow("check of a folder with an empty file")
-            << "agregar" << QStringList { "check", work.filePath("vazia") } << none << 1 << "out" << "arquivo vazio";
+            << "agregar" << QStringList { "check", work.filePath("vazia") } << none << 1 << "out"
+            << "arquivo vazio";
         QTest::newRow("import stops on a code with a separator")
-            << "agregar" << QStringList { "import" } + connection() + QStringList { work.filePath("produtos-ruins.csv") }
-            << none << 1 << "err" << "'1.000' não é um número inteiro válido (linha 2 do arquivo).";
+            << "agregar"
+            << QStringList { "import" } + connection() + QStringList { work.filePath("produtos-ruins.csv") }
+            << none << 1 << "err"
+            << "'1.000' não é um número inteiro válido (linha 2 do arquivo).";
         QTest::newRow("AGREGAR_CONFIG naming a missing file")
             << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--yes" }
             << QStringList { "AGREGAR_CONFIG=" + work.filePath("agregar.cnof") } << 1 << "err"
             << "AGREGAR_CONFIG não existe";
-        QTest::newRow("no command") << "agregar" << QStringList {} << none << 2 << "err" << "uso: agregar COMANDO";
+        QTest::newRow("no command") << "agregar" << QStringList {} << none << 2 << "err"
+                                    << "uso: agregar COMANDO";
         QTest::newRow("unknown command") << "agregar" << QStringList { "exportar" } << none << 2 << "err"
                                          << "Comando desconhecido: exportar";
-        QTest::newRow("unknown option") << "agregar" << QStringList { "export", "--bogus" } << none << 2 << "err"
-                                        << "agregar export --help";
+        QTest::newRow("unknown option")
+            << "agregar" << QStringList { "export", "--bogus" } << none << 2 << "err"
+            << "agregar export --help";
         QTest::newRow("export without --server")
-            << "agregar" << QStringList { "export", "--company", "1", "--from", "01/12/2024", "--to", "31/12/2024",
-                                "--out", work.filePath("x") }
-            << none << 2 << "err" << "Informe --server e --user.";
+            << "agregar"
+            << QStringList { "export", "--company", "1", "--from", "01/12/2024", "--to", "31/12/2024",
+                   "--out", work.filePath("x") }
+            << none << 2 << "err"
+            << "Informe --server e --user.";
         QTest::newRow("export with a date that does not exist")
-            << "agregar" << QStringList { "export", "--company", "1", "--from", "31/02/2024", "--to", "31/12/2024" }
-            << none << 2 << "err" << "Data inválida em --from: 31/02/2024";
+            << "agregar"
+            << QStringList { "export", "--company", "1", "--from", "31/02/2024", "--to", "31/12/2024" }
+            << none << 2 << "err"
+            << "Data inválida em --from: 31/02/2024";
         QTest::newRow("export with an unknown group")
-            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--files", "notas" } << none
-            << 2 << "err" << "Grupo de arquivos desconhecido: notas";
+            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--files", "notas" }
+            << none << 2 << "err"
+            << "Grupo de arquivos desconhecido: notas";
         QTest::newRow("layout-report with a company that is no number")
-            << "agregar" << QStringList { "layout-report" } + connection() + QStringList { "--company", "abc", "--pdf", work.filePath("l.pdf") }
-            << none << 2 << "err" << "Informe a empresa com --company N";
+            << "agregar"
+            << QStringList { "layout-report" } + connection()
+                + QStringList { "--company", "abc", "--pdf", work.filePath("l.pdf") }
+            << none << 2 << "err"
+            << "Informe a empresa com --company N";
         QTest::newRow("check of a missing folder")
             << "agregar" << QStringList { "check", work.filePath("nao-existe") } << none << 2 << "err"
             << "Pasta não encontrada";
         QTest::newRow("export without --yes and without a terminal")
-            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("sem-terminal") } << none << 3
-            << "err" << "Use --yes para confirmar sem terminal.";
-        QTest::newRow("export of a company the user may not see")
-            << "agregar" << QStringList { "export" } + connection() + QStringList { "--company", "999", "--from", "01/12/2024", "--to", "31/12/2024", "--out", work.filePath("x"), "--yes" }
-            << none << 3 << "err" << "Empresa 999 não encontrada";
-        QTest::newRow("layout-report of a company the user may not see")
-            << "agregar" << QStringList { "layout-report" } + connection() + QStringList { "--company", "999", "--pdf", work.filePath("l.pdf") }
-            << none << 3 << "err" << "Empresa 999 não encontrada";
+            << "agregar" << exportOptions() + QStringList { "--out", work.filePath("sem-terminal") } << none
+            << 3 << "err"
+            << "Use --yes para confirmar sem terminal.";
+        QTest::newRow("export of a company the user may not see") << "agregar"
+                                                                  << QStringList { "export" } + connection()
+                + QStringList { "--company", "999", "--from", "01/12/2024", "--to", "31/12/2024", "--out",
+                      work.filePath("x"), "--yes" } << none << 3 << "err"
+                                                                  << "Empresa 999 não encontrada";
+        QTest::newRow("layout-report of a company the user may not see") << "agregar"
+                                                                         << QStringList { "layout-report" }
+                + connection() + QStringList { "--company", "999", "--pdf", work.filePath("l.pdf") }
+                                                                         << none << 3 << "err"
+                                                                         << "Empresa 999 não encontrada";
         QTest::newRow("export with products without AGREGAR link")
             << "agregar"
-            << exportOptions(spoiledDatabase("sem-link.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
+            << exportOptions(
+                   spoiledDatabase("sem-link.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
                 + QStringList { "--out", work.filePath("sem-link"), "--yes" }
-            << none << 5 << "err" << "Produtos sem o \"Código do AGREGAR\" informado:";
+            << none << 5 << "err"
+            << "Produtos sem o \"Código do AGREGAR\" informado:";
         QTest::newRow("export with products without AGREGAR link: the notice, one sentence a line")
             << "agregar"
-            << exportOptions(spoiledDatabase("sem-link-aviso.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
+            << exportOptions(spoiledDatabase(
+                   "sem-link-aviso.db", "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR = NULL"))
                 + QStringList { "--out", work.filePath("sem-link-aviso"), "--yes" }
             << none << 5 << "err"
-            << "Existem produtos sem o \"Código do AGREGAR\" informado!\nPara realizar a geração dos arquivos é "
+            << "Existem produtos sem o \"Código do AGREGAR\" informado!\nPara realizar a geração dos "
+               "arquivos é "
                "necessário informar todos os códigos do AGREGAR nos produtos!\n";
         QTest::newRow("export --check finding errors in the files")
             << "agregar"
-            << exportOptions(spoiledDatabase("codigo-ruim.db", "UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = 'A1'"))
+            << exportOptions(spoiledDatabase(
+                   "codigo-ruim.db", "UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = 'A1'"))
                 + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
-            << none << 6 << "out" << "código AGREGAR com caracteres que não são dígitos";
+            << none << 6 << "out"
+            << "código AGREGAR com caracteres que não são dígitos";
         QTest::newRow("agregar-host help without a display")
-            << "agregar-host" << QStringList { "--help" } << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }
-            << 0 << "out" << "agregar-host [";
+            << "agregar-host" << QStringList { "--help" }
+            << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" } << 0 << "out"
+            << "agregar-host [";
     }
 
     void exitCodes()

@@ -46,22 +46,23 @@ private slots:
 
         QCOMPARE(isBlankOrControl(edge), trimmed);
         QCOMPARE(trimmedOfBlanksAndControls(wrapped(QStringLiteral("a b"))),
-                 trimmed ? QStringLiteral("a b") : wrapped(QStringLiteral("a b")));
+            trimmed ? QStringLiteral("a b") : wrapped(QStringLiteral("a b")));
 
         // Export: a registration reading "ISENTO" once trimmed is written as the word and blanks;
         // anything else takes the digits path, zeros on the left.
-        const QString registration = exporting::formatField(exporting::FieldRule::IE, 14, wrapped(QStringLiteral("ISENTO")),
-                                                            FormatSettings::system());
+        const QString registration = exporting::formatField(
+            exporting::FieldRule::IE, 14, wrapped(QStringLiteral("ISENTO")), FormatSettings::system());
         QCOMPARE(registration == QStringLiteral("ISENTO        "), trimmed);
 
         // Search: the typed value is trimmed before it becomes the literal.
         QCOMPARE(search::Predicado(QStringLiteral("="), wrapped(QStringLiteral("boi"))),
-                 trimmed ? QStringLiteral("= 'boi' ") : QStringLiteral("= '") + wrapped(QStringLiteral("boi")) + QStringLiteral("' "));
+            trimmed ? QStringLiteral("= 'boi' ")
+                    : QStringLiteral("= '") + wrapped(QStringLiteral("boi")) + QStringLiteral("' "));
 
         // Import: text columns are upper-cased, then trimmed.
         const products::AgregarFileRow row = products::convertImportFields(
-            {QStringLiteral("1"), QStringLiteral("2"), wrapped(QStringLiteral("boi")), QStringLiteral("x"),
-             QStringLiteral("y"), QStringLiteral("0"), QStringLiteral("M"), QStringLiteral("0")},
+            { QStringLiteral("1"), QStringLiteral("2"), wrapped(QStringLiteral("boi")), QStringLiteral("x"),
+                QStringLiteral("y"), QStringLiteral("0"), QStringLiteral("M"), QStringLiteral("0") },
             2);
         QCOMPARE(row.descricao, trimmed ? QStringLiteral("BOI") : wrapped(QStringLiteral("BOI")));
     }

@@ -1,6 +1,6 @@
+#include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
-#include "base/AgregarError.h"
 #include "host/ModuleConfig.h"
 
 #include <QFile>
@@ -107,19 +107,25 @@ private slots:
         QTest::addColumn<QString>("serverAttribute");
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<int>("target");
-        QTest::newRow("defaults") << QByteArray() << int(DriverChoice::Auto) << "" << "DBQ" << ""
-                                  << int(OdbcTarget::Oracle);
-        QTest::newRow("Oracle through QOCI") << QByteArray("driver=Oracle\n") << int(DriverChoice::Oracle) << ""
-                                             << "DBQ" << "" << int(OdbcTarget::Oracle);
+        QTest::newRow("defaults") << QByteArray() << int(DriverChoice::Auto) << ""
+                                  << "DBQ"
+                                  << "" << int(OdbcTarget::Oracle);
+        QTest::newRow("Oracle through QOCI")
+            << QByteArray("driver=Oracle\n") << int(DriverChoice::Oracle) << ""
+            << "DBQ"
+            << "" << int(OdbcTarget::Oracle);
         QTest::newRow("SQLite through ODBC, quoted attributes")
             << QByteArray("driver=odbc\nodbc_driver=SQLite3 ODBC\nodbc_server_attribute=Database\n"
                           "odbc_attributes=\"LoadExt=/opt/agregar/libagregar_routines.so;Timeout=5000\"\n"
                           "odbc_target=SQLITE\n")
-            << int(DriverChoice::Odbc) << "SQLite3 ODBC" << "Database"
+            << int(DriverChoice::Odbc) << "SQLite3 ODBC"
+            << "Database"
             << "LoadExt=/opt/agregar/libagregar_routines.so;Timeout=5000" << int(OdbcTarget::Sqlite);
         QTest::newRow("unquoted commas keep their text")
-            << QByteArray("driver=sqlite\nodbc_attributes=LoadExt=/a.so,/b.so\n") << int(DriverChoice::Sqlite) << ""
-            << "DBQ" << "LoadExt=/a.so,/b.so" << int(OdbcTarget::Oracle);
+            << QByteArray("driver=sqlite\nodbc_attributes=LoadExt=/a.so,/b.so\n") << int(DriverChoice::Sqlite)
+            << ""
+            << "DBQ"
+            << "LoadExt=/a.so,/b.so" << int(OdbcTarget::Oracle);
     }
 
     void settingsComeFromTheModuleFile()
@@ -138,8 +144,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("section");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("driver") << QByteArray("driver=postgres\n")
-                                << "Valor inválido em agregar.conf: driver=postgres (use auto, sqlite, oracle, odbc).";
+        QTest::newRow("driver")
+            << QByteArray("driver=postgres\n")
+            << "Valor inválido em agregar.conf: driver=postgres (use auto, sqlite, oracle, odbc).";
         QTest::newRow("target") << QByteArray("odbc_target=mysql\n")
                                 << "Valor inválido em agregar.conf: odbc_target=mysql (use oracle, sqlite).";
     }
@@ -165,15 +172,22 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Oracle ODBC driver")
-            << oracleOdbc() << "//erp.example:1521/ERP" << "vorta" << "s3nha"
+            << oracleOdbc() << "//erp.example:1521/ERP"
+            << "vorta"
+            << "s3nha"
             << "DRIVER=Oracle 21 ODBC driver;DBQ=//erp.example:1521/ERP;UID=vorta;PWD=s3nha";
-        QTest::newRow("data source name") << driverOnly(DriverChoice::Odbc) << "ERP_PROD" << "vorta" << "s3nha"
+        QTest::newRow("data source name") << driverOnly(DriverChoice::Odbc) << "ERP_PROD"
+                                          << "vorta"
+                                          << "s3nha"
                                           << "DSN=ERP_PROD;UID=vorta;PWD=s3nha";
-        DriverSettings sqlite{DriverChoice::Odbc, "SQLite3", "Database", " ;LoadExt=/opt/libagregar_routines.so; ",
-                              OdbcTarget::Sqlite};
+        DriverSettings sqlite { DriverChoice::Odbc, "SQLite3", "Database",
+            " ;LoadExt=/opt/libagregar_routines.so; ", OdbcTarget::Sqlite };
         QTest::newRow("SQLite behind ODBC, no password")
-            << sqlite << "/srv/erp.db" << "demo" << ""
-            << "DRIVER=SQLite3;Database=/srv/erp.db;LoadExt=/opt/libagregar_routines.so;BigInt=1;StepAPI=1;NoCreat=1;UID=demo";
+            << sqlite << "/srv/erp.db"
+            << "demo"
+            << ""
+            << "DRIVER=SQLite3;Database=/srv/erp.db;LoadExt=/opt/"
+               "libagregar_routines.so;BigInt=1;StepAPI=1;NoCreat=1;UID=demo";
     }
 
     void connectionStringForms()
@@ -189,13 +203,20 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("password");
-        QTest::newRow("separator in the password") << "ERP" << "x;DBQ=OUTRO";
-        QTest::newRow("closing brace") << "ERP" << "a}b;UID=sys";
-        QTest::newRow("braces around it") << "ERP" << "{pwd}";
-        QTest::newRow("doubled braces") << "ERP" << "}}{{;";
-        QTest::newRow("blanks at the edges") << "ERP" << " pw ";
-        QTest::newRow("separator in the server") << "ERP;PWD=x" << "segredo";
-        QTest::newRow("equals sign only") << "ERP" << "a=b";
+        QTest::newRow("separator in the password") << "ERP"
+                                                   << "x;DBQ=OUTRO";
+        QTest::newRow("closing brace") << "ERP"
+                                       << "a}b;UID=sys";
+        QTest::newRow("braces around it") << "ERP"
+                                          << "{pwd}";
+        QTest::newRow("doubled braces") << "ERP"
+                                        << "}}{{;";
+        QTest::newRow("blanks at the edges") << "ERP"
+                                             << " pw ";
+        QTest::newRow("separator in the server") << "ERP;PWD=x"
+                                                 << "segredo";
+        QTest::newRow("equals sign only") << "ERP"
+                                          << "a=b";
     }
 
     void valuesCannotAddAttributes()
@@ -204,7 +225,7 @@ private slots:
         QFETCH(QString, password);
         const QString text = odbcConnectionString(oracleOdbc(), server, "vorta", password);
         const QMap<QString, QString> attributes = parseConnectionString(text);
-        QCOMPARE(attributes.keys(), (QStringList{"DBQ", "DRIVER", "PWD", "UID"}));
+        QCOMPARE(attributes.keys(), (QStringList { "DBQ", "DRIVER", "PWD", "UID" }));
         QCOMPARE(attributes.value("DBQ"), server);
         QCOMPARE(attributes.value("PWD"), password);
         QCOMPARE(attributes.value("UID"), QString("vorta"));
@@ -218,9 +239,11 @@ private slots:
         QTest::addColumn<bool>("sqliteDialect");
         QTest::addColumn<QVariant>("expected");
         const int dbl = QMetaType::Double;
-        QTest::newRow("QOCI NUMBER(8,0)") << QVariant(12.0) << column(dbl, 8, 0) << "QOCI" << false << QVariant(12);
+        QTest::newRow("QOCI NUMBER(8,0)")
+            << QVariant(12.0) << column(dbl, 8, 0) << "QOCI" << false << QVariant(12);
         QTest::newRow("QOCI NUMBER(14,0) beyond 32 bits")
-            << QVariant(123456789012.0) << column(dbl, 14, 0) << "QOCI" << false << QVariant(qlonglong(123456789012));
+            << QVariant(123456789012.0) << column(dbl, 14, 0) << "QOCI" << false
+            << QVariant(qlonglong(123456789012));
         QTest::newRow("QOCI NUMBER(15,2) whole value")
             << QVariant(3.0) << column(dbl, 15, 2) << "QOCI" << false << QVariant(3.0);
         QTest::newRow("QOCI unconstrained NUMBER")
@@ -229,31 +252,35 @@ private slots:
             << QVariant(7.0) << column(dbl, 8, -1, 3) << "QODBC" << false << QVariant(7);
         QTest::newRow("QODBC NUMERIC(10,2)")
             << QVariant(7.0) << column(dbl, 10, 2, 2) << "QODBC" << false << QVariant(7.0);
-        QTest::newRow("QODBC DOUBLE") << QVariant(7.0) << column(dbl, 15, -1, 8) << "QODBC" << false << QVariant(7.0);
+        QTest::newRow("QODBC DOUBLE")
+            << QVariant(7.0) << column(dbl, 15, -1, 8) << "QODBC" << false << QVariant(7.0);
         QTest::newRow("SQLite whole value stored as real")
             << QVariant(7.0) << column(dbl, 8, -1, 3) << "QODBC" << true << QVariant(7.0);
         QTest::newRow("64-bit integer that fits 32 bits")
-            << QVariant(qlonglong(5)) << column(QMetaType::LongLong, 20, -1) << "QODBC" << true << QVariant(5);
+            << QVariant(qlonglong(5)) << column(QMetaType::LongLong, 20, -1) << "QODBC" << true
+            << QVariant(5);
         QTest::newRow("null number") << QVariant(QMetaType(QMetaType::Double)) << column(dbl, 8, 0) << "QOCI"
                                      << false << QVariant();
         QTest::newRow("Oracle DATE, local time")
             << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::LocalTime))
             << column(QMetaType::QDateTime, 7, 0) << "QOCI" << false
             << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC));
-        QTest::newRow("ODBC DATE") << QVariant(QDate(2026, 3, 1)) << column(QMetaType::QDate, 10, -1) << "QODBC"
-                                   << true << QVariant(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
-        QTest::newRow("SQLite date text") << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 255, -1)
-                                          << "QODBC" << true
-                                          << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC));
-        QTest::newRow("the same text from Oracle") << QVariant("2026-03-01 10:20:30")
-                                                   << column(QMetaType::QString, 19, 0) << "QOCI" << false
-                                                   << QVariant("2026-03-01 10:20:30");
-        QTest::newRow("digits as text") << QVariant("0500") << column(QMetaType::QString, 255, -1) << "QSQLITE"
-                                        << true << QVariant("0500");
+        QTest::newRow("ODBC DATE") << QVariant(QDate(2026, 3, 1)) << column(QMetaType::QDate, 10, -1)
+                                   << "QODBC" << true
+                                   << QVariant(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
+        QTest::newRow("SQLite date text")
+            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 255, -1) << "QODBC" << true
+            << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC));
+        QTest::newRow("the same text from Oracle")
+            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 19, 0) << "QOCI" << false
+            << QVariant("2026-03-01 10:20:30");
+        QTest::newRow("digits as text") << QVariant("0500") << column(QMetaType::QString, 255, -1)
+                                        << "QSQLITE" << true << QVariant("0500");
         const int varchar = 12;
         const int longVarchar = -1;
         QTest::newRow("SQLite whole number of an expression, through ODBC")
-            << QVariant("-20") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true << QVariant(-20);
+            << QVariant("-20") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
+            << QVariant(-20);
         QTest::newRow("SQLite real of an expression, through ODBC")
             << QVariant("4500.0") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
             << QVariant(4500.0);
@@ -267,7 +294,8 @@ private slots:
             << QVariant("12") << column(QMetaType::QString, 65536, -1, longVarchar) << "QODBC" << true
             << QVariant("12");
         QTest::newRow("Oracle VARCHAR2 through ODBC")
-            << QVariant("12") << column(QMetaType::QString, 20, -1, varchar) << "QODBC" << false << QVariant("12");
+            << QVariant("12") << column(QMetaType::QString, 20, -1, varchar) << "QODBC" << false
+            << QVariant("12");
     }
 
     void sessionValues()
@@ -295,7 +323,8 @@ private slots:
             connection.open();
             QFAIL("opened without an Oracle driver");
         } catch (const DatabaseError &error) {
-            QVERIFY2(error.text().contains("O driver QOCI do Qt não está instalado"), qPrintable(error.text()));
+            QVERIFY2(
+                error.text().contains("O driver QOCI do Qt não está instalado"), qPrintable(error.text()));
             QVERIFY2(error.text().contains("Oracle Instant Client"), qPrintable(error.text()));
             QVERIFY2(error.text().endsWith("(driver QOCI, servidor \"ERP_PROD\")"), qPrintable(error.text()));
             QVERIFY(!error.text().contains("segredo-oracle"));

@@ -1,9 +1,9 @@
+#include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
 #include "erp/DemoDatabase.h"
 #include "erp/ErpSchema.h"
 #include "export/ApuracaoAgregarCarnes.h"
-#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
@@ -32,8 +32,8 @@ const QString kDataSource = "AGREGAR_ERP";
 
 QString sqliteOdbcDriverLibrary()
 {
-    QStringList candidates{"/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"};
-    for (const QString &multiarch : QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs))
+    QStringList candidates { "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so" };
+    for (const QString &multiarch : QDir("/usr/lib").entryList({ "*-linux-gnu*" }, QDir::Dirs))
         candidates.prepend("/usr/lib/" + multiarch + "/odbc/libsqlite3odbc.so");
     for (const QString &candidate : candidates) {
         if (QFile::exists(candidate))
@@ -58,10 +58,10 @@ public:
     bool confirmExport() override { return true; }
     bool askConfigureProducts(const QList<ProductWithoutAgregar> &) override { return false; }
     void showMessage(MessageKind, const QString &text) override { messages << text; }
-    void setProgressCaption(const QString &) override {}
-    void hideProgress() override {}
-    void focusField(ExportField) override {}
-    void openProductConfiguration(double, const QDate &, const QDate &) override {}
+    void setProgressCaption(const QString &) override { }
+    void hideProgress() override { }
+    void focusField(ExportField) override { }
+    void openProductConfiguration(double, const QDate &, const QDate &) override { }
 };
 
 DriverSettings driverOnly(DriverChoice driver)
@@ -122,8 +122,8 @@ class OdbcExportTest : public QObject
     ExportCase fixtureCase;
     ExportCase demoCase;
 
-    std::unique_ptr<TGlobal_Library> session(const DriverSettings &settings, const QString &server,
-                                             const QString &user, const QString &password)
+    std::unique_ptr<TGlobal_Library> session(
+        const DriverSettings &settings, const QString &server, const QString &user, const QString &password)
     {
         auto library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         library->setRolePassword(ErpFixture::kRolePassword);
@@ -138,7 +138,8 @@ class OdbcExportTest : public QObject
         QTemporaryDir out;
         AcceptingUi ui;
         ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
-        const ExportOutcome outcome = exportRun.btnExportarClick(ExportInputs{run.company, run.start, run.end, out.path()});
+        const ExportOutcome outcome
+            = exportRun.btnExportarClick(ExportInputs { run.company, run.start, run.end, out.path() });
         if (outcome != ExportOutcome::FilesWritten)
             qWarning() << "export outcome" << int(outcome) << ui.messages;
         QMap<QString, QByteArray> files;
@@ -153,10 +154,10 @@ class OdbcExportTest : public QObject
     void writeOdbcConfiguration(const QString &driverLibrary)
     {
         writeFile(odbcFolder.filePath("odbcinst.ini"),
-                  QStringLiteral("[%1]\nDriver=%2\n").arg(kOdbcDriverName, driverLibrary));
-        writeFile(odbcFolder.filePath("odbc.ini"), QStringLiteral("[%1]\nDriver=%2\nDatabase=%3\nLoadExt=%4\n")
-                                                       .arg(kDataSource, kOdbcDriverName, fixture->path(),
-                                                            kRoutinesExtension));
+            QStringLiteral("[%1]\nDriver=%2\n").arg(kOdbcDriverName, driverLibrary));
+        writeFile(odbcFolder.filePath("odbc.ini"),
+            QStringLiteral("[%1]\nDriver=%2\nDatabase=%3\nLoadExt=%4\n")
+                .arg(kDataSource, kOdbcDriverName, fixture->path(), kRoutinesExtension));
         qputenv("ODBCSYSINI", odbcFolder.path().toUtf8());
         qputenv("ODBCINI", odbcFolder.filePath("odbc.ini").toUtf8());
     }
@@ -176,9 +177,8 @@ class OdbcExportTest : public QObject
         for (const erp::DemoCompany &company : summary.companies) {
             if (company.demoUserAllowed && !company.months.isEmpty()) {
                 const QDate month = QDate::fromString(company.months.last() + "-01", "yyyy-MM-dd");
-                demoCase = ExportCase{options.path,     options.path, options.user,
-                                      options.password, double(company.code), month,
-                                      month.addMonths(1).addDays(-1)};
+                demoCase = ExportCase { options.path, options.path, options.user, options.password,
+                    double(company.code), month, month.addMonths(1).addDays(-1) };
                 return;
             }
         }
@@ -190,17 +190,18 @@ private slots:
     {
         const QString driverLibrary = sqliteOdbcDriverLibrary();
         if (!QSqlDatabase::isDriverAvailable("QODBC") || driverLibrary.isEmpty())
-            QSKIP("Qt's ODBC driver or the SQLite ODBC driver is not installed (Debian packages libqt6sql6-odbc, "
+            QSKIP("Qt's ODBC driver or the SQLite ODBC driver is not installed (Debian packages "
+                  "libqt6sql6-odbc, "
                   "unixodbc and libsqliteodbc; scripts/bootstrap.sh installs them)");
         QVERIFY2(QFile::exists(kRoutinesExtension), qPrintable(kRoutinesExtension));
         // unixODBC loads and unloads its installer library around each connection and leaves that
         // library's allocations behind; kept loaded, they stay reachable for the leak checker.
         dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         writeOdbcConfiguration(driverLibrary);
-        fixtureCase = ExportCase{kDataSource, fixture->path(), ErpFixture::kUser, ErpFixture::kPassword, 1,
-                                 QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        fixtureCase = ExportCase { kDataSource, fixture->path(), ErpFixture::kUser, ErpFixture::kPassword, 1,
+            QDate(2026, 3, 1), QDate(2026, 3, 31) };
         createDemoDatabase();
     }
 
@@ -229,8 +230,9 @@ private slots:
 
         const QMap<QString, QByteArray> expected = exportFiles(*direct, run);
         const QMap<QString, QByteArray> actual = exportFiles(*throughOdbc, run);
-        QCOMPARE(expected.keys(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
-                                               "NOTASSAI.TXT", "PRODFRIG.TXT"}));
+        QCOMPARE(expected.keys(),
+            (QStringList { "EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT", "NOTASSAI.TXT",
+                "PRODFRIG.TXT" }));
         QCOMPARE(actual.keys(), expected.keys());
         for (const QString &name : expected.keys())
             QVERIFY2(actual.value(name) == expected.value(name), qPrintable(name));
@@ -257,10 +259,10 @@ private slots:
         const auto library = session(settings, server, ErpFixture::kUser, ErpFixture::kPassword);
         // MISTO is whole in the first row and fractional in the second; DOBRO is a whole real.
         SqlStatement statement(library->DBXConnection,
-                               {"SELECT CHAVE, NUMERO, CARACTER, DATA, SYSDATE AS AGORA,",
-                                "       nvl(to_number(CARACTER), NUMERO) AS MISTO, NUMERO * 2 AS DOBRO,",
-                                "       :numero * 1 AS VEZES, :texto AS TEXTO, :dia AS DIA, '?' AS SINAL",
-                                "FROM VORTA.CLAUSULA_IN WHERE CHAVE IN (123456789012, :chave) ORDER BY CHAVE DESC"});
+            { "SELECT CHAVE, NUMERO, CARACTER, DATA, SYSDATE AS AGORA,",
+                "       nvl(to_number(CARACTER), NUMERO) AS MISTO, NUMERO * 2 AS DOBRO,",
+                "       :numero * 1 AS VEZES, :texto AS TEXTO, :dia AS DIA, '?' AS SINAL",
+                "FROM VORTA.CLAUSULA_IN WHERE CHAVE IN (123456789012, :chave) ORDER BY CHAVE DESC" });
         statement.bindDouble("NUMERO", 2.0);
         statement.bindString("TEXTO", "d'água ?");
         statement.bindDate("DIA", QDate(2026, 3, 1));
@@ -268,10 +270,11 @@ private slots:
         statement.open();
         const QDateTime now(clock.date(), clock.time(), Qt::UTC);
         const QDateTime firstOfMarch(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
-        const QVariantList bound{2.0, "d'água ?", firstOfMarch, "?"};
-        const QList<QVariantList> expected{
-            QVariantList{qlonglong(123456789012), 2.5, "0500", firstOfMarch, now, 500, 5.0} + bound,
-            QVariantList{90, 3.5, QVariant(), QVariant(), now, 3.5, 7.0} + bound};
+        const QVariantList bound { 2.0, "d'água ?", firstOfMarch, "?" };
+        const QList<QVariantList> expected {
+            QVariantList { qlonglong(123456789012), 2.5, "0500", firstOfMarch, now, 500, 5.0 } + bound,
+            QVariantList { 90, 3.5, QVariant(), QVariant(), now, 3.5, 7.0 } + bound
+        };
         for (const QVariantList &row : expected) {
             QVERIFY(!statement.eof());
             for (int column = 0; column < row.size(); ++column) {
@@ -296,7 +299,8 @@ private slots:
         QVERIFY(!connection.usesSqliteDialect());
 
         // Unquoted lower-case aliases stay as written: the dialect adapter would upper-case them.
-        SqlStatement query(connection, {"SELECT :valor * 2 AS dobro, :texto AS texto, :valor AS valor FROM DUAL"});
+        SqlStatement query(
+            connection, { "SELECT :valor * 2 AS dobro, :texto AS texto, :valor AS valor FROM DUAL" });
         query.bindDouble("VALOR", 1.25);
         query.bindString("texto", "abc");
         query.open();
@@ -305,11 +309,13 @@ private slots:
         QCOMPARE(query.value("TEXTO"), QVariant("abc"));
         QCOMPARE(query.value("VALOR"), QVariant(1.25));
 
-        SqlStatement insert(connection, {"INSERT INTO VORTA__CLAUSULA_IN (CHAVE, CARACTER) VALUES (:chave, :texto)"});
+        SqlStatement insert(
+            connection, { "INSERT INTO VORTA__CLAUSULA_IN (CHAVE, CARACTER) VALUES (:chave, :texto)" });
         insert.bindInteger("CHAVE", 91);
         insert.bindString("TEXTO", "gravado");
         insert.execute();
-        QCOMPARE(fixture->scalar("SELECT CARACTER FROM VORTA__CLAUSULA_IN WHERE CHAVE = 91"), QVariant("gravado"));
+        QCOMPARE(
+            fixture->scalar("SELECT CARACTER FROM VORTA__CLAUSULA_IN WHERE CHAVE = 91"), QVariant("gravado"));
         fixture->exec("DELETE FROM VORTA__CLAUSULA_IN WHERE CHAVE = 91");
     }
 
@@ -321,19 +327,22 @@ private slots:
         QTest::addColumn<QStringList>("fragments");
         DriverSettings oracleByName = driverOnly(DriverChoice::Odbc);
         oracleByName.odbcDriver = "Oracle 21 ODBC driver";
-        QTest::newRow("unknown data source")
-            << driverOnly(DriverChoice::Odbc) << "ERP_NAO_CADASTRADO" << "segredo-1"
-            << QStringList{"Data source name not found", "(driver QODBC, servidor \"ERP_NAO_CADASTRADO\")"};
+        QTest::newRow("unknown data source") << driverOnly(DriverChoice::Odbc) << "ERP_NAO_CADASTRADO"
+                                             << "segredo-1"
+                                             << QStringList { "Data source name not found",
+                                                    "(driver QODBC, servidor \"ERP_NAO_CADASTRADO\")" };
         QTest::newRow("ODBC driver not installed")
-            << oracleByName << "//erp.example:1521/ERP" << "segredo-2"
-            << QStringList{"Oracle 21 ODBC driver", "(driver QODBC, servidor \"//erp.example:1521/ERP\")"};
+            << oracleByName << "//erp.example:1521/ERP"
+            << "segredo-2"
+            << QStringList { "Oracle 21 ODBC driver", "(driver QODBC, servidor \"//erp.example:1521/ERP\")" };
         QTest::newRow("wrong password, with separators")
             << throughDataSource() << kDataSource << "err;ada}"
-            << QStringList{"ORA-01017", "(driver QODBC, servidor \"AGREGAR_ERP\")"};
+            << QStringList { "ORA-01017", "(driver QODBC, servidor \"AGREGAR_ERP\")" };
         if (!QSqlDatabase::isDriverAvailable("QOCI"))
             QTest::newRow("Oracle left to choose, without QOCI")
-                << driverOnly(DriverChoice::Auto) << "ERP_PROD" << "segredo-3"
-                << QStringList{"Data source name not found", "(driver QODBC, servidor \"ERP_PROD\")"};
+                << driverOnly(DriverChoice::Auto) << "ERP_PROD"
+                << "segredo-3"
+                << QStringList { "Data source name not found", "(driver QODBC, servidor \"ERP_PROD\")" };
     }
 
     void connectionErrorsNameDriverServerAndCause()

@@ -1,8 +1,8 @@
+#include "base/AgregarError.h"
 #include "db/OracleDialect.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
 #include "export/ExportStatements.h"
-#include "base/AgregarError.h"
 #include "products/ProductStatements.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
+#include "base/AgregarError.h"
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
-#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
@@ -59,7 +59,7 @@ class StatementsTest : public QObject
 private slots:
     void initTestCase()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession("1");
     }
@@ -78,81 +78,91 @@ private slots:
         QTest::addColumn<int>("keyFields"); // leading fields the statement orders by; 0 for no order
         QTest::addColumn<QStringList>("expected");
 
-        const QVariantList march1{1.0, QDate(2026, 3, 1), QDate(2026, 3, 31)};
-        const QVariantList march7{7.0, QDate(2026, 3, 1), QDate(2026, 3, 31)};
-        const QVariantList april7{7.0, QDate(2026, 4, 1), QDate(2026, 4, 30)};
+        const QVariantList march1 { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31) };
+        const QVariantList march7 { 7.0, QDate(2026, 3, 1), QDate(2026, 3, 31) };
+        const QVariantList april7 { 7.0, QDate(2026, 4, 1), QDate(2026, 4, 30) };
 
         QTest::newRow("qryEmpresa: permitted companies, code with its sign blank")
-            << exporting::qryEmpresa() << QVariantList{} << QStringList{"razao_social", "codigo_empresa"} << 1
-            << QStringList{"( 01) FRIGORÍFICO MODELO LTDA|1", "( 07) ABATEDOURO SETE LTDA|7"};
+            << exporting::qryEmpresa() << QVariantList {} << QStringList { "razao_social", "codigo_empresa" }
+            << 1 << QStringList { "( 01) FRIGORÍFICO MODELO LTDA|1", "( 07) ABATEDOURO SETE LTDA|7" };
         QTest::newRow("Q_Empresa: permitted companies with sales parameters")
-            << products::Q_Empresa() << QVariantList{} << QStringList{"RAZAO_SOCIAL", "CODIGO_EMPRESA", "DESC_NOME_CLIENTE"}
-            << 1 << QStringList{"( 01) FRIGORÍFICO MODELO LTDA|1|Razão Social", "( 07) ABATEDOURO SETE LTDA|7|Nome Fantasia"};
+            << products::Q_Empresa() << QVariantList {}
+            << QStringList { "RAZAO_SOCIAL", "CODIGO_EMPRESA", "DESC_NOME_CLIENTE" } << 1
+            << QStringList { "( 01) FRIGORÍFICO MODELO LTDA|1|Razão Social",
+                   "( 07) ABATEDOURO SETE LTDA|7|Nome Fantasia" };
         QTest::newRow("Q_ExpEmpresas: customers then suppliers, a party in both twice")
             << exporting::Q_ExpEmpresas() << march1
-            << QStringList{"cnpjcpf", "inscricao_estadual", "razao_social", "tipo_cliente"} << 1
-            << QStringList{"11222333000181||AGROPECUÁRIA PAMPA LTDA|P",
-                           "12.345.678/0001-95| ISENTO |AÇOUGUE BOM CORTE LTDA|V",
-                           "12345678909|isento|COMERCIAL DE CARNES DO VALE DO TAQUARI LT|V",
-                           "12345678909|12.345.678-9|JOÃO DA SILVA|P", "98765432000110|096/1234567|MERCADO SÃO JOÃO|V"};
+            << QStringList { "cnpjcpf", "inscricao_estadual", "razao_social", "tipo_cliente" } << 1
+            << QStringList { "11222333000181||AGROPECUÁRIA PAMPA LTDA|P",
+                   "12.345.678/0001-95| ISENTO |AÇOUGUE BOM CORTE LTDA|V",
+                   "12345678909|isento|COMERCIAL DE CARNES DO VALE DO TAQUARI LT|V",
+                   "12345678909|12.345.678-9|JOÃO DA SILVA|P",
+                   "98765432000110|096/1234567|MERCADO SÃO JOÃO|V" };
         QTest::newRow("Q_ExpProdutos: sold products and received raw material")
-            << exporting::Q_ExpProdutos() << march1 << QStringList{"codigo_produto", "descricao_produto", "codigo_agregar"} << 1
-            << QStringList{"500|BOI VIVO|1", "1001|CARNE BOVINA DIANTEIRO|201", "1002|FÍGADO BOVINO|305"};
+            << exporting::Q_ExpProdutos() << march1
+            << QStringList { "codigo_produto", "descricao_produto", "codigo_agregar" } << 1
+            << QStringList { "500|BOI VIVO|1", "1001|CARNE BOVINA DIANTEIRO|201", "1002|FÍGADO BOVINO|305" };
         QTest::newRow("Q_ExpNotasEnt: order without producer invoice has no header")
             << exporting::Q_ExpNotasEnt() << march1
-            << QStringList{"nrnf", "data_emissao", "cnpjcpf", "tipo_peso", "valor_total", "gta", "nrp_ini", "nrp_fim",
-                           "condenado", "tipo_abate", "inscricao_estadual"}
-            << 1 << QStringList{"4501|2026-03-10 00:00:00|12345678909|R|15000.75|000789|3|15|N|N|12.345.678-9"};
+            << QStringList { "nrnf", "data_emissao", "cnpjcpf", "tipo_peso", "valor_total", "gta", "nrp_ini",
+                   "nrp_fim", "condenado", "tipo_abate", "inscricao_estadual" }
+            << 1
+            << QStringList { "4501|2026-03-10 00:00:00|12345678909|R|15000.75|000789|3|15|N|N|12.345.678-9" };
         QTest::newRow("Q_ExpNotasEntFilho: numbered per invoice, head count falls back")
             << exporting::Q_ExpNotasEntFilho() << march1
-            << QStringList{"nrnf", "numero_item_NF", "id_item_especie_nota", "codigo_produto", "quantidade_cabecas",
-                           "peso_vivo_cabeca", "preco_por_quilo", "data_abate", "tipo_peso", "aliquota_icms"}
+            << QStringList { "nrnf", "numero_item_NF", "id_item_especie_nota", "codigo_produto",
+                   "quantidade_cabecas", "peso_vivo_cabeca", "preco_por_quilo", "data_abate", "tipo_peso",
+                   "aliquota_icms" }
             << 2
-            << QStringList{"4501|1|11|500|20|9000.5|1.655|2026-03-12 00:00:00|R|12",
-                           "4501|2|12|500|5|2000|1.6|2026-03-12 00:00:00|R|12", "1234567|1|13|500|4500.25|4500.25|1.7||V|0"};
+            << QStringList { "4501|1|11|500|20|9000.5|1.655|2026-03-12 00:00:00|R|12",
+                   "4501|2|12|500|5|2000|1.6|2026-03-12 00:00:00|R|12",
+                   "1234567|1|13|500|4500.25|4500.25|1.7||V|0" };
         QTest::newRow("Q_ExpNotasSai: two natures give two headers, returns use returned totals")
             << exporting::Q_ExpNotasSai() << march1
-            << QStringList{"nrnf", "valor_total", "valor_icms", "icms_st", "operacao_categoria", "codigo_natureza_operacao",
-                           "data_emissao", "inscricao_estadual"}
+            << QStringList { "nrnf", "valor_total", "valor_icms", "icms_st", "operacao_categoria",
+                   "codigo_natureza_operacao", "data_emissao", "inscricao_estadual" }
             << 1
-            << QStringList{"900|75.5|5.5|-3.5|E|1202|2026-03-20 00:00:00|096/1234567",
-                           "1234|1234.5|100.25|0|S|5101|2026-03-05 00:00:00| ISENTO ",
-                           "1234|1234.5|20.125|0|S|5102|2026-03-05 00:00:00| ISENTO ",
-                           "1234567|0.125|0|0|S|5101|2026-03-31 00:00:00|isento"};
+            << QStringList { "900|75.5|5.5|-3.5|E|1202|2026-03-20 00:00:00|096/1234567",
+                   "1234|1234.5|100.25|0|S|5101|2026-03-05 00:00:00| ISENTO ",
+                   "1234|1234.5|20.125|0|S|5102|2026-03-05 00:00:00| ISENTO ",
+                   "1234567|0.125|0|0|S|5101|2026-03-31 00:00:00|isento" };
         QTest::newRow("Q_ExpNotasSaiFilho: missing product gives Null code")
             << exporting::Q_ExpNotasSaiFilho() << march1
-            << QStringList{"nrnf", "numero_item_NF", "ID_ITEM_NOTA", "codigo_produto", "quantidade", "peso", "valor_unitario",
-                           "operacao_categoria", "aliquota_icms_nfe"}
+            << QStringList { "nrnf", "numero_item_NF", "ID_ITEM_NOTA", "codigo_produto", "quantidade", "peso",
+                   "valor_unitario", "operacao_categoria", "aliquota_icms_nfe" }
             << 2
-            << QStringList{"900|1|8|1002|3|12.75|5.92|E|12", "1234|1|1|1001|10|250.5|4.125|S|12",
-                           "1234|2|2|1002|2|30|7.5|S|12", "1234567|1|3|1001|1|0.125|0.125|S|0",
-                           "1234567|2|4||1|1|2.675|S|0"};
+            << QStringList { "900|1|8|1002|3|12.75|5.92|E|12", "1234|1|1|1001|10|250.5|4.125|S|12",
+                   "1234|2|2|1002|2|30|7.5|S|12", "1234567|1|3|1001|1|0.125|0.125|S|0",
+                   "1234567|2|4||1|1|2.675|S|0" };
         QTest::newRow("Q_ValidaProdutosMateriaPrima: material without sales product")
             << exporting::Q_ValidaProdutosMateriaPrima() << march7
-            << QStringList{"codigo_produto", "descricao_produto", "sequencial_produto"} << 0 << QStringList{"501|VACA VIVA|"};
+            << QStringList { "codigo_produto", "descricao_produto", "sequencial_produto" } << 0
+            << QStringList { "501|VACA VIVA|" };
         QTest::newRow("Q_ValidaProdutosMateriaPrima: none when every material has a product")
-            << exporting::Q_ValidaProdutosMateriaPrima() << march1 << QStringList{"codigo_produto"} << 0 << QStringList{};
+            << exporting::Q_ValidaProdutosMateriaPrima() << march1 << QStringList { "codigo_produto" } << 0
+            << QStringList {};
         QTest::newRow("Q_ValidaProdutosAgregar: unlinked product and unmatched material")
             << exporting::Q_ValidaProdutosAgregar() << march7
-            << QStringList{"sequencial_produto", "codigo_produto", "descricao_produto", "codigo_agregar"} << 0
-            << QStringList{"103|2001|LINGUIÇA TOSCANA|", "|501|VACA VIVA|"};
+            << QStringList { "sequencial_produto", "codigo_produto", "descricao_produto", "codigo_agregar" }
+            << 0 << QStringList { "103|2001|LINGUIÇA TOSCANA|", "|501|VACA VIVA|" };
         QTest::newRow("Q_ValidaProdutosAgregar: only the unlinked product")
-            << exporting::Q_ValidaProdutosAgregar() << april7 << QStringList{"sequencial_produto", "codigo_produto"} << 0
-            << QStringList{"103|2001"};
+            << exporting::Q_ValidaProdutosAgregar() << april7
+            << QStringList { "sequencial_produto", "codigo_produto" } << 0 << QStringList { "103|2001" };
         QTest::newRow("Q_ValidaProdutosAgregar: none when all linked")
-            << exporting::Q_ValidaProdutosAgregar() << march1 << QStringList{"sequencial_produto"} << 0 << QStringList{};
+            << exporting::Q_ValidaProdutosAgregar() << march1 << QStringList { "sequencial_produto" } << 0
+            << QStringList {};
         QTest::newRow("Q_Produtos: both branches with their links")
             << products::Q_Produtos() << march1
-            << QStringList{"CODIGO_PRODUTO", "SEQUENCIAL_PRODUTO", "DESCRICAO_PRODUTO", "ID_PRODUTO_AGREGAR",
-                           "CODIGO_AGREGAR", "DESCRICAO_PRODUTO_AGREGAR"}
+            << QStringList { "CODIGO_PRODUTO", "SEQUENCIAL_PRODUTO", "DESCRICAO_PRODUTO",
+                   "ID_PRODUTO_AGREGAR", "CODIGO_AGREGAR", "DESCRICAO_PRODUTO_AGREGAR" }
             << 1
-            << QStringList{"500|102|BOI VIVO|3|1|BOVINOS (MACHOS)",
-                           "1001|100|CARNE BOVINA DIANTEIRO|1|201|CARNE BOVINA COM OSSO - DIANTEIRO",
-                           "1002|101|FÍGADO BOVINO|2|305|MIÚDOS BOVINOS"};
+            << QStringList { "500|102|BOI VIVO|3|1|BOVINOS (MACHOS)",
+                   "1001|100|CARNE BOVINA DIANTEIRO|1|201|CARNE BOVINA COM OSSO - DIANTEIRO",
+                   "1002|101|FÍGADO BOVINO|2|305|MIÚDOS BOVINOS" };
         QTest::newRow("Q_Produtos: a material without product keeps an empty key")
             << products::Q_Produtos() << march7
-            << QStringList{"CODIGO_PRODUTO", "SEQUENCIAL_PRODUTO", "DESCRICAO_PRODUTO", "CODIGO_AGREGAR"} << 1
-            << QStringList{"501||VACA VIVA|", "2001|103|LINGUIÇA TOSCANA|"};
+            << QStringList { "CODIGO_PRODUTO", "SEQUENCIAL_PRODUTO", "DESCRICAO_PRODUTO", "CODIGO_AGREGAR" }
+            << 1 << QStringList { "501||VACA VIVA|", "2001|103|LINGUIÇA TOSCANA|" };
     }
 
     void results()
@@ -175,61 +185,70 @@ private slots:
     void periodEndsAtMidnightOfTheLastDay()
     {
         // Invoice 777 is stamped 10:00 on the last day: outside. 1234567 at 00:00: inside.
-        const QStringList invoices = rows(exporting::Q_ExpNotasSai(), {QStringLiteral("nrnf")},
-                                          {1.0, QDate(2026, 3, 31), QDate(2026, 3, 31)});
-        QCOMPARE(invoices, QStringList{QStringLiteral("1234567")});
+        const QStringList invoices = rows(exporting::Q_ExpNotasSai(), { QStringLiteral("nrnf") },
+            { 1.0, QDate(2026, 3, 31), QDate(2026, 3, 31) });
+        QCOMPARE(invoices, QStringList { QStringLiteral("1234567") });
     }
 
     void productFilterRestrictsBothBranchesToKeyList()
     {
         QStringList lines = products::Q_Produtos();
         vorta7::SubstituiNoSQL(lines, QStringLiteral("/*FILTRO_PRODUTOS*/"),
-                               QStringLiteral(" AND EXISTS (SELECT 1 FROM VORTA.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = "
-                                              "PR.SEQUENCIAL_PRODUTO)"));
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM VORTA.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = "
+                           "PR.SEQUENCIAL_PRODUTO)"));
         vorta7::LimpaClausulaIn(library->DBXConnection, 2);
         vorta7::InsereClausulaIn(library->DBXConnection, 2, QVariant(103.0));
-        QCOMPARE(rows(lines, {QStringLiteral("CODIGO_PRODUTO")}, {7.0, QDate(2026, 3, 1), QDate(2026, 3, 31)}),
-                 QStringList{QStringLiteral("2001")});
+        QCOMPARE(
+            rows(lines, { QStringLiteral("CODIGO_PRODUTO") }, { 7.0, QDate(2026, 3, 1), QDate(2026, 3, 31) }),
+            QStringList { QStringLiteral("2001") });
         vorta7::LimpaClausulaIn(library->DBXConnection, 2);
     }
 
     void linkLookupAndUnlink()
     {
         db::SqlStatement lookup(library->DBXConnection,
-                                {QStringLiteral("   SELECT t.descricao ,                "),
-                                 QStringLiteral("          t.ID_PRODUTO_AGREGAR         "),
-                                 QStringLiteral("     FROM vorta_ven.produto_agregar t  "),
-                                 QStringLiteral("    WHERE t.codigo_agregar = :codigo_agregar ")});
+            { QStringLiteral("   SELECT t.descricao ,                "),
+                QStringLiteral("          t.ID_PRODUTO_AGREGAR         "),
+                QStringLiteral("     FROM vorta_ven.produto_agregar t  "),
+                QStringLiteral("    WHERE t.codigo_agregar = :codigo_agregar ") });
         lookup.bindDouble(QStringLiteral("codigo_agregar"), 305);
         lookup.open();
         QCOMPARE(lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")), QVariant(2));
-        db::SqlStatement link(library->DBXConnection, {QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
-                                                       QStringLiteral("   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  "),
-                                                       QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ")});
+        db::SqlStatement link(library->DBXConnection,
+            { QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
+                QStringLiteral("   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  "),
+                QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ") });
         link.bindDouble(QStringLiteral("ID_PRODUTO_AGREGAR"), 2);
         link.bindDouble(QStringLiteral("SEQUENCIAL_PRODUTO"), 103);
         link.execute();
-        QCOMPARE(fixture->scalar(QStringLiteral("SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = 103")),
-                 QVariant(2));
-        db::SqlStatement unlink(library->DBXConnection, {QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
-                                                         QStringLiteral("   SET ID_PRODUTO_AGREGAR  = NULL  "),
-                                                         QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ")});
+        QCOMPARE(fixture->scalar(QStringLiteral(
+                     "SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = 103")),
+            QVariant(2));
+        db::SqlStatement unlink(library->DBXConnection,
+            { QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
+                QStringLiteral("   SET ID_PRODUTO_AGREGAR  = NULL  "),
+                QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ") });
         unlink.bindDouble(QStringLiteral("SEQUENCIAL_PRODUTO"), 103);
         unlink.execute();
-        QVERIFY(fixture->scalar(QStringLiteral("SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = 103"))
+        QVERIFY(fixture
+                    ->scalar(QStringLiteral(
+                        "SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = 103"))
                     .isNull());
     }
 
     void nonNumericInvoiceNumberIsRejectedByTheDatabase()
     {
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
-                                     "NUMERO_NOTA_FISCAL, DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, "
-                                     "OPERACAO_CATEGORIA) VALUES (50, 1, 'A12', '2026-05-02 00:00:00', 10, 'N', 100, 'V')"));
+        fixture->exec(QStringLiteral(
+            "INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
+            "NUMERO_NOTA_FISCAL, DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, "
+            "OPERACAO_CATEGORIA) VALUES (50, 1, 'A12', '2026-05-02 00:00:00', 10, 'N', 100, 'V')"));
         try {
-            rows(exporting::Q_ExpNotasSai(), {QStringLiteral("nrnf")}, {1.0, QDate(2026, 5, 1), QDate(2026, 5, 31)});
+            rows(exporting::Q_ExpNotasSai(), { QStringLiteral("nrnf") },
+                { 1.0, QDate(2026, 5, 1), QDate(2026, 5, 31) });
             QFAIL("the statement ran");
         } catch (const DatabaseError &error) {
-            QVERIFY2(error.text().contains(QStringLiteral("ORA-01722: invalid number")), qPrintable(error.text()));
+            QVERIFY2(
+                error.text().contains(QStringLiteral("ORA-01722: invalid number")), qPrintable(error.text()));
         }
         fixture->exec(QStringLiteral("DELETE FROM VORTA_VEN__V_RELACAO_FATURAMENTO WHERE ID_ITEM_NOTA = 50"));
     }
@@ -240,10 +259,10 @@ private slots:
             " SELECT t.descricao \"Descrição\",            t.ID_PRODUTO_AGREGAR \"Código\"     FROM "
             "vorta_ven.produto_agregar t   Order by t.descricao               ");
         db::SqlStatement search(library->DBXConnection,
-                                {QStringLiteral("SELECT * FROM ("), callerSql, QStringLiteral(")"),
-                                 QStringLiteral("/* Clausula WHERE */"),
-                                 QStringLiteral("WHERE Upper(\"Descrição\") LIKE 'MIÚ%' "),
-                                 QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Código\"")});
+            { QStringLiteral("SELECT * FROM ("), callerSql, QStringLiteral(")"),
+                QStringLiteral("/* Clausula WHERE */"),
+                QStringLiteral("WHERE Upper(\"Descrição\") LIKE 'MIÚ%' "),
+                QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Código\"") });
         search.open();
         QCOMPARE(search.columnName(0), QStringLiteral("Descrição"));
         QCOMPARE(search.columnName(1), QStringLiteral("Código"));
@@ -266,17 +285,19 @@ private slots:
             << QVariant(qlonglong(123456789012)) << QVariant(qlonglong(123456789012)) << Kind::Integer;
         QTest::newRow("whole real") << QVariant(7.0) << QVariant(7.0) << Kind::Real;
         QTest::newRow("fractional real") << QVariant(2.5) << QVariant(2.5) << Kind::Real;
-        QTest::newRow("digits as text") << QVariant(QStringLiteral("0500")) << QVariant(QStringLiteral("0500"))
-                                        << Kind::Text;
-        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("")) << Kind::Text;
+        QTest::newRow("digits as text")
+            << QVariant(QStringLiteral("0500")) << QVariant(QStringLiteral("0500")) << Kind::Text;
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""))
+                                    << Kind::Text;
         QTest::newRow("accented text") << QVariant(QStringLiteral("AÇOUGUE SÃO JOÃO"))
                                        << QVariant(QStringLiteral("AÇOUGUE SÃO JOÃO")) << Kind::Text;
-        QTest::newRow("text in the date form") << QVariant(QStringLiteral("2026-03-01 10:20:30")) << QVariant(stamp)
-                                               << Kind::Stamp;
-        QTest::newRow("bound date-time") << QVariant(QDateTime(stamp.date(), stamp.time())) << QVariant(stamp)
-                                         << Kind::Stamp;
-        QTest::newRow("impossible date stays text") << QVariant(QStringLiteral("2026-02-30 10:20:30"))
-                                                    << QVariant(QStringLiteral("2026-02-30 10:20:30")) << Kind::Text;
+        QTest::newRow("text in the date form")
+            << QVariant(QStringLiteral("2026-03-01 10:20:30")) << QVariant(stamp) << Kind::Stamp;
+        QTest::newRow("bound date-time")
+            << QVariant(QDateTime(stamp.date(), stamp.time())) << QVariant(stamp) << Kind::Stamp;
+        QTest::newRow("impossible date stays text")
+            << QVariant(QStringLiteral("2026-02-30 10:20:30"))
+            << QVariant(QStringLiteral("2026-02-30 10:20:30")) << Kind::Text;
         QTest::newRow("date without time stays text")
             << QVariant(QStringLiteral("2026-03-01")) << QVariant(QStringLiteral("2026-03-01")) << Kind::Text;
         QTest::newRow("null") << QVariant() << QVariant() << Kind::Null;
@@ -289,7 +310,8 @@ private slots:
         QFETCH(QVariant, bound);
         QFETCH(QVariant, expected);
         QFETCH(db::RawValue::Kind, kind);
-        db::SqlStatement statement(library->DBXConnection, {QStringLiteral("SELECT :valor AS valor FROM DUAL")});
+        db::SqlStatement statement(
+            library->DBXConnection, { QStringLiteral("SELECT :valor AS valor FROM DUAL") });
         statement.bindVariant(QStringLiteral("valor"), bound);
         statement.open();
         const QVariant value = statement.value(QStringLiteral("VALOR"));
@@ -313,20 +335,24 @@ private slots:
     void preparedStatementsAreRerunAndSurviveAReconnection()
     {
         db::SqlStatement statement(library->DBXConnection,
-                                   {QStringLiteral("SELECT DESCRICAO FROM vorta_ven.produto_agregar"),
-                                    QStringLiteral(" WHERE codigo_agregar = :codigo")});
+            { QStringLiteral("SELECT DESCRICAO FROM vorta_ven.produto_agregar"),
+                QStringLiteral(" WHERE codigo_agregar = :codigo") });
         QStringList found;
-        for (const double codigo : {305.0, -1.0, 305.0}) {
+        for (const double codigo : { 305.0, -1.0, 305.0 }) {
             statement.bindDouble(QStringLiteral("codigo"), codigo);
             statement.open();
-            found << (statement.eof() ? QStringLiteral("-") : statement.value(QStringLiteral("descricao")).toString());
+            found << (statement.eof() ? QStringLiteral("-")
+                                      : statement.value(QStringLiteral("descricao")).toString());
             if (codigo < 0)
                 library->DBXConnection.close();
         }
-        const QString expected = fixture->scalar(QStringLiteral(
-            "SELECT DESCRICAO FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR = 305")).toString();
+        const QString expected
+            = fixture
+                  ->scalar(QStringLiteral(
+                      "SELECT DESCRICAO FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR = 305"))
+                  .toString();
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(found, (QStringList{expected, QStringLiteral("-"), expected}));
+        QCOMPARE(found, (QStringList { expected, QStringLiteral("-"), expected }));
         try {
             statement.value(0);
             statement.next();

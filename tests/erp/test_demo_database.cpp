@@ -1,8 +1,8 @@
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
 #include "erp/DemoDatabase.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "base/AgregarError.h"
-#include "base/Cp1252.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -396,9 +396,9 @@ private slots:
             scales.push_back(std::make_unique<Connection>(summary.path));
         }
         Connection small(m_path);
-        for (const QString &table : { u"VORTA_FIN__CLIENTE"_s, u"VORTA_VEN__PRODUTO"_s,
-                 u"VORTA_VEN__V_RELACAO_FATURAMENTO"_s, u"VORTA_MAT__NOTA_ENTRADA"_s,
-                 u"VORTA_PEC__ITEM_ESPECIE_NOTA"_s }) {
+        for (const QString &table :
+            { u"VORTA_FIN__CLIENTE"_s, u"VORTA_VEN__PRODUTO"_s, u"VORTA_VEN__V_RELACAO_FATURAMENTO"_s,
+                u"VORTA_MAT__NOTA_ENTRADA"_s, u"VORTA_PEC__ITEM_ESPECIE_NOTA"_s }) {
             const QString sql = u"SELECT COUNT(*) FROM "_s + table;
             const int atOne = count(small.db(), sql);
             const int atEleven = count(scales.at(0)->db(), sql);

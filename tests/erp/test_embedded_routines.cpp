@@ -1,6 +1,6 @@
+#include "base/AgregarError.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
-#include "base/AgregarError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

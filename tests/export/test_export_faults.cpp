@@ -71,8 +71,7 @@ bool fillUp(const QString &path)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray block(1024, 'x');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     return true;
 }
 
@@ -137,7 +136,7 @@ class ExportFaultsTest : public QObject
     void openErp()
     {
         library.reset();
-        fixture = std::make_unique<ErpFixture>(QList<int>{1});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession(QStringLiteral("1"));
     }
@@ -149,7 +148,7 @@ class ExportFaultsTest : public QObject
         ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
         agregar::ui::runShowingErrors(nullptr, [&] {
             exportRun.btnExportarClick(
-                ExportInputs{1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups});
+                ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
         });
         return boxes.shown;
     }
@@ -164,7 +163,7 @@ class ExportFaultsTest : public QObject
 
     FolderFault prepare(Fault fault)
     {
-        FolderFault prepared{work->filePath(QStringLiteral("out")), {}, {}, {}};
+        FolderFault prepared { work->filePath(QStringLiteral("out")), {}, {}, {} };
         switch (fault) {
         case Fault::FolderMissing:
             QDir().mkpath(prepared.folder);
@@ -208,7 +207,7 @@ private slots:
     {
         openErp();
         QTemporaryDir clean;
-        QCOMPARE(runShowingErrors(clean.path()), QStringList{});
+        QCOMPARE(runShowingErrors(clean.path()), QStringList {});
         cleanRun = folderContents(clean.path());
         QCOMPARE(cleanRun.size(), 6);
     }
@@ -266,8 +265,8 @@ private slots:
         const QString failedFile = prepared.folder
             + (atLaterFile ? QStringLiteral("/PRODFRIG.TXT") : QStringLiteral("/EMPRESAS.TXT"));
         QCOMPARE(shown,
-            QStringList{QStringLiteral("E: Não foi possível %1 o arquivo \"%2\": %3")
-                            .arg(failure, failedFile, prepared.reason)});
+            QStringList { QStringLiteral("E: Não foi possível %1 o arquivo \"%2\": %3")
+                              .arg(failure, failedFile, prepared.reason) });
         QVERIFY(ui.messages.isEmpty()); // no closing message
         QVERIFY(!ui.progressVisible);
         const QString keptIn = Fault(fault) == Fault::FolderMissing
@@ -275,7 +274,7 @@ private slots:
             : prepared.folder;
         const QStringList left = folderContents(keptIn).keys();
         if (!atLaterFile)
-            QCOMPARE(left, QStringList{});
+            QCOMPARE(left, QStringList {});
         for (const QString &name : left)
             QVERIFY2(name.startsWith(QStringLiteral("EMPRESAS.TXT.~agregar-")), qPrintable(name));
     }
@@ -285,12 +284,12 @@ private slots:
         // The open connection keeps the removed file (and its -wal and -shm) through its
         // descriptors, so the run reads on and completes as if nothing happened.
         afterFirstFile([&] {
-            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
                 QFile::remove(fixture->path() + suffix);
         });
-        QCOMPARE(runShowingErrors(work->path()), QStringList{});
+        QCOMPARE(runShowingErrors(work->path()), QStringList {});
         QVERIFY(!QFile::exists(fixture->path()));
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
         QCOMPARE(folderContents(work->path()), cleanRun);
     }
 
@@ -306,8 +305,8 @@ private slots:
         });
         const QStringList shown = runShowingErrors(work->path());
         fixture->exec(QStringLiteral("ROLLBACK"));
-        QCOMPARE(shown, QStringList{});
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
+        QCOMPARE(shown, QStringList {});
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
         QCOMPARE(folderContents(work->path()), cleanRun);
     }
 
@@ -322,10 +321,10 @@ private slots:
         });
         const QStringList shown = runShowingErrors(work->path());
         release(holder);
-        QCOMPARE(shown, QStringList{QStringLiteral("E: locking protocol")});
+        QCOMPARE(shown, QStringList { QStringLiteral("E: locking protocol") });
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(!ui.progressVisible);
-        QCOMPARE(folderContents(work->path()), (QMap<QString, QByteArray>{}));
+        QCOMPARE(folderContents(work->path()), (QMap<QString, QByteArray> {}));
     }
 };
 

@@ -1,6 +1,6 @@
+#include "base/AgregarError.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
-#include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "support/ErpFixture.h"
@@ -49,7 +49,7 @@ class ExportRunTest : public QObject
 
     ExportInputs inputs(double company, QDate start, QDate end, int groups = AllGroups) const
     {
-        return ExportInputs{company, start, end, out->path(), groups};
+        return ExportInputs { company, start, end, out->path(), groups };
     }
 
     ExportOutcome run(const ExportInputs &in)
@@ -71,7 +71,7 @@ private slots:
     // next one, whether it passes or fails half-way.
     void init()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession("1");
         ui = RecordingExportUi();
@@ -89,58 +89,193 @@ private slots:
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
         QCOMPARE(ui.exportQuestions, 1);
         QVERIFY(ui.configureQuestions.isEmpty()); // every product that moved has its link
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
-        QCOMPARE(writtenFiles(), (QStringList{"EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT",
-                                              "NOTASSAI.TXT", "PRODFRIG.TXT"}));
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
+        QCOMPARE(writtenFiles(),
+            (QStringList { "EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT", "NOTASSAI.TXT",
+                "PRODFRIG.TXT" }));
         QCOMPARE(ui.captions,
-                 (QStringList{"Aguarde! Validando os produtos das Notas Fiscais no período...",
-                              "Iniciando geração dos arquivos...", "Gerando arquivo \"EMPRESAS.TXT\"...",
-                              "Gerando arquivo \"PRODFRIG.TXT\"...", "Gerando arquivo \"NOTASENT.TXT\"...",
-                              "Gerando arquivo \"NOTASEN1.TXT\"...", "Gerando arquivo \"NOTASSAI.TXT\"...",
-                              "Gerando arquivo \"NOTASSA1.TXT\"..."}));
+            (QStringList { "Aguarde! Validando os produtos das Notas Fiscais no período...",
+                "Iniciando geração dos arquivos...", "Gerando arquivo \"EMPRESAS.TXT\"...",
+                "Gerando arquivo \"PRODFRIG.TXT\"...", "Gerando arquivo \"NOTASENT.TXT\"...",
+                "Gerando arquivo \"NOTASEN1.TXT\"...", "Gerando arquivo \"NOTASSAI.TXT\"...",
+                "Gerando arquivo \"NOTASSA1.TXT\"..." }));
 
         QCOMPARE(fileBytes(QStringLiteral("EMPRESAS.TXT")),
-                 lines({"11222333000181" "00000000000000" + s("AGROPECUÁRIA PAMPA LTDA", 40) + s("BAGÉ", 35) + "RSP",
-                        "12.345.678/000" "ISENTO        " + s("AÇOUGUE BOM CORTE LTDA", 40) + s("PORTO ALEGRE", 35) + "RSV",
-                        "00012345678909" "00000000isento" "COMERCIAL DE CARNES DO VALE DO TAQUARI L" + s("IJUÍ", 35) + "RSV",
-                        "00012345678909" "000012345678-9" + s("JOÃO DA SILVA", 40) + s("IJUÍ", 35) + "RSP",
-                        "98765432000110" "00000961234567" + s("MERCADO SÃO JOÃO", 40) + s("CAXIAS DO SUL", 35) + "RSV"}));
+            lines({ "11222333000181"
+                    "00000000000000"
+                    + s("AGROPECUÁRIA PAMPA LTDA", 40) + s("BAGÉ", 35) + "RSP",
+                "12.345.678/000"
+                "ISENTO        "
+                    + s("AÇOUGUE BOM CORTE LTDA", 40) + s("PORTO ALEGRE", 35) + "RSV",
+                "00012345678909"
+                "00000000isento"
+                "COMERCIAL DE CARNES DO VALE DO TAQUARI L"
+                    + s("IJUÍ", 35) + "RSV",
+                "00012345678909"
+                "000012345678-9"
+                    + s("JOÃO DA SILVA", 40) + s("IJUÍ", 35) + "RSP",
+                "98765432000110"
+                "00000961234567"
+                    + s("MERCADO SÃO JOÃO", 40) + s("CAXIAS DO SUL", 35) + "RSV" }));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).contains("A\xc7OUGUE")); // Windows-1252 byte for Ç
         QCOMPARE(fileBytes(QStringLiteral("PRODFRIG.TXT")),
-                 lines({"00000000000500" + s("BOI VIVO", 40) + s("1", 14),
-                        "00000000001001" + s("CARNE BOVINA DIANTEIRO", 40) + s("201", 14),
-                        "00000000001002" + s("FÍGADO BOVINO", 40) + s("305", 14)}));
+            lines({ "00000000000500" + s("BOI VIVO", 40) + s("1", 14),
+                "00000000001001" + s("CARNE BOVINA DIANTEIRO", 40) + s("201", 14),
+                "00000000001002" + s("FÍGADO BOVINO", 40) + s("305", 14) }));
         QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")),
-                 lines({"004501" "20260310" "00012345678909" "R" "000000015000.75" "000789" "000003" "000015" "N" "N"
-                        "000012345678-9"}));
+            lines({ "004501"
+                    "20260310"
+                    "00012345678909"
+                    "R"
+                    "000000015000.75"
+                    "000789"
+                    "000003"
+                    "000015"
+                    "N"
+                    "N"
+                    "000012345678-9" }));
         QCOMPARE(fileBytes(QStringLiteral("NOTASEN1.TXT")),
-                 lines({"004501" "20260310" "00012345678909" "00000000000500" "00020" "000000009000.50" "000000009000.50"
-                        "000000000001.66" "001" "000012345678-9" "20260312" "R" "1101" "012.00",
-                        "004501" "20260310" "00012345678909" "00000000000500" "00005" "000000002000.00" "000000002000.00"
-                        "000000000001.60" "002" "000012345678-9" "20260312" "R" "1101" "012.00",
-                        // no head count: the weight as text with the locale's comma; no slaughter date
-                        "1234567" "20260311" "11222333000181" "00000000000500" "4500,25" "000000004500.25"
-                        "000000004500.25" "000000000001.70" "001" "00000000000000" "18991230" "V" "1102" "000.00"}));
+            lines({ "004501"
+                    "20260310"
+                    "00012345678909"
+                    "00000000000500"
+                    "00020"
+                    "000000009000.50"
+                    "000000009000.50"
+                    "000000000001.66"
+                    "001"
+                    "000012345678-9"
+                    "20260312"
+                    "R"
+                    "1101"
+                    "012.00",
+                "004501"
+                "20260310"
+                "00012345678909"
+                "00000000000500"
+                "00005"
+                "000000002000.00"
+                "000000002000.00"
+                "000000000001.60"
+                "002"
+                "000012345678-9"
+                "20260312"
+                "R"
+                "1101"
+                "012.00",
+                // no head count: the weight as text with the locale's comma; no slaughter date
+                "1234567"
+                "20260311"
+                "11222333000181"
+                "00000000000500"
+                "4500,25"
+                "000000004500.25"
+                "000000004500.25"
+                "000000000001.70"
+                "001"
+                "00000000000000"
+                "18991230"
+                "V"
+                "1102"
+                "000.00" }));
         QCOMPARE(fileBytes(QStringLiteral("NOTASSAI.TXT")),
-                 lines({"000900" "20260320" "98765432000110" "000000000075.50" "000000000005.50" "-000000000003.50" "E"
-                        "00000961234567" "1202",
-                        "001234" "20260305" "12.345.678/000" "000000001234.50" "000000000100.25" "000000000000.00" "S"
-                        "ISENTO        " "5101",
-                        "001234" "20260305" "12.345.678/000" "000000001234.50" "000000000020.13" "000000000000.00" "S"
-                        "ISENTO        " "5102",
-                        "123456" "20260331" "00012345678909" "000000000000.13" "000000000000.00" "000000000000.00" "S"
-                        "00000000isento" "5101"}));
+            lines({ "000900"
+                    "20260320"
+                    "98765432000110"
+                    "000000000075.50"
+                    "000000000005.50"
+                    "-000000000003.50"
+                    "E"
+                    "00000961234567"
+                    "1202",
+                "001234"
+                "20260305"
+                "12.345.678/000"
+                "000000001234.50"
+                "000000000100.25"
+                "000000000000.00"
+                "S"
+                "ISENTO        "
+                "5101",
+                "001234"
+                "20260305"
+                "12.345.678/000"
+                "000000001234.50"
+                "000000000020.13"
+                "000000000000.00"
+                "S"
+                "ISENTO        "
+                "5102",
+                "123456"
+                "20260331"
+                "00012345678909"
+                "000000000000.13"
+                "000000000000.00"
+                "000000000000.00"
+                "S"
+                "00000000isento"
+                "5101" }));
         QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")),
-                 lines({"000900" "20260320" "98765432000110" "00000000001002" "000000000003.00" "000000000012.75"
-                        "000000000005.92" "E" "001" "00000961234567" "1202" "012.00",
-                        "001234" "20260305" "12.345.678/000" "00000000001001" "000000000010.00" "000000000250.50"
-                        "000000000004.13" "S" "001" "ISENTO        " "5101" "012.00",
-                        "001234" "20260305" "12.345.678/000" "00000000001002" "000000000002.00" "000000000030.00"
-                        "000000000007.50" "S" "002" "ISENTO        " "5102" "012.00",
-                        "123456" "20260331" "00012345678909" "00000000001001" "000000000001.00" "000000000000.13"
-                        "000000000000.13" "S" "001" "00000000isento" "5101" "000.00",
-                        "123456" "20260331" "00012345678909" "00000000000000" "000000000001.00" "000000000001.00"
-                        "000000000002.68" "S" "002" "00000000isento" "5101" "000.00"}));
+            lines({ "000900"
+                    "20260320"
+                    "98765432000110"
+                    "00000000001002"
+                    "000000000003.00"
+                    "000000000012.75"
+                    "000000000005.92"
+                    "E"
+                    "001"
+                    "00000961234567"
+                    "1202"
+                    "012.00",
+                "001234"
+                "20260305"
+                "12.345.678/000"
+                "00000000001001"
+                "000000000010.00"
+                "000000000250.50"
+                "000000000004.13"
+                "S"
+                "001"
+                "ISENTO        "
+                "5101"
+                "012.00",
+                "001234"
+                "20260305"
+                "12.345.678/000"
+                "00000000001002"
+                "000000000002.00"
+                "000000000030.00"
+                "000000000007.50"
+                "S"
+                "002"
+                "ISENTO        "
+                "5102"
+                "012.00",
+                "123456"
+                "20260331"
+                "00012345678909"
+                "00000000001001"
+                "000000000001.00"
+                "000000000000.13"
+                "000000000000.13"
+                "S"
+                "001"
+                "00000000isento"
+                "5101"
+                "000.00",
+                "123456"
+                "20260331"
+                "00012345678909"
+                "00000000000000"
+                "000000000001.00"
+                "000000000001.00"
+                "000000000002.68"
+                "S"
+                "002"
+                "00000000isento"
+                "5101"
+                "000.00" }));
     }
 
     void inputChecks_data()
@@ -156,17 +291,22 @@ private slots:
                                      << int(ExportField::DataInicial);
         QTest::newRow("empty end") << first << QDate() << "x" << 15 << "Periodo não preenchido corretamente!"
                                    << int(ExportField::DataInicial);
-        QTest::newRow("start after end") << last << first << "x" << 15 << "Data inicial maior que a data final!"
-                                         << int(ExportField::DataInicial);
-        QTest::newRow("empty folder") << first << last << "" << 15
-                                      << "Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
-                                      << int(ExportField::Salvar);
-        QTest::newRow("no group") << first << last << "x" << 0 << "Marque pelo menos um grupo de arquivos para gerar!" << -1;
+        QTest::newRow("start after end")
+            << last << first << "x" << 15 << "Data inicial maior que a data final!"
+            << int(ExportField::DataInicial);
+        QTest::newRow("empty folder")
+            << first << last << "" << 15
+            << "Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
+            << int(ExportField::Salvar);
+        QTest::newRow("no group") << first << last << "x" << 0
+                                  << "Marque pelo menos um grupo de arquivos para gerar!" << -1;
         // A date field holding day zero (30/12/1899) or earlier is empty.
-        QTest::newRow("start on day zero") << QDate(1899, 12, 30) << last << "x" << 15
-                                           << "Periodo não preenchido corretamente!" << int(ExportField::DataInicial);
-        QTest::newRow("both before day zero") << QDate(1899, 1, 1) << QDate(1899, 12, 29) << "x" << 15
-                                              << "Periodo não preenchido corretamente!" << int(ExportField::DataInicial);
+        QTest::newRow("start on day zero")
+            << QDate(1899, 12, 30) << last << "x" << 15 << "Periodo não preenchido corretamente!"
+            << int(ExportField::DataInicial);
+        QTest::newRow("both before day zero")
+            << QDate(1899, 1, 1) << QDate(1899, 12, 29) << "x" << 15 << "Periodo não preenchido corretamente!"
+            << int(ExportField::DataInicial);
     }
 
     void inputChecks()
@@ -177,9 +317,9 @@ private slots:
         QFETCH(int, groups);
         QFETCH(QString, message);
         QFETCH(int, focus);
-        QCOMPARE(run(ExportInputs{1.0, start, end, folder, groups}), ExportOutcome::InputRejected);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("W: ") + message});
-        QCOMPARE(ui.focused, focus < 0 ? QList<ExportField>{} : QList<ExportField>{ExportField(focus)});
+        QCOMPARE(run(ExportInputs { 1.0, start, end, folder, groups }), ExportOutcome::InputRejected);
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("W: ") + message });
+        QCOMPARE(ui.focused, focus < 0 ? QList<ExportField> {} : QList<ExportField> { ExportField(focus) });
         QCOMPARE(ui.exportQuestions, 0);
         QVERIFY(ui.configureQuestions.isEmpty());
         QVERIFY(ui.captions.isEmpty());
@@ -188,9 +328,10 @@ private slots:
     void equalDatesAreAOneDayPeriod()
     {
         // Only entry invoice 1234567 (no producer invoice) falls on 11 March: items without header.
-        QCOMPARE(run(inputs(1, QDate(2026, 3, 11), QDate(2026, 3, 11), GroupNotasProdutor)), ExportOutcome::FilesWritten);
-        QCOMPARE(writtenFiles(), QStringList{QStringLiteral("NOTASEN1.TXT")});
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!")});
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 11), QDate(2026, 3, 11), GroupNotasProdutor)),
+            ExportOutcome::FilesWritten);
+        QCOMPARE(writtenFiles(), QStringList { QStringLiteral("NOTASEN1.TXT") });
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
     }
 
     void noAtTheConfirmationDoesNothing()
@@ -207,26 +348,30 @@ private slots:
     void noRowsAnywhereWritesNothing()
     {
         QCOMPARE(run(inputs(1, QDate(2026, 2, 1), QDate(2026, 2, 28))), ExportOutcome::NoFiles);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Nenhum arquivo foi gerado!")});
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Nenhum arquivo foi gerado!") });
         QVERIFY(writtenFiles().isEmpty());
     }
 
     void rawMaterialWithoutSalesProductStops()
     {
         fixture->exec(QStringLiteral("INSERT INTO VORTA__CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 999)"));
-        QCOMPARE(run(inputs(7, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::RawMaterialWithoutProduct);
+        QCOMPARE(
+            run(inputs(7, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::RawMaterialWithoutProduct);
         QCOMPARE(ui.messages,
-                 QStringList{QStringLiteral("W: Material 501 - VACA VIVA não habilitado para\u00A0faturamento!\"")});
+            QStringList {
+                QStringLiteral("W: Material 501 - VACA VIVA não habilitado para\u00A0faturamento!\"") });
         QVERIFY(writtenFiles().isEmpty());
-        QCOMPARE(fixture->scalar(QStringLiteral("SELECT COUNT(*) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")), QVariant(1));
+        QCOMPARE(fixture->scalar(QStringLiteral("SELECT COUNT(*) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")),
+            QVariant(1));
     }
 
     void unlinkedProductsAnsweredNo()
     {
-        QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ProductsWithoutAgregar);
+        QCOMPARE(
+            run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ProductsWithoutAgregar);
         QCOMPARE(ui.exportQuestions, 1);
-        QCOMPARE(ui.configureQuestions, QList<QStringList>{QStringList{QStringLiteral("2001")}});
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Nenhum arquivo foi gerado!")});
+        QCOMPARE(ui.configureQuestions, QList<QStringList> { QStringList { QStringLiteral("2001") } });
+        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Nenhum arquivo foi gerado!") });
         QCOMPARE(ui.configurationOpened, 0);
         QVERIFY(writtenFiles().isEmpty());
     }
@@ -235,16 +380,18 @@ private slots:
     {
         ui.configure = true;
         QCOMPARE(run(inputs(7, QDate(2026, 4, 1), QDate(2026, 4, 30))), ExportOutcome::ConfigurationOpened);
-        QCOMPARE(ui.configureQuestions, QList<QStringList>{QStringList{QStringLiteral("2001")}});
+        QCOMPARE(ui.configureQuestions, QList<QStringList> { QStringList { QStringLiteral("2001") } });
         QCOMPARE(ui.configurationOpened, 1);
         QCOMPARE(ui.configuredCompany, 7.0);
         QCOMPARE(ui.configuredStart, QDate(2026, 4, 1));
         QCOMPARE(ui.configuredEnd, QDate(2026, 4, 30));
         QCOMPARE(ui.captions.last(), QStringLiteral("Aguarde..."));
-        QCOMPARE(fixture->scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")),
-                 QVariant(QStringLiteral("103.0")));
+        QCOMPARE(fixture->scalar(
+                     QStringLiteral("SELECT GROUP_CONCAT(NUMERO) FROM VORTA__CLAUSULA_IN WHERE CHAVE = 2")),
+            QVariant(QStringLiteral("103.0")));
         QCOMPARE(ui.messages,
-                 QStringList{QStringLiteral("I: Para gerar os arquivos, acione novamente o botão \"Exportar\"!")});
+            QStringList {
+                QStringLiteral("I: Para gerar os arquivos, acione novamente o botão \"Exportar\"!") });
         QVERIFY(writtenFiles().isEmpty());
     }
 
@@ -268,7 +415,8 @@ private slots:
         QVERIFY(older.open(QIODevice::WriteOnly));
         older.write("older run\r\n");
         older.close();
-        fixture->exec(QStringLiteral("UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 'x' WHERE ID_ITEM_NOTA = 2"));
+        fixture->exec(QStringLiteral(
+            "UPDATE VORTA_VEN__V_RELACAO_FATURAMENTO SET VALOR_UNITARIO_ITEM = 'x' WHERE ID_ITEM_NOTA = 2"));
         try {
             run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31)));
             QFAIL("the run ended normally");
@@ -277,7 +425,7 @@ private slots:
         QVERIFY(!ui.progressVisible);
         // The five files completed before it are not put in place either.
         QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")), QByteArray("older run\r\n"));
-        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"NOTASSA1.TXT"});
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "NOTASSA1.TXT" });
     }
 
     void fullDiskStopsWithoutAPartialFile()
@@ -299,9 +447,10 @@ private slots:
         ui.afterFile = [&](const QString &path) { completed << QFileInfo(path).fileName(); };
         QVERIFY_THROWS_EXCEPTION(FileError, run(in));
         QVERIFY(!ui.progressVisible);
-        QCOMPARE(completed, QStringList{"EMPRESAS.TXT"});
+        QCOMPARE(completed, QStringList { "EMPRESAS.TXT" });
         // The completed first file is not put in place, and no temporary file is left.
-        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"filler"});
+        QCOMPARE(
+            QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList { "filler" });
     }
 
     // The run stops at each file in turn (its query fails as it is about to be opened): the folder,
@@ -332,8 +481,8 @@ private slots:
         } failing;
         failing.failAt = failingFile;
         ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), failing);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                                 exportRun.btnExportarClick(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, exportRun.btnExportarClick(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
         QVERIFY(!failing.progressVisible);
         QVERIFY(failing.messages.isEmpty());
         QCOMPARE(folderContents(), before);
@@ -345,10 +494,11 @@ private slots:
         writeOlder(QStringLiteral("NOTASENT.TXT"), "another company\r\n");
         writeOlder(QStringLiteral("EMPRESAS.TXT"), "another company\r\n");
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31), GroupEmpresas | GroupProdutos)),
-                 ExportOutcome::FilesWritten);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("I: Arquivos gerados com sucesso!\n\n"
-                                                         "O arquivo \"NOTASENT.TXT\" da pasta não foi gerado nesta "
-                                                         "execução: é de uma execução anterior.")});
+            ExportOutcome::FilesWritten);
+        QCOMPARE(ui.messages,
+            QStringList { QStringLiteral("I: Arquivos gerados com sucesso!\n\n"
+                                         "O arquivo \"NOTASENT.TXT\" da pasta não foi gerado nesta "
+                                         "execução: é de uma execução anterior.") });
         QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")), QByteArray("another company\r\n"));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).startsWith("11222333000181"));
     }
@@ -359,42 +509,71 @@ private slots:
     {
         fixture->exec(QStringLiteral(
             "INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, NUMERO_NOTA_FISCAL, "
-            "DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, OPERACAO_CATEGORIA, VALOR_TOTAL_CONTABIL, "
+            "DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, OPERACAO_CATEGORIA, "
+            "VALOR_TOTAL_CONTABIL, "
             "VALOR_TOTAL_DEVOLVIDO, VALOR_ICMS, ICMS_ST, CODIGO_NATUREZA_OPERACAO, QUANTIDADE_UNITARIA, "
-            "QUANTIDADE_DEVOLVIDA, QUANTIDADE_PESO, PESO_DEVOLVIDO, VALOR_UNITARIO_ITEM, ALIQUOTA_ICMS_NFE) VALUES "
-            "(12, 1, '950', '2026-05-04 00:00:00', 13, 'N', 102, 'V', 300, 0, 36, 0, '5101', 1, 0, 20, 0, 15, 12)"));
+            "QUANTIDADE_DEVOLVIDA, QUANTIDADE_PESO, PESO_DEVOLVIDO, VALOR_UNITARIO_ITEM, ALIQUOTA_ICMS_NFE) "
+            "VALUES "
+            "(12, 1, '950', '2026-05-04 00:00:00', 13, 'N', 102, 'V', 300, 0, 36, 0, '5101', 1, 0, 20, 0, "
+            "15, 12)"));
         fixture->exec(QStringLiteral(
             "INSERT INTO VORTA_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, "
-            "CODIGO_FORNECEDOR, CODIGO_EMPRESA, SITUACAO, VALOR_TOTAL) VALUES (5, '4600', '2026-05-06 00:00:00', 20, 1, "
+            "CODIGO_FORNECEDOR, CODIGO_EMPRESA, SITUACAO, VALOR_TOTAL) VALUES (5, '4600', '2026-05-06 "
+            "00:00:00', 20, 1, "
             "'N', 5000)"));
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, PESO_MORTO, "
-                                     "TIPO_ABATE, DATA_ABATE) VALUES (4, 0, 'N', '2026-05-07 00:00:00')"));
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__ACERTO (SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO, "
-                                     "CANCELADO) VALUES (5, 4, 0)"));
+        fixture->exec(
+            QStringLiteral("INSERT INTO VORTA_PEC__ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, PESO_MORTO, "
+                           "TIPO_ABATE, DATA_ABATE) VALUES (4, 0, 'N', '2026-05-07 00:00:00')"));
+        fixture->exec(
+            QStringLiteral("INSERT INTO VORTA_PEC__ACERTO (SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO, "
+                           "CANCELADO) VALUES (5, 4, 0)"));
         fixture->exec(QStringLiteral("INSERT INTO VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_ORDEM_COMPRA_GADO, "
                                      "NUMERO_NOTA_FISCAL_PRODUTOR) VALUES (4, 21)"));
         fixture->exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 1101) "
-            "INSERT INTO VORTA_PEC__ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, ID_ESPECIE_GADO, "
+            "INSERT INTO VORTA_PEC__ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+            "ID_ESPECIE_GADO, "
             "QUANTIDADE_CABECAS, QUANTIDADE, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA_ICMS) "
             "SELECT i, 5, 1, 1, 10, 1.5, '1101', 12 FROM n"));
 
         QCOMPARE(run(inputs(1, QDate(2026, 5, 1), QDate(2026, 5, 31), GroupProdutos | GroupNotasProdutor)),
-                 ExportOutcome::FilesWritten);
+            ExportOutcome::FilesWritten);
 
         QList<QByteArray> products = fileBytes(QStringLiteral("PRODFRIG.TXT")).split('\n');
         std::sort(products.begin(), products.end());
-        QCOMPARE(products, (QList<QByteArray>{"", lines({"00000000000500" + s("BOI GORDO", 40) + s("1", 14)}).chopped(1),
-                                              lines({"00000000000500" + s("BOI VIVO", 40) + s("1", 14)}).chopped(1)}));
+        QCOMPARE(products,
+            (QList<QByteArray> { "", lines({ "00000000000500" + s("BOI GORDO", 40) + s("1", 14) }).chopped(1),
+                lines({ "00000000000500" + s("BOI VIVO", 40) + s("1", 14) }).chopped(1) }));
         QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")),
-                 lines({"004600" "20260506" "00012345678909" "V" "000000005000.00" "      " "000021" "000021" "N" "N"
-                        "000012345678-9"}));
+            lines({ "004600"
+                    "20260506"
+                    "00012345678909"
+                    "V"
+                    "000000005000.00"
+                    "      "
+                    "000021"
+                    "000021"
+                    "N"
+                    "N"
+                    "000012345678-9" }));
         const QList<QByteArray> items = fileBytes(QStringLiteral("NOTASEN1.TXT")).split('\n');
         QCOMPARE(items.size(), 1001 + 1);
         const auto item = [](const char *number) {
-            return lines({QStringLiteral("004600" "20260506" "00012345678909" "00000000000500" "00001" "000000000010.00"
-                                         "000000000010.00" "000000000001.50") + QLatin1String(number)
-                          + QStringLiteral("000012345678-9" "20260507" "V" "1101" "012.00")}).chopped(1);
+            return lines({ QStringLiteral("004600"
+                                          "20260506"
+                                          "00012345678909"
+                                          "00000000000500"
+                                          "00001"
+                                          "000000000010.00"
+                                          "000000000010.00"
+                                          "000000000001.50")
+                             + QLatin1String(number)
+                             + QStringLiteral("000012345678-9"
+                                              "20260507"
+                                              "V"
+                                              "1101"
+                                              "012.00") })
+                .chopped(1);
         };
         QCOMPARE(items.at(998), item("999"));
         QCOMPARE(items.at(999), item("1000"));

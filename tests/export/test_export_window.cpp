@@ -3,11 +3,11 @@
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "support/ErpFixture.h"
 #include "support/EventOrder.h"
 #include "support/QtPortuguese.h"
-#include "support/Screenshots.h"
-#include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,9 +35,10 @@ namespace {
 const QString kConfirmation = "Q: Deseja gerar os arquivos de exportação marcados?";
 // The question about unlinked products, character for character: single carriage returns, one
 // after the first sentence and two before the offer.
-const QString kConfigureQuestion = "Q: Existem produtos sem o \"Código do AGREGAR\" informado!\r"
-                                   "Para realizar a geração dos arquivos é necessário informar todos os códigos "
-                                   "do AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?";
+const QString kConfigureQuestion
+    = "Q: Existem produtos sem o \"Código do AGREGAR\" informado!\r"
+      "Para realizar a geração dos arquivos é necessário informar todos os códigos "
+      "do AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?";
 const QString kSuccess = "I: Arquivos gerados com sucesso!";
 const QDate march1(2026, 3, 1);
 const QDate march31(2026, 3, 31);
@@ -81,8 +82,7 @@ class ExportWindowTest : public QObject
     std::unique_ptr<TF_ApuracaoAgregarCarnes> window;
     std::unique_ptr<QTranslator> portuguese;
 
-    template<typename Widget>
-    Widget *field(const char *name) const
+    template <typename Widget> Widget *field(const char *name) const
     {
         auto *widget = window->findChild<Widget *>(QString::fromLatin1(name));
         if (!widget)
@@ -97,7 +97,10 @@ class ExportWindowTest : public QObject
     }
 
     QComboBox *companies() const { return field<QComboBox>("cxlkcomboEmpresa"); }
-    QList<QCheckBox *> groupBoxes() const { return field<QWidget>("cxchkgroupArquivos")->findChildren<QCheckBox *>(); }
+    QList<QCheckBox *> groupBoxes() const
+    {
+        return field<QWidget>("cxchkgroupArquivos")->findChildren<QCheckBox *>();
+    }
 
     void type(QWidget *widget, const QString &text)
     {
@@ -133,7 +136,7 @@ class ExportWindowTest : public QObject
 private slots:
     void initTestCase()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         library->setRolePassword(ErpFixture::kRolePassword);
@@ -168,12 +171,12 @@ private slots:
         QTest::addColumn<int>("onlyBox"); // -1: all four stay marked
         QTest::addColumn<QStringList>("files"); // in writing order
         QTest::newRow("all") << -1
-                             << QStringList{"EMPRESAS.TXT", "PRODFRIG.TXT", "NOTASENT.TXT", "NOTASEN1.TXT",
-                                            "NOTASSAI.TXT", "NOTASSA1.TXT"};
-        QTest::newRow("Empresas") << 0 << QStringList{"EMPRESAS.TXT"};
-        QTest::newRow("Produtos do Frigorífico") << 1 << QStringList{"PRODFRIG.TXT"};
-        QTest::newRow("Notas de Produtor") << 2 << QStringList{"NOTASENT.TXT", "NOTASEN1.TXT"};
-        QTest::newRow("Notas de Entrada/Saída") << 3 << QStringList{"NOTASSAI.TXT", "NOTASSA1.TXT"};
+                             << QStringList { "EMPRESAS.TXT", "PRODFRIG.TXT", "NOTASENT.TXT", "NOTASEN1.TXT",
+                                    "NOTASSAI.TXT", "NOTASSA1.TXT" };
+        QTest::newRow("Empresas") << 0 << QStringList { "EMPRESAS.TXT" };
+        QTest::newRow("Produtos do Frigorífico") << 1 << QStringList { "PRODFRIG.TXT" };
+        QTest::newRow("Notas de Produtor") << 2 << QStringList { "NOTASENT.TXT", "NOTASEN1.TXT" };
+        QTest::newRow("Notas de Entrada/Saída") << 3 << QStringList { "NOTASSAI.TXT", "NOTASSA1.TXT" };
     }
 
     void exportWritesTheFilesOfTheMarkedGroups()
@@ -195,12 +198,12 @@ private slots:
         auto *panel = field<QLabel>("pnlGerandoArquivo");
         PaintedCaptions painted;
         panel->installEventFilter(&painted);
-        boxes->answers = {true};
+        boxes->answers = { true };
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList{kConfirmation, kSuccess}));
-        QStringList expectedCaptions{"Aguarde! Validando os produtos das Notas Fiscais no período...",
-                                     "Iniciando geração dos arquivos..."};
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QStringList expectedCaptions { "Aguarde! Validando os produtos das Notas Fiscais no período...",
+            "Iniciando geração dos arquivos..." };
         for (const QString &file : files)
             expectedCaptions << "Gerando arquivo \"" + file + "\"...";
         QCOMPARE(painted.captions, expectedCaptions);
@@ -219,19 +222,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus"); // empty: the focus stays
         QTest::newRow("empty start") << QDate() << march31 << true << false << 1
-                                     << "W: Periodo não preenchido corretamente!" << "cxDataInicial";
+                                     << "W: Periodo não preenchido corretamente!"
+                                     << "cxDataInicial";
         QTest::newRow("empty end") << march1 << QDate() << true << false << 1
-                                   << "W: Periodo não preenchido corretamente!" << "cxDataInicial";
-        QTest::newRow("start after end") << march31 << march1 << true << false << 1
-                                         << "W: Data inicial maior que a data final!" << "cxDataInicial";
-        QTest::newRow("empty folder") << march1 << march31 << false << false << 1
-                                      << "W: Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
-                                      << "cxbtneditSalvar";
+                                   << "W: Periodo não preenchido corretamente!"
+                                   << "cxDataInicial";
+        QTest::newRow("start after end")
+            << march31 << march1 << true << false << 1 << "W: Data inicial maior que a data final!"
+            << "cxDataInicial";
+        QTest::newRow("empty folder")
+            << march1 << march31 << false << false << 1
+            << "W: Diretório onde deve ser salvo o arquivo de exportação deve ser informado"
+            << "cxbtneditSalvar";
         QTest::newRow("no group") << march1 << march31 << true << true << 1
-                                  << "W: Marque pelo menos um grupo de arquivos para gerar!" << "";
+                                  << "W: Marque pelo menos um grupo de arquivos para gerar!"
+                                  << "";
         // The session's company is not among the user's companies, so none is selected.
         QTest::newRow("no company") << march1 << march31 << true << false << 2
-                                    << "W: Empresa não selecionada!" << "cxlkcomboEmpresa";
+                                    << "W: Empresa não selecionada!"
+                                    << "cxlkcomboEmpresa";
     }
 
     void inputChecks()
@@ -254,7 +263,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, QStringList{message});
+        QCOMPARE(boxes->shown, QStringList { message });
         QWidget *focused = window->focusWidget();
         QVERIFY(focused);
         if (focus.isEmpty())
@@ -271,7 +280,8 @@ private slots:
         QVERIFY(companies()->currentText().endsWith("FRIGORÍFICO MODELO LTDA"));
         fill(march1, march31, out->path());
 
-        fixture->exec("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, UF, RAZAO_SOCIAL) VALUES (9, 'RS', 'NOVA')");
+        fixture->exec(
+            "INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, UF, RAZAO_SOCIAL) VALUES (9, 'RS', 'NOVA')");
         QSqlDatabase admin = fixture->admin();
         erp::grantCompany(admin, ErpFixture::kUser, 9);
         library->SetEmpresa(9);
@@ -291,10 +301,11 @@ private slots:
         QTest::addColumn<bool>("configurationAvailable");
         QTest::addColumn<QStringList>("closingMessages");
         const QString again = "I: Para gerar os arquivos, acione novamente o botão \"Exportar\"!";
-        QTest::newRow("configuration window") << true << QStringList{again};
+        QTest::newRow("configuration window") << true << QStringList { again };
         QTest::newRow("not available")
             << false
-            << QStringList{"I: A janela de configuração dos produtos não está disponível nesta instalação.", again};
+            << QStringList { "I: A janela de configuração dos produtos não está disponível nesta instalação.",
+                   again };
     }
 
     void unlinkedProductsOpenTheConfiguration()
@@ -312,19 +323,19 @@ private slots:
         auto *panel = field<QLabel>("pnlGerandoArquivo");
         if (configurationAvailable) {
             window->setProductConfiguration([&](double company, const QDate &start, const QDate &end) {
-                opened = Opened{company, start, end, panel->isVisible() ? panel->text() : QString(), panel->pos()};
+                opened = Opened { company, start, end, panel->isVisible() ? panel->text() : QString(),
+                    panel->pos() };
                 saveScreenshot(*window, QStringLiteral("export_window_progress"));
             });
         }
         window->resize(601, 355); // odd sizes: the centring rounds each half toward zero
         chooseCompany(7);
         fill(QDate(2026, 4, 1), QDate(2026, 4, 30), out->path());
-        boxes->answers = {true, true};
+        boxes->answers = { true, true };
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, QStringList({kConfirmation, kConfigureQuestion})
-                                   + closingMessages);
+        QCOMPARE(boxes->shown, QStringList({ kConfirmation, kConfigureQuestion }) + closingMessages);
         QCOMPARE(opened.has_value(), configurationAvailable);
         if (configurationAvailable) {
             QCOMPARE(opened->company, 7.0);
@@ -332,7 +343,7 @@ private slots:
             QCOMPARE(opened->end, QDate(2026, 4, 30));
             QCOMPARE(opened->panelCaption, QStringLiteral("Aguarde..."));
             QCOMPARE(opened->panelPosition,
-                     QPoint(window->width() / 2 - panel->width() / 2, window->height() / 2 - panel->height() / 2));
+                QPoint(window->width() / 2 - panel->width() / 2, window->height() / 2 - panel->height() / 2));
         }
         QVERIFY(panel->isHidden());
         QCOMPARE(writtenFiles(), QStringList());
@@ -347,20 +358,21 @@ private slots:
         EventOrder order;
         order.watch(window.get(), QEvent::UpdateRequest, "window painted");
         order.watch(field<QLabel>("pnlGerandoArquivo"), QEvent::Show, "progress shown");
-        boxes->whileAsking = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
-        boxes->answers = {true};
+        boxes->whileAsking
+            = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
+        boxes->answers = { true };
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList{kConfirmation, kSuccess}));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
         QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("progress shown"),
-                 qPrintable(order.seen.join(", ")));
+            qPrintable(order.seen.join(", ")));
     }
 
     void escapeKeepsTheWindowAndWhatWasTyped()
     {
         fill(march1, march31, out->path());
-        for (const char *name : {"cxbtneditSalvar", "cxDataFinal", "cxlkcomboEmpresa"}) {
+        for (const char *name : { "cxbtneditSalvar", "cxDataFinal", "cxlkcomboEmpresa" }) {
             field<QWidget>(name)->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
@@ -387,7 +399,7 @@ private slots:
         QCOMPARE(toolButton("btnSair")->text(), "&Sair");
         QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
         if (button == "btnExportar")
-            QTRY_COMPARE(boxes->shown, QStringList{"W: Periodo não preenchido corretamente!"});
+            QTRY_COMPARE(boxes->shown, QStringList { "W: Periodo não preenchido corretamente!" });
         else
             QTRY_VERIFY(!window->isVisible());
     }
@@ -404,7 +416,7 @@ private slots:
         QFETCH(bool, create);
         const QString typed = out->filePath("novo/ano 2026/AGREGAR");
         auto *folder = field<QLineEdit>("cxbtneditSalvar");
-        boxes->answers = {create};
+        boxes->answers = { create };
         bool stayedOpen = false;
         QTimer poll;
         whenModalDialogOpens(poll, [&](QWidget *modal) {
@@ -425,7 +437,7 @@ private slots:
         QTest::mouseClick(folder->findChild<QToolButton *>(), Qt::LeftButton);
 
         QCOMPARE(boxes->shown,
-                 QStringList{"Q: A pasta " + QDir::toNativeSeparators(typed) + " não existe. Deseja criá-la?"});
+            QStringList { "Q: A pasta " + QDir::toNativeSeparators(typed) + " não existe. Deseja criá-la?" });
         QCOMPARE(stayedOpen, !create);
         QCOMPARE(QFileInfo(typed).isDir(), create);
         QCOMPARE(folder->text(), create ? QDir::toNativeSeparators(typed) : QString());
@@ -434,14 +446,14 @@ private slots:
     void runErrorIsShownInAnErrorBox()
     {
         fill(march1, march31, out->filePath("nao-existe"));
-        boxes->answers = {true};
+        boxes->answers = { true };
 
         pressExportar();
 
         QCOMPARE(boxes->shown.size(), 2);
         QCOMPARE(boxes->shown.first(), kConfirmation);
         QVERIFY2(boxes->shown.last().startsWith("E: ") && boxes->shown.last().contains("EMPRESAS.TXT"),
-                 qPrintable(boxes->shown.last()));
+            qPrintable(boxes->shown.last()));
         QVERIFY(field<QLabel>("pnlGerandoArquivo")->isHidden());
     }
 

@@ -1,7 +1,7 @@
-#include "db/SqlStatement.h"
-#include "export/FieldRules.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
+#include "db/SqlStatement.h"
+#include "export/FieldRules.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -53,7 +53,8 @@ db::RawValue rawOf(const QVariant &value, QByteArray &utf8)
 bool rawPathTakes(FieldRule rule, const db::RawValue &raw)
 {
     using Kind = db::RawValue::Kind;
-    const bool numberRule = rule == FieldRule::Dec12_2 || rule == FieldRule::Dec3_2 || rule == FieldRule::Int6;
+    const bool numberRule
+        = rule == FieldRule::Dec12_2 || rule == FieldRule::Dec3_2 || rule == FieldRule::Int6;
     const bool dateRule = rule == FieldRule::Date;
     const bool ascii = std::all_of(raw.utf8.begin(), raw.utf8.end(), [](char c) { return (c & 0x80) == 0; });
     switch (raw.kind) {
@@ -122,11 +123,14 @@ void TestFieldRules::formatsFieldInBothLocales_data()
     row("7-digit number left whole", FieldRule::Z, 6, QStringLiteral("1234567"), QStringLiteral("1234567"));
     row("item number above 999", FieldRule::Z, 3, qlonglong(1000), QStringLiteral("1000"));
     // A character outside the basic plane is written as one '?' byte, so it counts one.
-    row("emoji padded as one character", FieldRule::S, 6, QString::fromUtf8("A\xF0\x9F\x98\x80" "B"),
+    row("emoji padded as one character", FieldRule::S, 6,
+        QString::fromUtf8("A\xF0\x9F\x98\x80"
+                          "B"),
         QStringLiteral("A?B") + spaces(3));
-    row("emoji cut as one character", FieldRule::SCut, 8, QString::fromUtf8("JOS\xC3\x89 \xF0\x9F\x90\x82 CARNES"),
-        QString::fromUtf8("JOS\xC3\x89 ? C"));
-    row("emoji in a code zero-padded", FieldRule::ZCut, 4, QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("000?"));
+    row("emoji cut as one character", FieldRule::SCut, 8,
+        QString::fromUtf8("JOS\xC3\x89 \xF0\x9F\x90\x82 CARNES"), QString::fromUtf8("JOS\xC3\x89 ? C"));
+    row("emoji in a code zero-padded", FieldRule::ZCut, 4, QString::fromUtf8("\xF0\x9F\x98\x80"),
+        QStringLiteral("000?"));
     row("integer head count", FieldRule::Z, 5, qlonglong(12), QStringLiteral("00012"));
 
     const QString name41 = QStringLiteral("CARNE BOVINA CONGELADA DIANTEIRO SEM OSSO");

@@ -1,7 +1,7 @@
-#include "export/AgregarFileCheck.h"
-#include "export/FileLayouts.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
+#include "export/AgregarFileCheck.h"
+#include "export/FileLayouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,7 +185,14 @@ void damage(QMap<QString, QByteArray> &files, Damage kind)
     }
 }
 
-enum class Folder { ItemsCut, EmptyItems, TwoEmptyFiles, SalesOfAnotherMonth, OneSaleOfAnotherMonth, LongLine };
+enum class Folder {
+    ItemsCut,
+    EmptyItems,
+    TwoEmptyFiles,
+    SalesOfAnotherMonth,
+    OneSaleOfAnotherMonth,
+    LongLine
+};
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
 QMap<QString, QByteArray> folderOf(Folder kind)
@@ -526,7 +533,6 @@ void TestFileCheck::folderWithoutFilesIsRefused()
     QVERIFY_THROWS_EXCEPTION(FileError, checkAgregarFolder(dir.filePath("missing")));
 }
 
-
 void TestFileCheck::folderRules_data()
 {
     QTest::addColumn<Folder>("kind");
@@ -542,19 +548,21 @@ void TestFileCheck::folderRules_data()
     QTest::newRow("empty items file") << Folder::EmptyItems << "NOTASSA1.TXT" << 0 << E << "arquivo vazio";
     QTest::newRow("empty items file leaves its headers alone")
         << Folder::EmptyItems << "NOTASSAI.TXT" << 1 << E << "nota sem nenhum item";
-    QTest::newRow("two empty files, the first") << Folder::TwoEmptyFiles << "NOTASENT.TXT" << 0 << E << "arquivo vazio";
-    QTest::newRow("two empty files, the second") << Folder::TwoEmptyFiles << "NOTASSAI.TXT" << 0 << E << "arquivo vazio";
-    QTest::newRow("sales of another month")
-        << Folder::SalesOfAnotherMonth << "NOTASSAI.TXT" << 1 << E
-        << "conjunto misturado: 1 linha com data de emissão fora de 12/2024, o mês das demais notas; o arquivo é de "
-           "outro período";
+    QTest::newRow("two empty files, the first")
+        << Folder::TwoEmptyFiles << "NOTASENT.TXT" << 0 << E << "arquivo vazio";
+    QTest::newRow("two empty files, the second")
+        << Folder::TwoEmptyFiles << "NOTASSAI.TXT" << 0 << E << "arquivo vazio";
+    QTest::newRow("sales of another month") << Folder::SalesOfAnotherMonth << "NOTASSAI.TXT" << 1 << E
+                                            << "conjunto misturado: 1 linha com data de emissão fora de "
+                                               "12/2024, o mês das demais notas; o arquivo é de "
+                                               "outro período";
     QTest::newRow("one sale of another month")
         << Folder::OneSaleOfAnotherMonth << "NOTASSA1.TXT" << 2 << W
         << "conjunto misturado: 1 linha com data de emissão fora de 12/2024";
     QTest::newRow("a line far longer than its layout")
-        << Folder::LongLine << "PRODFRIG.TXT" << 3 << E << "linha com 10000 bytes, muito além dos 68 caracteres";
+        << Folder::LongLine << "PRODFRIG.TXT" << 3 << E
+        << "linha com 10000 bytes, muito além dos 68 caracteres";
 }
-
 
 void TestFileCheck::folderRules()
 {
@@ -604,9 +612,11 @@ void TestFileCheck::findingsAreLimited()
     QCOMPARE(emptyLines, 3);
     QVERIFY2(report.contains("  ... e mais 7 ocorrências (erro: linha vazia)\n"), qPrintable(report));
     QVERIFY2(items.errors() >= 10, qPrintable(report));
-    QVERIFY2(!report.contains(QChar(0x1b)) && !report.contains(QChar(0x07)), "raw control characters in the report");
+    QVERIFY2(!report.contains(QChar(0x1b)) && !report.contains(QChar(0x07)),
+        "raw control characters in the report");
     QVERIFY2(report.contains("FRIGORIFICO ·]0;titulo··[2J"), qPrintable(report));
-    QVERIFY2(report.contains("linhas repetidas procuradas só entre as primeiras 1 linhas diferentes"), qPrintable(report));
+    QVERIFY2(report.contains("linhas repetidas procuradas só entre as primeiras 1 linhas diferentes"),
+        qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestFileCheck)

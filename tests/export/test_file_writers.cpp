@@ -1,6 +1,6 @@
+#include "base/AgregarError.h"
 #include "export/AgregarFileWriter.h"
 #include "export/FileLayouts.h"
-#include "base/AgregarError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -492,7 +492,8 @@ int writeTwoFilesInPlace(const QString &folder)
             || !files.write(layoutProdutos(), products, FormatSettings::brazilian()))
             return 2;
         files.commit();
-        return files.writtenInPlace() == QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }
+        return files.writtenInPlace()
+                == QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }
             ? 0
             : 3;
     } catch (const AgregarError &error) {
@@ -533,7 +534,8 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     }
     QCOMPARE(status, 0);
-    QCOMPARE(entriesOf(folder.path()), (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
+    QCOMPARE(entriesOf(folder.path()),
+        (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("PRODFRIG.TXT"))),
         line({ "00000000001001", "CARNE" + spaces(35), "201" + spaces(11) }));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("EMPRESAS.TXT"))).count("\r\n"), 2);
@@ -562,7 +564,9 @@ void TestFileWriters::replacedFileKeepsModeAndOwner()
     QVERIFY(writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian()));
 
     QVERIFY(readFile(path).startsWith("00012345678901"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(info.st_uid, otherOwner ? kNobody : geteuid());
@@ -578,7 +582,8 @@ void TestFileWriters::replacedFileKeepsModeAndOwner()
     QVERIFY(readFile(own).startsWith("00000000001001"));
     QCOMPARE(stat(QFile::encodeName(own).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0604));
-    QCOMPARE(entriesOf(folder.path()), (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
+    QCOMPARE(entriesOf(folder.path()),
+        (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("PRODFRIG.TXT") }));
 #endif
 }
 

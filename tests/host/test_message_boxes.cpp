@@ -26,10 +26,10 @@ private slots:
         QTest::addColumn<bool>("fromAField"); // the box is raised from a field inside the window
         QTest::addColumn<QString>("title");
         QTest::newRow("no window") << "-" << false << "AGREGAR-RS";
-        QTest::newRow("the window itself") << "Exportação Arquivo Agregar Carnes RS" << false
-                                           << "Exportação Arquivo Agregar Carnes RS";
-        QTest::newRow("a field of the window") << "Configuração Produtos AGREGAR-RS" << true
-                                               << "Configuração Produtos AGREGAR-RS";
+        QTest::newRow("the window itself")
+            << "Exportação Arquivo Agregar Carnes RS" << false << "Exportação Arquivo Agregar Carnes RS";
+        QTest::newRow("a field of the window")
+            << "Configuração Produtos AGREGAR-RS" << true << "Configuração Produtos AGREGAR-RS";
         QTest::newRow("a window without caption") << "  " << false << "AGREGAR-RS";
     }
 
@@ -42,10 +42,11 @@ private slots:
         window.setWindowTitle(caption);
         auto *field = new QLineEdit(&window);
         QWidget *parent = caption == "-" ? nullptr : fromAField ? static_cast<QWidget *>(field) : &window;
-        const auto question = ui::createQuestionBox(parent, "Deseja gerar os arquivos de exportação marcados?");
+        const auto question
+            = ui::createQuestionBox(parent, "Deseja gerar os arquivos de exportação marcados?");
         QCOMPARE(question->windowTitle(), title);
-        for (const auto kind : {ui::MessageBoxes::Kind::Warning, ui::MessageBoxes::Kind::Information,
-                                ui::MessageBoxes::Kind::Error})
+        for (const auto kind : { ui::MessageBoxes::Kind::Warning, ui::MessageBoxes::Kind::Information,
+                 ui::MessageBoxes::Kind::Error })
             QCOMPARE(ui::createMessageBox(parent, kind, "Nenhum arquivo foi gerado!")->windowTitle(), title);
     }
 
@@ -53,14 +54,16 @@ private slots:
     {
         QWidget window;
         window.setWindowTitle("Exportação Arquivo Agregar Carnes RS");
-        const auto question = ui::createQuestionBox(&window, "Deseja gerar os arquivos de exportação marcados?");
+        const auto question
+            = ui::createQuestionBox(&window, "Deseja gerar os arquivos de exportação marcados?");
         QCOMPARE(question->button(QMessageBox::Yes)->text(), "&Sim");
         QCOMPARE(question->button(QMessageBox::No)->text(), "&Não");
         QCOMPARE(question->defaultButton(), question->button(QMessageBox::Yes));
-        QCOMPARE(ui::createMessageBox(&window, ui::MessageBoxes::Kind::Information, "Arquivos gerados com sucesso!")
+        QCOMPARE(ui::createMessageBox(
+                     &window, ui::MessageBoxes::Kind::Information, "Arquivos gerados com sucesso!")
                      ->button(QMessageBox::Ok)
                      ->text(),
-                 "OK");
+            "OK");
         question->show();
         QVERIFY(QTest::qWaitForWindowExposed(question.get()));
         saveScreenshot(*question, "confirmacao_sim_nao");

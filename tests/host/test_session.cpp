@@ -1,7 +1,7 @@
-#include "db/SqlStatement.h"
-#include "erp/ErpSchema.h"
 #include "base/AgregarError.h"
 #include "base/OleDate.h"
+#include "db/SqlStatement.h"
+#include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/U_VORTA7.h"
@@ -29,8 +29,8 @@ class SessionTest : public QObject
     {
         QVariantList values;
         db::SqlStatement query(library->DBXConnection,
-                               {QStringLiteral("SELECT ") + column + QStringLiteral(" V FROM VORTA.CLAUSULA_IN"),
-                                QStringLiteral(" WHERE CHAVE = 9 ORDER BY 1")});
+            { QStringLiteral("SELECT ") + column + QStringLiteral(" V FROM VORTA.CLAUSULA_IN"),
+                QStringLiteral(" WHERE CHAVE = 9 ORDER BY 1") });
         for (query.open(); !query.eof(); query.next())
             values << query.value(QStringLiteral("V"));
         return values;
@@ -39,7 +39,7 @@ class SessionTest : public QObject
 private slots:
     void init()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 3, 5, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 3, 5, 7 });
         library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         library->setRolePassword(ErpFixture::kRolePassword);
     }
@@ -86,15 +86,16 @@ private slots:
     {
         QByteArray block = fixture->parameterBlock(QStringLiteral("1"));
         block.replace(ErpFixture::kPassword.toLatin1(), "outra");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, library->DBSyncXE(ParameterBlock::fromAnsi(block.constData())));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, library->DBSyncXE(ParameterBlock::fromAnsi(block.constData())));
         QVERIFY(!library->DBXConnection.isOpen());
     }
 
     void missingDatabaseFileIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, library->DBSyncXE(ParameterBlock::fromText(
-                                                    QStringLiteral("SERVER NAME=") + fixture->folder() +
-                                                    QStringLiteral("/nao-existe.db\nUSER NAME=TESTE\n"))));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+            library->DBSyncXE(ParameterBlock::fromText(QStringLiteral("SERVER NAME=") + fixture->folder()
+                + QStringLiteral("/nao-existe.db\nUSER NAME=TESTE\n"))));
         QVERIFY(!QFile::exists(fixture->folder() + QStringLiteral("/nao-existe.db")));
     }
 
@@ -142,7 +143,7 @@ private slots:
         erp::setServerClockFixed(admin, QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0), Qt::UTC));
         connect(QStringLiteral("1"));
         QCOMPARE(vorta7::GetDataHoraServidor(library->DBXConnection),
-                 oledate::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))));
+            oledate::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))));
     }
 
     void keyListTakesItsValueTypes()
@@ -157,10 +158,12 @@ private slots:
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(QByteArray("S\xe3o")));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant::fromValue<quint8>(1));
         vorta7::InsereClausulaIn(library->DBXConnection, 9, QVariant(qint32(7))); // duplicates stay
-        QCOMPARE(keyListRows(QStringLiteral("NUMERO")), (QVariantList{QVariant(), QVariant(), QVariant(), 1, 3, 7, 7, 12.5}));
-        QCOMPARE(keyListRows(QStringLiteral("DATA")).last(), QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0), Qt::UTC)));
+        QCOMPARE(keyListRows(QStringLiteral("NUMERO")),
+            (QVariantList { QVariant(), QVariant(), QVariant(), 1, 3, 7, 7, 12.5 }));
+        QCOMPARE(keyListRows(QStringLiteral("DATA")).last(),
+            QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0), Qt::UTC)));
         QCOMPARE(keyListRows(QStringLiteral("CARACTER")).mid(6),
-                 (QVariantList{QStringLiteral("São"), QStringLiteral("ação")}));
+            (QVariantList { QStringLiteral("São"), QStringLiteral("ação") }));
         vorta7::LimpaClausulaIn(library->DBXConnection, 9);
         QCOMPARE(keyListRows(QStringLiteral("NUMERO")).size(), 0);
     }
@@ -175,7 +178,7 @@ private slots:
         QTest::newRow("signed 8-bit") << QVariant::fromValue<qint8>(5);
         QTest::newRow("empty") << QVariant();
         QTest::newRow("null number") << QVariant(QMetaType(QMetaType::Double));
-        QTest::newRow("list") << QVariant(QVariantList{1});
+        QTest::newRow("list") << QVariant(QVariantList { 1 });
     }
 
     void keyListRefusesOtherTypes()
@@ -189,7 +192,7 @@ private slots:
         } catch (const AgregarError &error) {
             QCOMPARE(error.text(), QStringLiteral("Tipo de dado inválido!"));
         }
-        QCOMPARE(keyListRows(QStringLiteral("NUMERO")), QVariantList{1});
+        QCOMPARE(keyListRows(QStringLiteral("NUMERO")), QVariantList { 1 });
     }
 
     void logoOfTheSessionCompany()
@@ -200,17 +203,22 @@ private slots:
         QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(picture.save(&buffer, "BMP"));
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)"),
-                      {1, QStringLiteral("COM LOGO"), bmp});
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (?, ?)"),
-                      {3, QStringLiteral("SEM LOGO")});
-        fixture->exec(QStringLiteral("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)"),
-                      {5, QStringLiteral("LOGO ESTRAGADO"), QByteArray("not a bitmap")});
+        fixture->exec(
+            QStringLiteral(
+                "INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)"),
+            { 1, QStringLiteral("COM LOGO"), bmp });
+        fixture->exec(
+            QStringLiteral("INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (?, ?)"),
+            { 3, QStringLiteral("SEM LOGO") });
+        fixture->exec(
+            QStringLiteral(
+                "INSERT INTO VORTA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)"),
+            { 5, QStringLiteral("LOGO ESTRAGADO"), QByteArray("not a bitmap") });
         connect(QStringLiteral("1"));
         const auto logo = vorta7::GetLogotipoEmpresa(library->DBXConnection);
         QVERIFY(logo.has_value());
         QCOMPARE(logo->size(), QSize(4, 3));
-        for (const int company : {3, 5, 7}) { // no logo, unreadable logo, no company row
+        for (const int company : { 3, 5, 7 }) { // no logo, unreadable logo, no company row
             library->SetEmpresa(company);
             QVERIFY(!vorta7::GetLogotipoEmpresa(library->DBXConnection).has_value());
         }

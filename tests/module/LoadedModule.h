@@ -12,7 +12,8 @@
 #include <optional>
 
 // Shows the module's error text when a call that should succeed failed.
-#define QVERIFY_NO_MODULE_ERROR(module) QVERIFY2(!(module).error(), qPrintable((module).error().value_or(QString())))
+#define QVERIFY_NO_MODULE_ERROR(module)                                                                      \
+    QVERIFY2(!(module).error(), qPrintable((module).error().value_or(QString())))
 
 namespace agregar::testing {
 
@@ -30,10 +31,12 @@ public:
             qFatal("cannot load the module library: %s", dlerror());
         DBSyncXE = entry<module_exports::DBSyncXEFunction>("DBSyncXE");
         SetEmpresa = entry<module_exports::SetEmpresaFunction>("SetEmpresa");
-        Ex_F_ApuracaoAgregarCarnes = entry<module_exports::ExFApuracaoAgregarCarnesFunction>("Ex_F_ApuracaoAgregarCarnes");
+        Ex_F_ApuracaoAgregarCarnes
+            = entry<module_exports::ExFApuracaoAgregarCarnesFunction>("Ex_F_ApuracaoAgregarCarnes");
         LibExit = entry<module_exports::LibExitFunction>("LibExit");
         AgregarUltimoErro = entry<module_exports::AgregarUltimoErroFunction>("AgregarUltimoErro");
-        AgregarEscolherEmpresas = entry<module_exports::AgregarEscolherEmpresasFunction>("AgregarEscolherEmpresas");
+        AgregarEscolherEmpresas
+            = entry<module_exports::AgregarEscolherEmpresasFunction>("AgregarEscolherEmpresas");
     }
     ~LoadedModule() { dlclose(m_handle); }
     LoadedModule(const LoadedModule &) = delete;
@@ -61,8 +64,7 @@ public:
     module_exports::AgregarEscolherEmpresasFunction AgregarEscolherEmpresas;
 
 private:
-    template<typename Function>
-    Function entry(const char *name)
+    template <typename Function> Function entry(const char *name)
     {
         void *address = dlsym(m_handle, name);
         if (!address)

@@ -1,5 +1,5 @@
-#include "export/ServerClockCheck.h"
 #include "base/OleDate.h"
+#include "export/ServerClockCheck.h"
 
 #include <QTest>
 
@@ -22,8 +22,8 @@ private slots:
         QTest::newRow("local 13:00:01") << ten << QDateTime(day, QTime(13, 0, 1)) << false;
         QTest::newRow("local 06:59:59") << ten << QDateTime(day, QTime(6, 59, 59)) << false;
         QTest::newRow("same hour, next day") << ten << QDateTime(day.addDays(1), QTime(10, 0, 0)) << false;
-        QTest::newRow("across midnight") << QDateTime(day, QTime(23, 0, 0))
-                                         << QDateTime(day.addDays(1), QTime(1, 59, 59)) << true;
+        QTest::newRow("across midnight")
+            << QDateTime(day, QTime(23, 0, 0)) << QDateTime(day.addDays(1), QTime(1, 59, 59)) << true;
     }
 
     void threeHoursApartAtMost()

@@ -28,8 +28,8 @@ class HostProgramTest : public QObject
 private slots:
     void initTestCase()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
-        withoutClock = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
+        withoutClock = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         withoutClock->exec("DROP TABLE ORA_RELOGIO");
     }
 
@@ -44,8 +44,8 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("agregar export") << "agregar" << QStringList{"export", "--help"};
-        QTest::newRow("agregar-host") << "agregar-host" << QStringList{"--help"};
+        QTest::newRow("agregar export") << "agregar" << QStringList { "export", "--help" };
+        QTest::newRow("agregar-host") << "agregar-host" << QStringList { "--help" };
     }
 
     void helpInPortuguese()
@@ -58,7 +58,8 @@ private slots:
         process.setProcessEnvironment(environment);
         process.start(AGREGAR_BINARY_DIR "/bin/" + program, arguments);
         QVERIFY(process.waitForFinished(120000));
-        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        const QString output
+            = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
         QCOMPARE(process.exitCode(), 0);
         QVERIFY2(output.contains("Uso: ") && output.contains("Opções:"), qPrintable(output));
         QVERIFY2(!output.contains("Usage:") && !output.contains("Options:"), qPrintable(output));
@@ -71,23 +72,25 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("warnsOfCommandLinePassword");
-        const QStringList connection{"--server", fixture->path(), "--user", ErpFixture::kUser, "--company", "1"};
+        const QStringList connection { "--server", fixture->path(), "--user", ErpFixture::kUser, "--company",
+            "1" };
         const QString right = ErpFixture::kPassword;
         const QString refused = "ORA-01017: invalid username/password; logon denied";
         QTest::newRow("password from the environment") << connection << "errada-1" << 1 << refused << false;
         QTest::newRow("password from a file")
-            << connection + QStringList{"--password-file", passwordFile("errada-2")} << "" << 1 << refused << false;
+            << connection + QStringList { "--password-file", passwordFile("errada-2") } << "" << 1 << refused
+            << false;
         QTest::newRow("password on the command line")
-            << connection + QStringList{"--password", "errada-3"} << "" << 1 << refused << true;
-        QTest::newRow("no password and no terminal") << connection << "" << 2 << "Senha não informada" << false;
-        QTest::newRow("both modes") << connection + QStringList{"--modal", "--non-modal"} << right << 2
+            << connection + QStringList { "--password", "errada-3" } << "" << 1 << refused << true;
+        QTest::newRow("no password and no terminal")
+            << connection << "" << 2 << "Senha não informada" << false;
+        QTest::newRow("both modes") << connection + QStringList { "--modal", "--non-modal" } << right << 2
                                     << "--modal ou --non-modal" << false;
-        QTest::newRow("module missing") << connection + QStringList{"--module", folder.filePath("nada.so")} << right
-                                        << 1 << "Não foi possível carregar o módulo" << false;
-        QTest::newRow("server clock unreadable, after SetEmpresa")
-            << QStringList{"--server", withoutClock->path(), "--user", ErpFixture::kUser, "--set-empresa", "7",
-                           "--non-modal"}
-            << right << 1 << "ORA_RELOGIO" << false;
+        QTest::newRow("module missing") << connection + QStringList { "--module", folder.filePath("nada.so") }
+                                        << right << 1 << "Não foi possível carregar o módulo" << false;
+        QTest::newRow("server clock unreadable, after SetEmpresa") << QStringList { "--server",
+            withoutClock->path(), "--user", ErpFixture::kUser, "--set-empresa", "7", "--non-modal" }
+                                                                   << right << 1 << "ORA_RELOGIO" << false;
     }
 
     void reportsWhatGoesWrong()
@@ -114,7 +117,7 @@ private slots:
         QCOMPARE(host.exitCode(), exitCode);
         QVERIFY2(output.contains(message), qPrintable(output));
         QCOMPARE(output.contains("aviso: a senha dada na linha de comando"), warnsOfCommandLinePassword);
-        for (const QString &secret : {QString("errada-"), ErpFixture::kPassword, ErpFixture::kRolePassword})
+        for (const QString &secret : { QString("errada-"), ErpFixture::kPassword, ErpFixture::kRolePassword })
             QVERIFY2(!output.contains(secret), qPrintable(secret));
     }
 };

@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,7 +91,8 @@ public:
     explicit EnvironmentGuard(const QList<std::pair<const char *, QString>> &values)
     {
         for (const auto &[name, value] : values) {
-            m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            m_saved.append(
+                { name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt });
             qputenv(name, value.toUtf8());
         }
     }
@@ -120,7 +121,7 @@ class ModuleExportsTest : public QObject
 private slots:
     void initTestCase()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1, 7});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         QSqlDatabase admin = fixture->admin();
         erp::createUser(admin, kOtherUser, kOtherPassword);
@@ -139,15 +140,17 @@ private slots:
     void exportsOnlyTheHostEntryPoints()
     {
         QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", LoadedModule::kPath});
+        nm.start("nm", { "-D", "--defined-only", LoadedModule::kPath });
         if (!nm.waitForFinished())
             QSKIP("nm is not available");
         QStringList names;
-        for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        for (const QString &line :
+            QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
             names << line.section(' ', -1);
         names.sort();
-        QCOMPARE(names, (QStringList{"AgregarEscolherEmpresas", "AgregarUltimoErro", "DBSyncXE", "Ex_F_ApuracaoAgregarCarnes", "LibExit",
-                                     "SetEmpresa"}));
+        QCOMPARE(names,
+            (QStringList { "AgregarEscolherEmpresas", "AgregarUltimoErro", "DBSyncXE",
+                "Ex_F_ApuracaoAgregarCarnes", "LibExit", "SetEmpresa" }));
     }
 
     void sessionFollowsTheParameterBlock_data()
@@ -155,13 +158,12 @@ private slots:
         QTest::addColumn<QByteArray>("block");
         QTest::addColumn<QVariantList>("companies");
         QTest::addColumn<QVariant>("current");
-        QTest::newRow("upper-case keys, CR LF") << blockFor("7") << QVariantList{1, 7} << QVariant(7);
-        QTest::newRow("lower-case keys, LF, password with =")
-            << ("server name=" + fixture->path() + "\nuser name=" + kOtherUser + "\npassword=" + kOtherPassword
-                + "\ndefault company=2\n")
-                   .toUtf8()
-            << QVariantList{2} << QVariant(2);
-        QTest::newRow("no default company") << blockFor("") << QVariantList{1, 7} << QVariant();
+        QTest::newRow("upper-case keys, CR LF") << blockFor("7") << QVariantList { 1, 7 } << QVariant(7);
+        QTest::newRow("lower-case keys, LF, password with =") << ("server name=" + fixture->path()
+            + "\nuser name=" + kOtherUser + "\npassword=" + kOtherPassword + "\ndefault company=2\n")
+                                                                     .toUtf8()
+                                                              << QVariantList { 2 } << QVariant(2);
+        QTest::newRow("no default company") << blockFor("") << QVariantList { 1, 7 } << QVariant();
     }
 
     void sessionFollowsTheParameterBlock()
@@ -199,12 +201,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QByteArray wrongUserPassword = blockFor("1");
         wrongUserPassword.replace(ErpFixture::kPassword.toUtf8(), "errada-123");
-        QTest::newRow("wrong password") << wrongUserPassword << ErpFixture::kRolePassword.toUtf8()
-                                        << "errada-123" << "ORA-01017";
-        QTest::newRow("wrong role password") << blockFor("1") << QByteArray("papel-errado-456")
-                                             << "papel-errado-456" << "ORA-01979";
+        QTest::newRow("wrong password")
+            << wrongUserPassword << ErpFixture::kRolePassword.toUtf8() << "errada-123"
+            << "ORA-01017";
+        QTest::newRow("wrong role password")
+            << blockFor("1") << QByteArray("papel-errado-456") << "papel-errado-456"
+            << "ORA-01979";
         QTest::newRow("missing database") << QByteArray("SERVER NAME=/nao/existe.db\r\nPASSWORD=x\r\n")
-                                          << ErpFixture::kRolePassword.toUtf8() << "" << "Banco de dados";
+                                          << ErpFixture::kRolePassword.toUtf8() << ""
+                                          << "Banco de dados";
     }
 
     void connectionErrorsComeBackAsText()
@@ -305,7 +310,7 @@ private slots:
         module.Ex_F_ApuracaoAgregarCarnes(0, modal);
 
         QVERIFY_NO_MODULE_ERROR(module);
-        QCOMPARE(dialogs, QStringList{seen});
+        QCOMPARE(dialogs, QStringList { seen });
         QVERIFY(exportWindows().isEmpty()); // a modal window dies when its call returns
         module.LibExit();
     }
@@ -368,7 +373,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[host]\nerror_display=" + errorDisplay.toUtf8() + "\n");
         file.close();
-        const EnvironmentGuard environment({{"AGREGAR_CONFIG", config}, {"AGREGAR_AUTOMACAO", folder.filePath("auto")}});
+        const EnvironmentGuard environment(
+            { { "AGREGAR_CONFIG", config }, { "AGREGAR_AUTOMACAO", folder.filePath("auto") } });
 
         LoadedModule module;
         QByteArray wrongPassword = blockFor("1");
@@ -391,8 +397,8 @@ private slots:
     void windowAutomationExportsThroughTheWindow()
     {
         QTemporaryDir folder;
-        const EnvironmentGuard environment({{"AGREGAR_AUTOMACAO", folder.path()},
-                                            {"AGREGAR_AUTOMACAO_PERIODO", "01/03/2026-31/03/2026"}});
+        const EnvironmentGuard environment({ { "AGREGAR_AUTOMACAO", folder.path() },
+            { "AGREGAR_AUTOMACAO_PERIODO", "01/03/2026-31/03/2026" } });
         LoadedModule module;
         module.sync(blockFor("1"));
         QVERIFY_NO_MODULE_ERROR(module);
@@ -443,7 +449,7 @@ private slots:
         exportar->setEnabled(true);
         exportar->trigger();
         poll.stop();
-        QCOMPARE(dialogs, QStringList{"A conexão com o banco de dados foi encerrada."});
+        QCOMPARE(dialogs, QStringList { "A conexão com o banco de dados foi encerrada." });
         window->close();
     }
 

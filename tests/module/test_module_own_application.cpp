@@ -18,7 +18,8 @@ class HostTranslator : public QTranslator
 public:
     QString translate(const char *context, const char *source, const char *, int) const override
     {
-        return qstrcmp(context, "Host") == 0 && qstrcmp(source, "Hello") == 0 ? QStringLiteral("Olá") : QString();
+        return qstrcmp(context, "Host") == 0 && qstrcmp(source, "Hello") == 0 ? QStringLiteral("Olá")
+                                                                              : QString();
     }
     bool isEmpty() const override { return false; }
 };
@@ -72,7 +73,7 @@ private slots:
         }
         int argc = 1;
         char name[] = "host";
-        char *argv[] = {name, nullptr};
+        char *argv[] = { name, nullptr };
         QApplication hostApplication(argc, argv);
         HostTranslator hostTranslations;
         QCoreApplication::installTranslator(&hostTranslations);
@@ -94,12 +95,13 @@ private slots:
         ErpFixture fixture;
         int argc = 1;
         char name[] = "host";
-        char *argv[] = {name, nullptr};
+        char *argv[] = { name, nullptr };
         QCoreApplication hostApplication(argc, argv);
         {
             LoadedModule module;
             module.sync(fixture.parameterBlock("1"));
-            QVERIFY2(module.error().value_or("").contains("janelas"), qPrintable(module.error().value_or("")));
+            QVERIFY2(
+                module.error().value_or("").contains("janelas"), qPrintable(module.error().value_or("")));
             module.Ex_F_ApuracaoAgregarCarnes(0, 0);
             QVERIFY(module.error().has_value());
         }

@@ -1,6 +1,6 @@
-#include "export/ApuracaoAgregarCarnes.h"
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
+#include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/MessageBoxes.h"
@@ -54,7 +54,7 @@ bool holdsASecret(const QByteArray &bytes)
     return false;
 }
 
-#define QVERIFY_NO_SECRET(bytes, where) \
+#define QVERIFY_NO_SECRET(bytes, where)                                                                      \
     QVERIFY2(!holdsASecret(bytes), qPrintable(QString("a password shows in %1").arg(where)))
 
 class RecordingExportUi : public exporting::ExportUserInterface
@@ -150,14 +150,16 @@ private slots:
 
         databasePath = work.filePath("demo.db");
         int exitCode = -1;
-        const QByteArray output = runCli({ "demo-db", databasePath, "--user", kUser, "--demo-password", kUserPassword },
-            cliEnvironment(QString(), QString()), exitCode);
+        const QByteArray output
+            = runCli({ "demo-db", databasePath, "--user", kUser, "--demo-password", kUserPassword },
+                cliEnvironment(QString(), QString()), exitCode);
         QVERIFY_NO_SECRET(output, "the output of demo-db");
         QVERIFY2(exitCode == 0, output.constData());
         // The first company the demo user may work with, in its last month: the demo links every
         // product that moved in that month only, so only that month exports.
-        const QRegularExpressionMatch line = QRegularExpression("^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$",
-            QRegularExpression::MultilineOption).match(QString::fromUtf8(output));
+        const QRegularExpressionMatch line = QRegularExpression(
+            "^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$", QRegularExpression::MultilineOption)
+                                                 .match(QString::fromUtf8(output));
         QVERIFY2(line.hasMatch(), output.constData());
         company = line.captured(1);
         periodStart = QDate::fromString(line.captured(2) + "-01", Qt::ISODate);
@@ -176,19 +178,20 @@ private slots:
         const QStringList connection { "--server", work.filePath("demo.db"), "--user", kUser };
         const QStringList exportRun = QStringList { "export" } + connection
             + QStringList { "--company", company, "--from", periodStart.toString(Qt::ISODate), "--to",
-                periodEnd.toString(Qt::ISODate), "--yes" };
+                  periodEnd.toString(Qt::ISODate), "--yes" };
         QTest::newRow("export") << exportRun + QStringList { "--out", work.filePath("export"), "--check" }
                                 << kUserPassword << QString() << 0
                                 << QStringList { "agregar.db", "agregar.host", "agregar.export" };
         QTest::newRow("export, wrong user password")
-            << exportRun + QStringList { "--out", work.filePath("recusado") } << kWrongUserPassword << QString() << 1
-            << QStringList {};
+            << exportRun + QStringList { "--out", work.filePath("recusado") } << kWrongUserPassword
+            << QString() << 1 << QStringList {};
         QTest::newRow("export, wrong role password")
-            << exportRun + QStringList { "--out", work.filePath("recusado") } << kUserPassword << kWrongRolePassword
-            << 1 << QStringList { "agregar.db" };
+            << exportRun + QStringList { "--out", work.filePath("recusado") } << kUserPassword
+            << kWrongRolePassword << 1 << QStringList { "agregar.db" };
         QTest::newRow("import") << QStringList { "import" } + connection
                 + QStringList { AGREGAR_SOURCE_DIR "/data/produtos_agregar_exemplo.csv" }
-                                << kUserPassword << QString() << 0 << QStringList { "agregar.db", "agregar.products" };
+                                << kUserPassword << QString() << 0
+                                << QStringList { "agregar.db", "agregar.products" };
         QTest::newRow("check") << QStringList { "check", work.filePath("export"), "--json" } << kUserPassword
                                << QString() << 0 << QStringList {};
     }

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QTest>
@@ -123,7 +123,10 @@ private slots:
         QCOMPARE(groups.size(), 2);
         for (const QGroupBox *group : groups)
             QVERIFY2(group->width() <= group->sizeHint().width(),
-                qPrintable(QString("%1: %2 for %3").arg(group->title()).arg(group->width()).arg(group->sizeHint().width())));
+                qPrintable(QString("%1: %2 for %3")
+                               .arg(group->title())
+                               .arg(group->width())
+                               .arg(group->sizeHint().width())));
     }
 
     void menuNamesItsKeys()
@@ -134,7 +137,8 @@ private slots:
             if (!item->isSeparator())
                 items << item->text() + " " + item->shortcut().toString(QKeySequence::NativeText);
         }
-        QCOMPARE(items, QStringList({ "Imprime Ctrl+P", "Ir para página ... Ctrl+G", "Zoom Ctrl+Z", "Sair Esc" }));
+        QCOMPARE(
+            items, QStringList({ "Imprime Ctrl+P", "Ir para página ... Ctrl+G", "Zoom Ctrl+Z", "Sair Esc" }));
     }
 
     void pagesAreProducedOncePerShowing()

@@ -72,7 +72,7 @@ class ImportBadInputTest : public QObject
 private slots:
     void init()
     {
-        fixture = std::make_unique<ErpFixture>(QList<int>{1});
+        fixture = std::make_unique<ErpFixture>(QList<int> { 1 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession(QStringLiteral("1"));
     }
@@ -89,22 +89,24 @@ private slots:
         QTest::addColumn<QString>("error"); // the error box shown, as a pattern; empty: the import completes
         QTest::addColumn<QStringList>("added");
 
-        const QString notANumber = QStringLiteral(
-            "^E: '.*' não é um número inteiro válido \\(linha 2 do arquivo\\)\\. Nenhuma linha foi gravada antes deste erro\\.$");
+        const QString notANumber
+            = QStringLiteral("^E: '.*' não é um número inteiro válido \\(linha 2 do arquivo\\)\\. Nenhuma "
+                             "linha foi gravada antes deste erro\\.$");
         // 64 KiB of random bytes: NULs, other control characters and line ends among them.
-        QTest::newRow("binary garbage") << randomBytes(64 * 1024, 20261215) << notANumber << QStringList{};
+        QTest::newRow("binary garbage") << randomBytes(64 * 1024, 20261215) << notANumber << QStringList {};
         // The message quotes the start of the text only: a whole line in a message box is unreadable.
         QTest::newRow("a 10 MB row") << kHeading + QByteArray(10 * 1024 * 1024, 'X')
-                                     << QStringLiteral("^E: 'X{40}\\.\\.\\.' não é um número inteiro válido"
-                                                       " \\(linha 2 do arquivo\\)\\. Nenhuma linha foi gravada")
-                                     << QStringList{};
+                                     << QStringLiteral(
+                                            "^E: 'X{40}\\.\\.\\.' não é um número inteiro válido"
+                                            " \\(linha 2 do arquivo\\)\\. Nenhuma linha foi gravada")
+                                     << QStringList {};
         QTest::newRow("a single 10 MB line: a heading only")
-            << QByteArray(10 * 1024 * 1024, 'X') << QString() << QStringList{};
+            << QByteArray(10 * 1024 * 1024, 'X') << QString() << QStringList {};
         // A spreadsheet saved as UTF-8, with its byte-order mark: the accents survive.
         QTest::newRow("UTF-8 with accents")
             << QByteArray("\xef\xbb\xbf") + kHeading
                 + QStringLiteral("50;900;coração bovino;miúdos;s;7,5;m;0\r\n").toUtf8()
-            << QString() << QStringList{QStringLiteral("900|CORAÇÃO BOVINO|MIÚDOS|S|7.5|M|0.0")};
+            << QString() << QStringList { QStringLiteral("900|CORAÇÃO BOVINO|MIÚDOS|S|7.5|M|0.0") };
     }
 
     void badFiles()
@@ -118,7 +120,7 @@ private slots:
         const QStringList shown = importShowingErrors();
 
         if (error.isEmpty()) {
-            QCOMPARE(shown, QStringList{});
+            QCOMPARE(shown, QStringList {});
         } else {
             QCOMPARE(shown.size(), 1);
             QVERIFY2(QRegularExpression(error, QRegularExpression::DotMatchesEverythingOption)
@@ -147,9 +149,10 @@ private slots:
         });
 
         QCOMPARE(shown,
-            QStringList{QStringLiteral("E: '' não é um valor numérico válido (linha 4 do arquivo). "
-                                       "2 linhas gravadas antes deste erro permanecem na tabela.")});
-        const QStringList stored{QStringLiteral("900|A|B|S|1.0||0.0"), QStringLiteral("901|C|D|S|2.0||0.0")};
+            QStringList { QStringLiteral("E: '' não é um valor numérico válido (linha 4 do arquivo). "
+                                         "2 linhas gravadas antes deste erro permanecem na tabela.") });
+        const QStringList stored { QStringLiteral("900|A|B|S|1.0||0.0"),
+            QStringLiteral("901|C|D|S|2.0||0.0") };
         QCOMPARE(table(), before + stored);
     }
 };

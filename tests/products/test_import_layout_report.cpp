@@ -6,9 +6,9 @@
 #include "preview/ui/U_PreviewXE.h"
 #include "products/ImportLayoutReport.h"
 #include "products/ui/ImportLayoutPrinter.h"
-#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -70,10 +70,11 @@ QList<PlacedText> placedTexts(preview::BandReport &report)
     const auto collect = [&texts](const QString &band, const preview::ReportBand &elements) {
         for (const preview::ReportElement &element : elements.elements) {
             if (const auto *label = std::get_if<preview::ReportLabel>(&element))
-                texts.append({ band, label->text, label->position, label->font, label->boxWidth, label->alignment,
-                    label->color });
+                texts.append({ band, label->text, label->position, label->font, label->boxWidth,
+                    label->alignment, label->color });
             else if (const auto *when = std::get_if<preview::ReportDateTime>(&element))
-                texts.append({ band, when->format, when->position, when->font, 0, Qt::AlignLeft, when->color });
+                texts.append(
+                    { band, when->format, when->position, when->font, 0, Qt::AlignLeft, when->color });
         }
     };
     collect("header", report.header);
@@ -100,9 +101,10 @@ const QList<DesignedText> &designedTexts()
     static const QList<DesignedText> table = {
         { "detail", "Layout Importação Produtos AGREGAR Carnes RS", { 33.338, 3.175 }, 16, true, 135.731 },
         { "detail", "Informações gerais sobre a planilha de importação", { 33.338, 20.373 }, 10, true },
-        { "detail", "Formato: Arquivo de extensão CSV com colunas separadas por ;", { 33.338, 27.781 }, 10, false },
-        { "detail", "Colunas: ID, Código, Descrição, Espécie, Tipo, Alíquota, Sexo e Pauta", { 33.338, 34.925 }, 10,
+        { "detail", "Formato: Arquivo de extensão CSV com colunas separadas por ;", { 33.338, 27.781 }, 10,
             false },
+        { "detail", "Colunas: ID, Código, Descrição, Espécie, Tipo, Alíquota, Sexo e Pauta",
+            { 33.338, 34.925 }, 10, false },
         { "detail", "Exemplo:", { 33.338, 42.068 }, 10, false },
         { "footer", "QUINTARA Software", { 0, 0.529 }, 9, false },
         { "footer", "Usuário:", { 78.392, 0.794 }, 9, false },

@@ -2,10 +2,10 @@
 #include "host/U_Global_Library.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
-#include "support/EventOrder.h"
-#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
+#include "support/EventOrder.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,12 +80,11 @@ private slots:
         boxes = std::make_unique<RecordingMessageBoxes>();
         reloads = 0;
         onReload = {};
-        window = std::make_unique<TF_ProdutoAgregarImportacao>(
-            library->DBXConnection, [this] {
-                ++reloads;
-                if (onReload)
-                    onReload();
-            });
+        window = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection, [this] {
+            ++reloads;
+            if (onReload)
+                onReload();
+        });
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -114,7 +113,8 @@ private slots:
         clickImportar();
         QCOMPARE(boxes->shown,
             QStringList({ "Q: Confirma a importação da planilha selecionada?",
-                "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 1 alteradas, 0 ignoradas.\n"
+                "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 1 alteradas, 0 "
+                "ignoradas.\n"
                 "Arquivo lido como Windows-1252." }));
         QCOMPARE(reloads, 1);
         QVERIFY(panelShownDuringReload);
@@ -132,10 +132,12 @@ private slots:
         EventOrder order;
         order.watch(window.get(), QEvent::UpdateRequest, "window painted");
         order.watch(waitingPanel(), QEvent::Show, "notice shown");
-        boxes->whileAsking = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
+        boxes->whileAsking
+            = [this] { QCoreApplication::postEvent(window.get(), new QEvent(QEvent::UpdateRequest)); };
         boxes->answers = { true };
         clickImportar();
-        QVERIFY2(boxes->shown.last().startsWith("I: Importação do arquivo concluída.\n"), qPrintable(boxes->shown.last()));
+        QVERIFY2(boxes->shown.last().startsWith("I: Importação do arquivo concluída.\n"),
+            qPrintable(boxes->shown.last()));
         QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("notice shown"),
             qPrintable(order.seen.join(", ")));
     }

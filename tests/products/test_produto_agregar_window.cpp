@@ -7,9 +7,9 @@
 #include "products/ui/ProdutosGridView.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
-#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,9 +124,10 @@ class ProdutoAgregarWindowTest : public QObject
             fixture->exec("INSERT INTO VORTA_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) "
                           "VALUES (?, ?, ?)",
                 { product, QString::number(product + 2897), QString("CORTE %1").arg(product) });
-            fixture->exec("INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
-                          "NUMERO_NOTA_FISCAL, DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, "
-                          "OPERACAO_CATEGORIA) VALUES (?, 7, '57', '2026-03-16 00:00:00', 13, 'N', ?, 'V')",
+            fixture->exec(
+                "INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
+                "NUMERO_NOTA_FISCAL, DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, "
+                "OPERACAO_CATEGORIA) VALUES (?, 7, '57', '2026-03-16 00:00:00', 13, 'N', ?, 'V')",
                 { product, product });
         }
     }
@@ -312,7 +313,8 @@ private slots:
         grid()->setCurrentIndex(codeCell(currentRow));
         const QRect cell = grid()->visualRect(codeCell(1));
         int searches = 0;
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
+        QTest::mouseClick(
+            grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
         whenModal([&](QWidget *dialog) {
             ++searches;
             auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
@@ -375,7 +377,8 @@ private slots:
             opened = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection, *pesquisa,
                 ProdutoAgregarOptions { library->formatSettings(), {} }, &owner);
         else
-            opened = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection, [] {}, &owner);
+            opened = std::make_unique<TF_ProdutoAgregarImportacao>(
+                library->DBXConnection, [] {}, &owner);
         opened->show();
         QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
         const QPointF screenCentre = owner.screen()->availableGeometry().toRectF().center();

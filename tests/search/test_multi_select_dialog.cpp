@@ -2,10 +2,10 @@
 #include "host/U_Global_Library.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 #include "support/Dialogs.h"
-#include "support/RecordingStyle.h"
-#include "support/Screenshots.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/RecordingStyle.h"
+#include "support/Screenshots.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -111,7 +111,8 @@ private slots:
             QVERIFY(grid()->selectionModel()->isRowSelected(1));
             style->clear();
             grid()->grab();
-            for (const RecordingStyle::Primitive &drawn : style->drawnOf(QStyle::PE_IndicatorItemViewItemCheck)) {
+            for (const RecordingStyle::Primitive &drawn :
+                style->drawnOf(QStyle::PE_IndicatorItemViewItemCheck)) {
                 if (grid()->indexAt(drawn.rect.center()).row() == 1) {
                     tick = drawn;
                     ++ticksOnTheRow;
@@ -125,11 +126,12 @@ private slots:
         QVERIFY(!dialog->Open().has_value());
         QCOMPARE(ticksOnTheRow, 1);
         QVERIFY(tick.state.testFlag(QStyle::State_On));
-        const int contrast
-            = qAbs(tick.palette.color(QPalette::Text).lightness() - tick.palette.color(QPalette::Base).lightness());
-        QVERIFY2(contrast > 128, qPrintable(QString("tick %1 on %2")
-                                                 .arg(tick.palette.color(QPalette::Text).name(),
-                                                     tick.palette.color(QPalette::Base).name())));
+        const int contrast = qAbs(
+            tick.palette.color(QPalette::Text).lightness() - tick.palette.color(QPalette::Base).lightness());
+        QVERIFY2(contrast > 128,
+            qPrintable(QString("tick %1 on %2")
+                           .arg(tick.palette.color(QPalette::Text).name(),
+                               tick.palette.color(QPalette::Base).name())));
     }
 
     void confirmation_data()

@@ -4,11 +4,11 @@
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/Dialogs.h"
+#include "support/ErpFixture.h"
 #include "support/QtPortuguese.h"
+#include "support/RecordingMessageBoxes.h"
 #include "support/RecordingStyle.h"
 #include "support/Screenshots.h"
-#include "support/ErpFixture.h"
-#include "support/RecordingMessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-using agregar::testing::whenShown;
 using agregar::testing::saveScreenshot;
+using agregar::testing::whenShown;
 using namespace agregar;
 using namespace agregar::search;
 using namespace agregar::search::ui;

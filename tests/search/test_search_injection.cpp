@@ -84,16 +84,17 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("quote") << "Contendo"
                                << "d'avila" << CaseOption::Maiusculas << QStringList { "CORTE D'AVILA" };
-        QTest::newRow("line comment") << "Contendo"
-                                      << "-- SETOR" << CaseOption::Identico << QStringList { "PAINEL -- SETOR 2" };
+        QTest::newRow("line comment")
+            << "Contendo"
+            << "-- SETOR" << CaseOption::Identico << QStringList { "PAINEL -- SETOR 2" };
         QTest::newRow("line comment ending the value")
             << "Finalizado"
             << "painel --" << CaseOption::Maiusculas << QStringList {};
         QTest::newRow("comment opener") << "Contendo"
                                         << "/*" << CaseOption::Identico << QStringList { "OSSO /* ESPECIAL" };
-        QTest::newRow("comment closer") << "Iniciado"
-                                        << "couro */" << CaseOption::Maiusculas
-                                        << QStringList { "COURO */ SALGADO" };
+        QTest::newRow("comment closer")
+            << "Iniciado"
+            << "couro */" << CaseOption::Maiusculas << QStringList { "COURO */ SALGADO" };
         QTest::newRow("comment pair") << "Contendo"
                                       << "*/ x /*" << CaseOption::Identico << QStringList {};
         QTest::newRow("statement end") << "Contendo"
@@ -103,11 +104,11 @@ private slots:
             << "x' OR '1'='1" << CaseOption::Maiusculas << QStringList { "LOTE X' OR '1'='1" };
         QTest::newRow("always true, equal") << "="
                                             << "x' OR '1'='1" << CaseOption::Maiusculas << QStringList {};
-        QTest::newRow("always true, comparison")
-            << "<"
-            << "' OR 1=1 --" << CaseOption::Identico << QStringList {};
-        QTest::newRow("parameter markers") << "Finalizado"
-                                           << ":kg ?" << CaseOption::Maiusculas << QStringList { "PESO :KG ?" };
+        QTest::newRow("always true, comparison") << "<"
+                                                 << "' OR 1=1 --" << CaseOption::Identico << QStringList {};
+        QTest::newRow("parameter markers")
+            << "Finalizado"
+            << ":kg ?" << CaseOption::Maiusculas << QStringList { "PESO :KG ?" };
         QTest::newRow("second statement, contained")
             << "Contendo" << kDeleteAll << CaseOption::Identico << QStringList { "NOTA " + kDeleteAll };
         QTest::newRow("second statement, alone")

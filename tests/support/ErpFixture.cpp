@@ -102,10 +102,9 @@ std::unique_ptr<TGlobal_Library> ErpFixture::openSession(const QString &company)
 
 QByteArray ErpFixture::parameterBlock(const QString &company) const
 {
-    return ParameterBlock::build({{QStringLiteral("SERVER NAME"), m_path},
-                                  {QStringLiteral("USER NAME"), kUser},
-                                  {QStringLiteral("PASSWORD"), kPassword},
-                                  {QStringLiteral("DEFAULT COMPANY"), company}});
+    return ParameterBlock::build(
+        { { QStringLiteral("SERVER NAME"), m_path }, { QStringLiteral("USER NAME"), kUser },
+            { QStringLiteral("PASSWORD"), kPassword }, { QStringLiteral("DEFAULT COMPANY"), company } });
 }
 
 } // namespace agregar::testing

@@ -24,7 +24,7 @@ public:
     static inline const QString kPassword = QStringLiteral("senha-de-teste");
     static inline const QString kRolePassword = QStringLiteral("papel-de-teste");
 
-    explicit ErpFixture(const QList<int> &companies = {1, 7});
+    explicit ErpFixture(const QList<int> &companies = { 1, 7 });
     ~ErpFixture();
 
     QString path() const { return m_path; }

@@ -17,14 +17,14 @@ public:
 
     void watch(QObject *object, QEvent::Type type, const QString &name)
     {
-        watched.append({object, type});
+        watched.append({ object, type });
         names << name;
         object->installEventFilter(this);
     }
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        const int at = watched.indexOf(std::pair{object, event->type()});
+        const int at = watched.indexOf(std::pair { object, event->type() });
         if (at >= 0)
             seen << names.at(at);
         return false;

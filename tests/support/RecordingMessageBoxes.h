@@ -15,8 +15,8 @@ public:
     RecordingMessageBoxes() { install(this); }
     ~RecordingMessageBoxes() override { install(nullptr); }
 
-    QStringList shown;         // "W: text", "I: text", "E: text", "Q: text"
-    QList<bool> answers;       // answers to the next questions, in order
+    QStringList shown; // "W: text", "I: text", "E: text", "Q: text"
+    QList<bool> answers; // answers to the next questions, in order
     std::function<void()> whileAsking; // runs while a question is up, as if the user took a while
 
     bool askYesNo(QWidget *, const QString &text) override
@@ -28,7 +28,7 @@ public:
     }
     void show(QWidget *, Kind kind, const QString &text) override
     {
-        static const char *prefixes[] = {"W: ", "I: ", "E: "};
+        static const char *prefixes[] = { "W: ", "I: ", "E: " };
         shown << QString::fromLatin1(prefixes[int(kind)]) + text;
     }
 };

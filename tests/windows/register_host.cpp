@@ -25,7 +25,8 @@
 extern "C" {
 // What the calls below leave: the registers right after the call returned, and the stack and frame
 // pointers right before it.
-volatile uint32_t agregar_after_esp, agregar_after_ebx, agregar_after_esi, agregar_after_edi, agregar_after_ebp;
+volatile uint32_t agregar_after_esp, agregar_after_ebx, agregar_after_esi, agregar_after_edi,
+    agregar_after_ebp;
 volatile uint32_t agregar_before_esp, agregar_before_ebp;
 void agregar_call_register(void *function, uint32_t eax, uint32_t edx, uint32_t ecx);
 void agregar_call_stdcall_double(void *function, double value);
@@ -129,7 +130,7 @@ void checkConvention(const char *call)
     const bool saved = agregar_after_ebx == 0x0B0B0B0Bu && agregar_after_esi == 0x05050505u
         && agregar_after_edi == 0x0D0D0D0Du && agregar_after_ebp == agregar_before_ebp;
     std::printf("%s: ESP %s (diferença %ld), EBX/ESI/EDI/EBP %s\n", call, stack ? "igual" : "DIFERENTE",
-                long(int32_t(agregar_after_esp - agregar_before_esp)), saved ? "preservados" : "ALTERADOS");
+        long(int32_t(agregar_after_esp - agregar_before_esp)), saved ? "preservados" : "ALTERADOS");
     if (!stack || !saved)
         fail(std::string(call) + " não respeitou a convenção de chamada");
 }
@@ -203,7 +204,8 @@ int main(int argc, char **argv)
         const bool modal = std::strcmp(argv[i], "modal") == 0;
         // Only the low 8 bits of Modal count: 0xFF00 is non-modal, 0x0101 modal.
         agregar_call_register(exportWindow, 0xDEAD0003u, modal ? 0x0101u : 0xFF00u, 0xDEAD0004u);
-        checkConvention(modal ? "Ex_F_ApuracaoAgregarCarnes (modal)" : "Ex_F_ApuracaoAgregarCarnes (não modal)");
+        checkConvention(
+            modal ? "Ex_F_ApuracaoAgregarCarnes (modal)" : "Ex_F_ApuracaoAgregarCarnes (não modal)");
         checkNoError("Ex_F_ApuracaoAgregarCarnes");
         ++windows;
         if (!modal && !automation.empty())

@@ -48,11 +48,12 @@ void FolderDialog::accept()
     if (!typed.isEmpty() && !QFileInfo::exists(typed)) {
         using Messages = ui::MessageBoxes;
         const QString shown = QDir::toNativeSeparators(typed);
-        if (!Messages::current().askYesNo(this, QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(shown)))
+        if (!Messages::current().askYesNo(
+                this, QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(shown)))
             return;
         if (!QDir().mkpath(typed)) {
-            Messages::current().show(
-                this, Messages::Kind::Warning, QStringLiteral("Não foi possível criar a pasta %1.").arg(shown));
+            Messages::current().show(this, Messages::Kind::Warning,
+                QStringLiteral("Não foi possível criar a pasta %1.").arg(shown));
             return;
         }
     }

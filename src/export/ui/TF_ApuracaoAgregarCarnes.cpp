@@ -1,7 +1,7 @@
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 
-#include "db/SqlStatement.h"
 #include "base/AgregarError.h"
+#include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "export/ui/FolderDialog.h"
 #include "host/U_Global_Library.h"
@@ -30,7 +30,8 @@
 namespace agregar::exporting {
 namespace {
 
-const QString kFirstProgressCaption = QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período...");
+const QString kFirstProgressCaption
+    = QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período...");
 
 const char *const kGroupCaptions[] = {
     " Empresas",
@@ -93,7 +94,7 @@ QWidget *TF_ApuracaoAgregarCarnes::createCompanyField()
 {
     // The list shows one column, captioned as the company lookup of the ERP's windows.
     qryEmpresa = new QStandardItemModel(0, 1, this);
-    qryEmpresa->setHorizontalHeaderLabels({QStringLiteral("Descrição")});
+    qryEmpresa->setHorizontalHeaderLabels({ QStringLiteral("Descrição") });
     cxlkcomboEmpresa = new QComboBox(this);
     cxlkcomboEmpresa->setObjectName(QStringLiteral("cxlkcomboEmpresa"));
     auto *list = new QTableView(cxlkcomboEmpresa);
@@ -112,10 +113,11 @@ QWidget *TF_ApuracaoAgregarCarnes::createFolderField()
 {
     cxbtneditSalvar = new QLineEdit(this);
     cxbtneditSalvar->setObjectName(QStringLiteral("cxbtneditSalvar"));
-    QAction *button = cxbtneditSalvar->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                                 QLineEdit::TrailingPosition);
+    QAction *button = cxbtneditSalvar->addAction(
+        style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("cxbtneditSalvarButton"));
-    connect(button, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick);
+    connect(
+        button, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick);
     return cxbtneditSalvar;
 }
 
@@ -137,8 +139,8 @@ void TF_ApuracaoAgregarCarnes::createToolBar()
 {
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto addButton = [this, toolBar](const QString &name, QStyle::StandardPixmap icon, const QString &text,
-                                           const QString &hint) {
+    const auto addButton = [this, toolBar](const QString &name, QStyle::StandardPixmap icon,
+                               const QString &text, const QString &hint) {
         QAction *action = toolBar->addAction(style()->standardIcon(icon), text);
         action->setObjectName(name);
         action->setToolTip(hint);
@@ -148,10 +150,10 @@ void TF_ApuracaoAgregarCarnes::createToolBar()
         action->setIconText(text);
         return action;
     };
-    btnExportar = addButton(QStringLiteral("btnExportar"), QStyle::SP_DialogSaveButton, QStringLiteral("&Exportar"),
-                            QStringLiteral("Imprimir os dados da consulta"));
+    btnExportar = addButton(QStringLiteral("btnExportar"), QStyle::SP_DialogSaveButton,
+        QStringLiteral("&Exportar"), QStringLiteral("Imprimir os dados da consulta"));
     btnSair = addButton(QStringLiteral("btnSair"), QStyle::SP_DialogCloseButton, QStringLiteral("&Sair"),
-                        QStringLiteral("Fechar a janela"));
+        QStringLiteral("Fechar a janela"));
     connect(btnExportar, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnExportarClick);
     connect(btnSair, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnSairClick);
     layout()->setMenuBar(toolBar);
@@ -162,12 +164,14 @@ void TF_ApuracaoAgregarCarnes::createProgressPanel()
     pnlGerandoArquivo = new QLabel(kFirstProgressCaption, this);
     pnlGerandoArquivo->setObjectName(QStringLiteral("pnlGerandoArquivo"));
     pnlGerandoArquivo->setAlignment(Qt::AlignCenter);
-    pnlGerandoArquivo->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: blue; font-weight: bold;"
-                                                    " border: 1px solid gray; }"));
+    pnlGerandoArquivo->setStyleSheet(
+        QStringLiteral("QLabel { background-color: white; color: blue; font-weight: bold;"
+                       " border: 1px solid gray; }"));
     pnlGerandoArquivo->ensurePolished();
     // Sized once for the longest caption, the first one, as the panel is laid out in the window.
     const QFontMetrics metrics(pnlGerandoArquivo->font());
-    pnlGerandoArquivo->setFixedSize(metrics.horizontalAdvance(kFirstProgressCaption) + 40, metrics.height() * 3);
+    pnlGerandoArquivo->setFixedSize(
+        metrics.horizontalAdvance(kFirstProgressCaption) + 40, metrics.height() * 3);
     pnlGerandoArquivo->hide();
 }
 
@@ -301,16 +305,16 @@ bool TF_ApuracaoAgregarCarnes::askQuestion(const QString &question)
 
 void TF_ApuracaoAgregarCarnes::showMessage(MessageKind kind, const QString &text)
 {
-    ui::MessageBoxes::current().show(
-        this, kind == MessageKind::Warning ? ui::MessageBoxes::Kind::Warning : ui::MessageBoxes::Kind::Information,
+    ui::MessageBoxes::current().show(this,
+        kind == MessageKind::Warning ? ui::MessageBoxes::Kind::Warning : ui::MessageBoxes::Kind::Information,
         text);
 }
 
 void TF_ApuracaoAgregarCarnes::setProgressCaption(const QString &caption)
 {
     pnlGerandoArquivo->setText(caption);
-    pnlGerandoArquivo->move(width() / 2 - pnlGerandoArquivo->width() / 2,
-                            height() / 2 - pnlGerandoArquivo->height() / 2);
+    pnlGerandoArquivo->move(
+        width() / 2 - pnlGerandoArquivo->width() / 2, height() / 2 - pnlGerandoArquivo->height() / 2);
     pnlGerandoArquivo->show();
     pnlGerandoArquivo->raise();
     // The run holds this thread, so only a synchronous paint reaches the screen.
@@ -343,12 +347,13 @@ void TF_ApuracaoAgregarCarnes::focusField(ExportField field)
     }
 }
 
-void TF_ApuracaoAgregarCarnes::openProductConfiguration(double companyCode, const QDate &start, const QDate &end)
+void TF_ApuracaoAgregarCarnes::openProductConfiguration(
+    double companyCode, const QDate &start, const QDate &end)
 {
     if (!m_productConfiguration) {
         hideProgress();
         showMessage(MessageKind::Information,
-                    QStringLiteral("A janela de configuração dos produtos não está disponível nesta instalação."));
+            QStringLiteral("A janela de configuração dos produtos não está disponível nesta instalação."));
         return;
     }
     m_productConfiguration(companyCode, start, end);

@@ -14,14 +14,17 @@ class QStandardItemModel;
 
 namespace agregar {
 class TGlobal_Library;
-namespace ui { class OptionalDateEdit; }
+namespace ui {
+class OptionalDateEdit;
+}
 } // namespace agregar
 
 namespace agregar::exporting {
 
 // Opens the product configuration modally for a company and period, its product list restricted
 // to key list 2; returns when the user closes it.
-using ProductConfigurationHook = std::function<void(double companyCode, const QDate &start, const QDate &end)>;
+using ProductConfigurationHook
+    = std::function<void(double companyCode, const QDate &start, const QDate &end)>;
 
 // The export window: company, period, output folder and groups of files, over the export run.
 // Closing only hides it; whoever created it decides when it dies.

@@ -90,8 +90,9 @@ bool CodigoAgregarDelegate::editorEvent(
     QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     // One click on the glyph searches, on any row; the row becomes current with the press.
-    const bool onGlyph = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-                             || event->type() == QEvent::MouseButtonDblClick)
+    const bool onGlyph
+        = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+              || event->type() == QEvent::MouseButtonDblClick)
         && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (!onGlyph)
         return QStyledItemDelegate::editorEvent(event, model, option, index);

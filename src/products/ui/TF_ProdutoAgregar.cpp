@@ -202,7 +202,8 @@ void TF_ProdutoAgregar::B_LocalizaClick()
 
 void TF_ProdutoAgregar::B_ImportaClick()
 {
-    TF_ProdutoAgregarImportacao importacao(m_connection, [this] { localizar(); }, this);
+    TF_ProdutoAgregarImportacao importacao(
+        m_connection, [this] { localizar(); }, this);
     importacao.exec();
 }
 

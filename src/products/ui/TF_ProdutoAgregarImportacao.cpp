@@ -12,11 +12,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <optional>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace agregar::products::ui {
 namespace {
@@ -135,8 +135,8 @@ void TF_ProdutoAgregarImportacao::btnImportarClick()
         Messages::current().show(this, Messages::Kind::Warning, QStringLiteral("Planilha não encontrada!"));
         return;
     }
-    const bool confirmed
-        = Messages::current().askYesNo(this, QStringLiteral("Confirma a importação da planilha selecionada?"));
+    const bool confirmed = Messages::current().askYesNo(
+        this, QStringLiteral("Confirma a importação da planilha selecionada?"));
     // The import holds the thread: the window is drawn again where the box was first.
     agregar::ui::paintAreaUnderClosedBox();
     if (!confirmed) {
