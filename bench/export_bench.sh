@@ -20,7 +20,8 @@
 #   (c) the configuration window's product load for the same company and month, as the program's
 #       own processor time for that work, against (d) its statement alone in the sqlite3 shell.
 # Every measurement runs $RUNS times (default 3) and the median counts, so that one run disturbed
-# by the machine's other work decides nothing; each run is listed, with the load average before
+# by the machine's other work decides nothing; the export and its baseline run in turn, so that a
+# change in load falls on both; each run is listed, with the load average before
 # each scale. It prints the ratios for each scale (on a busy machine the processor time is the
 # steadier figure), how time and memory grew from the small to the large scale, and finally runs
 # bench/import_20000.sh.
@@ -91,13 +92,16 @@ run_scale() {
   echo "  load average before: $(load_average); medians of $runs runs"
 
   mkdir -p "$out"
-  read -r export_s export_cpu export_kb < <(AGREGAR_PASSWORD=demo measure_median "scale $scale export" "$build/bin/agregar" export \
-    --server "$db" --user demo --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" \
-    --to "$(date -d "$last" +%d/%m/%Y)" --out "$out" --yes)
+  shell_script "$work/baseline.sql" "$company" "$first" "$last"
+  local export_command=(env AGREGAR_PASSWORD=demo "$build/bin/agregar" export --server "$db" --user demo
+    --company "$company" --from "$(date -d "$first" +%d/%m/%Y)" --to "$(date -d "$last" +%d/%m/%Y)"
+    --out "$out" --yes)
+  local baseline_command=(sqlite3 -bail "$db" ".read $work/baseline.sql")
+  measure_alternating "scale $scale export" export_command "scale $scale sqlite3 baseline" baseline_command
+  read -r export_s export_cpu export_kb <"$work/median.a"
+  read -r base_s base_cpu base_kb <"$work/median.b"
   local files
   files=$(find "$out" -type f | wc -l)
-  shell_script "$work/baseline.sql" "$company" "$first" "$last"
-  read -r base_s base_cpu base_kb < <(measure_median "scale $scale sqlite3 baseline" sqlite3 -bail "$db" ".read $work/baseline.sql")
 
   local i line list_s list_cpu list_rows
   read -r list_s list_cpu list_rows < <(for ((i = 1; i <= runs; i++)); do

@@ -38,6 +38,26 @@ measure_median() {
   done | median_columns
 }
 
+# Runs the commands held in the arrays named $2 and $4 (labelled $1 and $3) in turn, $runs times
+# each (default 3), so that a change in the machine's load falls on both alike; adds each run,
+# labelled, to $work/runs.log and leaves the two medians in $work/median.a and $work/median.b.
+measure_alternating() {
+  local label_a="$1" label_b="$3" i line
+  local -n command_a="$2" command_b="$4"
+  : >"$work/runs.a"
+  : >"$work/runs.b"
+  for ((i = 1; i <= ${runs:-3}; i++)); do
+    line=$(measure "${command_a[@]}")
+    echo "$label_a: $line" >>"$work/runs.log"
+    echo "$line" >>"$work/runs.a"
+    line=$(measure "${command_b[@]}")
+    echo "$label_b: $line" >>"$work/runs.log"
+    echo "$line" >>"$work/runs.b"
+  done
+  median_columns <"$work/runs.a" >"$work/median.a"
+  median_columns <"$work/runs.b" >"$work/median.b"
+}
+
 load_average() {
   cut -d' ' -f1-3 /proc/loadavg
 }
