@@ -18,4 +18,13 @@ QString trimmedOfBlanksAndControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QByteArrayView trimmedOfBlanksAndControls(QByteArrayView asciiText)
+{
+    while (!asciiText.isEmpty() && isBlankOrControl(QLatin1Char(asciiText.front())))
+        asciiText = asciiText.sliced(1);
+    while (!asciiText.isEmpty() && isBlankOrControl(QLatin1Char(asciiText.back())))
+        asciiText.chop(1);
+    return asciiText;
+}
+
 } // namespace agregar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace agregar {
@@ -11,5 +12,7 @@ bool isBlankOrControl(QChar ch);
 
 // The text without its leading and trailing blanks and control characters.
 QString trimmedOfBlanksAndControls(const QString &text);
+// The same for a text known to be ASCII, one byte per character.
+QByteArrayView trimmedOfBlanksAndControls(QByteArrayView asciiText);
 
 } // namespace agregar

@@ -26,6 +26,13 @@ namespace {
 const QString kEmbeddedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr qsizetype kEmbeddedDateLength = 19;
 
+// A query opens one statement; a block (or a text translated into several) only executes.
+void requireOneQuery(const SqliteTranslation &translation)
+{
+    if (translation.isBlock || translation.statements.size() != 1)
+        throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
+}
+
 QString errorText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -380,10 +387,7 @@ std::unique_ptr<QSqlQuery> SqlStatement::prepare(const QString &sql, const QStri
         // The SQLite ODBC driver types the result columns of a statement with parameters by the
         // first row's values, cutting 2.5 to 2 when that row was whole; without parameters it hands
         // over each value's text. So the values go into the text, as SQLite literals.
-        QVariantList values;
-        for (const QString &name : parameterNames)
-            values << boundValue(name);
-        if (!query->prepare(withSqliteLiterals(sql, values)))
+        if (!query->prepare(withSqliteLiterals(sql, boundValues(parameterNames))))
             throw DatabaseError(errorText(query->lastError()));
         return query;
     }
@@ -454,8 +458,7 @@ void SqlStatement::describeColumns(const QStringList &names)
 void SqlStatement::openEmbedded()
 {
     const auto &queries = embeddedQueries();
-    if (m_translation.isBlock || queries.size() != 1)
-        throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
+    requireOneQuery(m_translation);
     EmbeddedQuery &query = *queries.front();
     query.run(boundValues(m_translation.statements.first().parameterNames));
     describeColumns(query.columnNames());
@@ -475,8 +478,7 @@ void SqlStatement::open()
     SqliteStatement statement { text(), {} };
     if (m_sqliteDialect) {
         const SqliteTranslation translation = translateOracleToSqlite(text());
-        if (translation.isBlock || translation.statements.size() != 1)
-            throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
+        requireOneQuery(translation);
         statement = translation.statements.first();
     } else {
         statement.parameterNames = oracleParameterNames(statement.sql);

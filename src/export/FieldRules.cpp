@@ -173,11 +173,6 @@ bool isAscii(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-bool isAsciiBlankOrControl(char c)
-{
-    return (unsigned char)c <= 0x20 || c == 0x7F;
-}
-
 void appendPadded(QByteArray &out, QByteArrayView text, int width, char pad, bool padOnLeft, bool cut)
 {
     if (cut && text.size() > width)
@@ -193,11 +188,7 @@ void appendPadded(QByteArray &out, QByteArrayView text, int width, char pad, boo
 // The state registration rules on ASCII text, as stateRegistrationField does them.
 void appendStateRegistration(QByteArray &out, QByteArrayView text, int width, bool cut)
 {
-    QByteArrayView trimmed = text;
-    while (!trimmed.isEmpty() && isAsciiBlankOrControl(trimmed.front()))
-        trimmed = trimmed.sliced(1);
-    while (!trimmed.isEmpty() && isAsciiBlankOrControl(trimmed.back()))
-        trimmed.chop(1);
+    const QByteArrayView trimmed = trimmedOfBlanksAndControls(text);
     if (trimmed == "ISENTO") {
         appendPadded(out, trimmed, width, ' ', false, cut);
         return;
