@@ -2,7 +2,8 @@
 #   source scripts/windows/wine-env.sh [PREFIX]
 _agregar_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export AGREGAR_WINDOWS_BUILD_DIR="${AGREGAR_WINDOWS_BUILD_DIR:-$_agregar_root/build-windows}"
-export AGREGAR_WINE_TOOLS="$AGREGAR_WINDOWS_BUILD_DIR/wine-tools"
+# The emulator and its downloads; one copy may serve several build folders of one machine.
+export AGREGAR_WINE_TOOLS="${AGREGAR_WINE_TOOLS:-$AGREGAR_WINDOWS_BUILD_DIR/wine-tools}"
 export AGREGAR_QEMU_I386="$AGREGAR_WINE_TOOLS/bin/qemu-i386"
 export WINEPREFIX="${1:-${WINEPREFIX:-$AGREGAR_WINDOWS_BUILD_DIR/wineprefix}}"
 export WINEARCH=win32
