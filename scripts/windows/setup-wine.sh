@@ -27,6 +27,20 @@ if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok 
     wine wine32:i386 fonts-dejavu-core xvfb xauth >/dev/null
 fi
 
+# 1b. The DLL's ODBC route: Wine's odbc32 hands every call to the machine's i386 unixODBC, which
+#     loads the i386 SQLite ODBC driver, which loads the ERP routines extension built for i386 Linux
+#     by Debian's cross compiler (scripts/windows/build-routines-i386.sh).
+odbc_packages=(libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev)
+missing=()
+for package in "${odbc_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  log "installing ${missing[*]}"
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
 # 2. The emulator: the static qemu-i386 of the backports' qemu-user (bookworm's own hangs Wine at
 #    start-up), fetched through a private apt configuration and unpacked, not installed.
 if [ ! -x "$AGREGAR_QEMU_I386" ]; then
