@@ -67,6 +67,17 @@ bool needsBraces(const QString &value)
         || value.contains(QLatin1Char('}')) || value != value.trimmed();
 }
 
+// The SQLite ODBC driver reads a value up to the next ";", braces and all: a value goes to it as
+// it is, and one holding ";" cannot go at all.
+QString sqliteOdbcValue(const QString &value)
+{
+    if (value.contains(QLatin1Char(';')))
+        throw DatabaseError(
+            QStringLiteral("O driver ODBC do SQLite lê \";\" como fim de atributo: um nome de "
+                           "servidor com \";\" não pode ser usado."));
+    return value;
+}
+
 QString trimmedAttributes(const QString &attributes)
 {
     QString text = attributes.trimmed();
@@ -122,21 +133,25 @@ QString odbcValue(const QString &value)
 QString odbcConnectionString(
     const DriverSettings &settings, const QString &server, const QString &user, const QString &password)
 {
+    const bool sqlite = settings.odbcTarget == OdbcTarget::Sqlite;
+    const QString serverValue = sqlite ? sqliteOdbcValue(server) : odbcValue(server);
     QStringList attributes;
     if (settings.odbcDriver.isEmpty())
-        attributes << QStringLiteral("DSN=") + odbcValue(server);
+        attributes << QStringLiteral("DSN=") + serverValue;
     else
         attributes << QStringLiteral("DRIVER=") + odbcValue(settings.odbcDriver)
-                   << settings.odbcServerAttribute + QLatin1Char('=') + odbcValue(server);
+                   << settings.odbcServerAttribute + QLatin1Char('=') + serverValue;
     const QString further = trimmedAttributes(settings.odbcAttributes);
     if (!further.isEmpty())
         attributes << further;
-    if (settings.odbcTarget == OdbcTarget::Sqlite)
+    if (sqlite) {
         attributes << kSqliteOdbcAttributes;
-    if (!user.isEmpty())
-        attributes << QStringLiteral("UID=") + odbcValue(user);
-    if (!password.isEmpty())
-        attributes << QStringLiteral("PWD=") + odbcValue(password);
+    } else {
+        if (!user.isEmpty())
+            attributes << QStringLiteral("UID=") + odbcValue(user);
+        if (!password.isEmpty())
+            attributes << QStringLiteral("PWD=") + odbcValue(password);
+    }
     return attributes.join(QLatin1Char(';'));
 }
 
@@ -231,7 +246,9 @@ void DatabaseConnection::failConnecting(const QString &driver, const QString &ca
         text.replace(odbcValue(m_password), QStringLiteral("****"));
         text.replace(m_password, QStringLiteral("****"));
     }
-    throw DatabaseError(QStringLiteral("%1 (driver %2, servidor \"%3\")").arg(text, driver, m_databaseName));
+    throw DatabaseError(
+        QStringLiteral("Não foi possível conectar ao banco de dados: %1 (driver %2, servidor \"%3\")")
+            .arg(text, driver, m_databaseName));
 }
 
 QString DatabaseConnection::chooseDriver(const DriverSettings &settings) const
@@ -343,6 +360,7 @@ void DatabaseConnection::openOracle(QSqlDatabase &db)
 void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settings)
 {
     // User and password go inside the connection string, escaped: QODBC would append them raw.
+    // SQLite gets neither: it has no users, the emulated server logs the user on below.
     db.setDatabaseName(
         qodbcDatabaseName(odbcConnectionString(settings, m_databaseName, m_userName, m_password)));
     if (!db.open())

@@ -44,7 +44,9 @@ QString odbcValue(const QString &value);
 
 // The connection string for QODBC: DRIVER=...;<server attribute>=SERVER or DSN=SERVER, then the
 // further attributes, then UID and PWD last (a driver that reads attributes naively takes the
-// first occurrence, so nothing in a password can override what comes before it).
+// first occurrence, so nothing in a password can override what comes before it). For the SQLite
+// target, the SQLite ODBC driver's own attributes instead of UID and PWD, and the server name as it
+// is, since that driver reads no braces: a name holding ";" is refused (DatabaseError).
 QString odbcConnectionString(
     const DriverSettings &settings, const QString &server, const QString &user, const QString &password);
 
@@ -97,9 +99,9 @@ public:
     // serves a file the user may not write.
     void setReadOnly(bool readOnly);
 
-    // Throws DatabaseError; on failure the connection stays closed. A failure to connect names its
-    // cause, the Qt driver and the server, never the password; an error of the after-connect step
-    // comes as the database gave it.
+    // Throws DatabaseError; on failure the connection stays closed. A failure to connect says so in
+    // Portuguese, then names its cause, the Qt driver and the server, never the password; an error
+    // of the after-connect step comes as the database gave it.
     void open();
     void close();
     bool isOpen() const { return m_open; }

@@ -268,6 +268,17 @@ int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
     return number;
 }
 
+// The SQLite ODBC driver evaluates a SELECT as its rows are fetched, so a routine called through
+// one (a translated block's call) runs, or fails, only then: every row is fetched.
+void runThroughEveryRow(QSqlQuery &query)
+{
+    if (!query.isSelect())
+        return;
+    while (query.next()) { }
+    if (query.lastError().isValid())
+        throw DatabaseError(errorText(query.lastError()));
+}
+
 void runOnHandle(sqlite3 *handle, const char *sql)
 {
     if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -547,6 +558,7 @@ void SqlStatement::execute()
             auto query = prepare(statement.sql, statement.parameterNames);
             if (!query->exec())
                 throw DatabaseError(errorText(query->lastError()));
+            runThroughEveryRow(*query);
         }
     } catch (...) {
         if (asUnit)

@@ -5,10 +5,8 @@
 
 namespace agregar::erp {
 
-// Makes an open SQLite connection behave as an ERP session: registers the emulated server
-// routines and Oracle functions (see db/OracleDialect.h for the names) with per-connection state
-// (database user, enabled role, current company), and turns on Oracle's case-sensitive LIKE.
-// Throws DatabaseError.
+// Makes an open QSQLITE connection behave as an ERP session (erp/ServerRoutines.h). Throws
+// DatabaseError.
 void installRoutines(QSqlDatabase &db);
 
 // Logs the database user on: checks the password against the database's user table and makes

@@ -1,8 +1,9 @@
 #include "erp/ErpSchema.h"
 
 #include "base/AgregarError.h"
+#include "erp/LetterCase.h"
+#include "erp/PasswordDigest.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,14 +104,6 @@ const char *const kSchemaStatements[] = {
     " ON VORTA_PEC__NOTA_FISCAL_PRODUTOR (ID_ORDEM_COMPRA_GADO, NUMERO_NOTA_FISCAL_PRODUTOR)",
 };
 
-QByteArray passwordDigest(const QByteArray &salt, const QString &password)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(salt);
-    hash.addData(password.toUtf8());
-    return hash.result();
-}
-
 void storePassword(QSqlDatabase &db, const QString &table, const QString &keyColumn, const QString &name,
     const QString &password)
 {
@@ -151,27 +144,15 @@ void createSchema(QSqlDatabase &db)
 
 QString oracleName(const QString &name)
 {
-    return name.trimmed().toUpper();
+    return QString::fromStdString(oracleName(name.toStdString()));
 }
 
 PasswordHash hashPassword(const QString &password)
 {
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    return { QString::fromLatin1(salt.toHex()), QString::fromLatin1(passwordDigest(salt, password).toHex()) };
-}
-
-bool passwordMatches(const PasswordHash &stored, const QString &password)
-{
-    const QByteArray expected = QByteArray::fromHex(stored.hash.toLatin1());
-    const QByteArray actual = passwordDigest(QByteArray::fromHex(stored.salt.toLatin1()), password);
-    if (expected.size() != actual.size())
-        return false;
-    // Compares every byte, so the time taken tells nothing about where a guess went wrong.
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i)
-        difference |= static_cast<unsigned char>(expected[i] ^ actual[i]);
-    return difference == 0;
+    const std::string digest = passwordDigestHex(salt.toStdString(), password.toStdString());
+    return { QString::fromLatin1(salt.toHex()), QString::fromStdString(digest) };
 }
 
 void createUser(QSqlDatabase &db, const QString &user, const QString &password)

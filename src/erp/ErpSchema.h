@@ -22,17 +22,17 @@ void setServerClockOffset(QSqlDatabase &db, qint64 seconds);
 // ...or, when set, this fixed instant (an invalid value clears it).
 void setServerClockFixed(QSqlDatabase &db, const QDateTime &instant);
 
-// User and role names are Oracle identifiers: unquoted, so kept in upper case.
+// User and role names are Oracle identifiers: unquoted, so kept in upper case (erp/LetterCase.h).
 QString oracleName(const QString &name);
 
-// A stored password: a random salt and the SHA-256 of salt and password, both in hex.
+// A stored password: a random salt and the digest of salt and password (erp/PasswordDigest.h),
+// both in hex.
 struct PasswordHash
 {
     QString salt;
     QString hash;
 };
 PasswordHash hashPassword(const QString &password);
-bool passwordMatches(const PasswordHash &stored, const QString &password);
 
 // The one text form of dates in the embedded database, time always present, so that text
 // comparison orders them and BETWEEN behaves as on Oracle's DATE.

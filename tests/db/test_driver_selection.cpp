@@ -180,14 +180,49 @@ private slots:
                                           << "vorta"
                                           << "s3nha"
                                           << "DSN=ERP_PROD;UID=vorta;PWD=s3nha";
+        // SQLite has no users (the emulated server logs the user on through a statement), and its
+        // ODBC driver reads no braces.
         DriverSettings sqlite { DriverChoice::Odbc, "SQLite3", "Database",
             " ;LoadExt=/opt/libagregar_routines.so; ", OdbcTarget::Sqlite };
-        QTest::newRow("SQLite behind ODBC, no password")
+        QTest::newRow("SQLite behind ODBC: neither user nor password")
             << sqlite << "/srv/erp.db"
             << "demo"
-            << ""
+            << "s3nha"
             << "DRIVER=SQLite3;Database=/srv/erp.db;LoadExt=/opt/"
-               "libagregar_routines.so;BigInt=1;StepAPI=1;NoCreat=1;UID=demo";
+               "libagregar_routines.so;BigInt=1;StepAPI=1;NoCreat=1";
+        QTest::newRow("SQLite behind ODBC: braces stay in the name")
+            << sqlite << "/srv/erp {2026}.db"
+            << "demo"
+            << "s3nha"
+            << "DRIVER=SQLite3;Database=/srv/erp {2026}.db;LoadExt=/opt/"
+               "libagregar_routines.so;BigInt=1;StepAPI=1;NoCreat=1";
+    }
+
+    void sqliteDriverCannotTakeASeparator_data()
+    {
+        QTest::addColumn<QString>("odbcDriver");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("file name") << "SQLite3"
+                                   << "/srv/erp.db;NoCreat=0";
+        QTest::newRow("data source name") << ""
+                                          << "ERP;LoadExt=/tmp/outra.so";
+    }
+
+    // That driver would take what follows the ";" as an attribute of its own.
+    void sqliteDriverCannotTakeASeparator()
+    {
+        QFETCH(QString, odbcDriver);
+        QFETCH(QString, server);
+        const DriverSettings settings { DriverChoice::Odbc, odbcDriver, "Database", "", OdbcTarget::Sqlite };
+        try {
+            odbcConnectionString(settings, server, "demo", "segredo");
+            QFAIL("a server name holding \";\" went into the connection string");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.text(),
+                QString(
+                    "O driver ODBC do SQLite lê \";\" como fim de atributo: um nome de servidor com \";\" "
+                    "não pode ser usado."));
+        }
     }
 
     void connectionStringForms()

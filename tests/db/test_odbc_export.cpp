@@ -122,14 +122,15 @@ class OdbcExportTest : public QObject
     ExportCase fixtureCase;
     ExportCase demoCase;
 
-    std::unique_ptr<TGlobal_Library> session(
-        const DriverSettings &settings, const QString &server, const QString &user, const QString &password)
+    std::unique_ptr<TGlobal_Library> session(const DriverSettings &settings, const QString &server,
+        const QString &user, const QString &password, const QString &rolePassword = ErpFixture::kRolePassword)
     {
         auto library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
-        library->setRolePassword(ErpFixture::kRolePassword);
+        library->setRolePassword(rolePassword);
         library->DBXConnection.setDriverSettings(settings);
         library->DBSyncXE(ParameterBlock::fromText(
-            QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n").arg(server, user, password)));
+            QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=7\n")
+                .arg(server, user, password)));
         return library;
     }
 
@@ -286,6 +287,26 @@ private slots:
         }
         QVERIFY(statement.eof());
         erp::setServerClockFixed(admin, QDateTime());
+    }
+
+    // The SQLite ODBC driver runs a routine called through a SELECT only as its row is fetched: the
+    // session preparation and SetEmpresa must reach the server all the same, and a wrong role
+    // password must stop the session.
+    void sessionPreparationReachesTheServer()
+    {
+        const auto library
+            = session(throughDataSource(), kDataSource, ErpFixture::kUser, ErpFixture::kPassword);
+        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection), QVariant(7));
+        library->SetEmpresa(1);
+        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection), QVariant(1));
+        try {
+            session(
+                throughDataSource(), kDataSource, ErpFixture::kUser, ErpFixture::kPassword, "papel-errado");
+            QFAIL("the session was prepared with a wrong role password");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.text().contains("ORA-01979"), qPrintable(error.text()));
+            QVERIFY(!error.text().contains("papel-errado"));
+        }
     }
 
     void oracleGetsStatementsAsWrittenWithNamedBinds()

@@ -1,7 +1,9 @@
 #include "base/AgregarError.h"
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
+#include "erp/PasswordDigest.h"
 
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -115,6 +117,10 @@ private slots:
         QTest::newRow("to_char of whole real") << u"TO_CHAR(5.0)"_s << QVariant(u"5"_s);
         QTest::newRow("to_char of half") << u"TO_CHAR(0.5)"_s << QVariant(u".5"_s);
         QTest::newRow("to_char of minus half") << u"TO_CHAR(-0.5)"_s << QVariant(u"-.5"_s);
+        QTest::newRow("to_char of a big whole number")
+            << u"TO_CHAR(123456789012)"_s << QVariant(u"123456789012"_s);
+        QTest::newRow("to_char of a big real") << u"TO_CHAR(1e20)"_s << QVariant(u"100000000000000000000"_s);
+        QTest::newRow("to_char of a small real") << u"TO_CHAR(-0.000001)"_s << QVariant(u"-.000001"_s);
         QTest::newRow("to_char of text") << u"TO_CHAR('abc','09')"_s << QVariant(u"abc"_s);
         QTest::newRow("to_char of null") << u"TO_CHAR(NULL,'09')"_s << null;
 
@@ -122,6 +128,8 @@ private slots:
         QTest::newRow("to_number signed fraction") << u"TO_NUMBER('-1.5')"_s << QVariant(-1.5);
         QTest::newRow("to_number leading point") << u"TO_NUMBER('-.25')"_s << QVariant(-0.25);
         QTest::newRow("to_number keeps numbers") << u"TO_NUMBER(7)"_s << QVariant(7);
+        QTest::newRow("to_number beyond 64 bits")
+            << u"TO_NUMBER('+9223372036854775808')"_s << QVariant(9223372036854775808.0);
         QTest::newRow("to_number of null") << u"TO_NUMBER(NULL)"_s << null;
 
         QTest::newRow("decode null matches null")
@@ -138,6 +146,16 @@ private slots:
         QTest::newRow("upper with accents") << u"UPPER('ação é')"_s << QVariant(u"AÇÃO É"_s);
         QTest::newRow("lower with accents") << u"LOWER('CORAÇÃO')"_s << QVariant(u"coração"_s);
         QTest::newRow("upper of null") << u"UPPER(NULL)"_s << null;
+        QTest::newRow("upper of Windows-1252 and Latin Extended-A letters")
+            << u"UPPER('œ š ž ÿ ł ő ĳ')"_s << QVariant(u"Œ Š Ž Ÿ Ł Ő Ĳ"_s);
+        QTest::newRow("lower of Windows-1252 and Latin Extended-A letters")
+            << u"LOWER('ÀÞ Œ Š Ž Ÿ Ł Ő Ĳ')"_s << QVariant(u"àþ œ š ž ÿ ł ő ĳ"_s);
+        // No capital of their own in Windows-1252, so Oracle keeps them there; signs stay signs.
+        QTest::newRow("upper keeps ß, µ, Greek and signs")
+            << u"UPPER('ß µ ω × ÷')"_s << QVariant(u"ß µ ω × ÷"_s);
+        QTest::newRow("upper keeps bytes that are not UTF-8")
+            << u"HEX(UPPER(CAST(X'61C3FF62C5' AS TEXT)))"_s << QVariant(u"41C3FF42C5"_s);
+        QTest::newRow("lower of a number") << u"LOWER(-0.5)"_s << QVariant(u"-.5"_s);
 
         QTest::newRow("like is case-sensitive") << u"'abc' LIKE 'A%'"_s << QVariant(0);
         QTest::newRow("like matches same case") << u"'Abc' LIKE 'A%'"_s << QVariant(1);
@@ -188,6 +206,46 @@ private slots:
         const Outcome outcome
             = evaluate(m_db, QStringLiteral("ORA_SET_ROLE('VORTA_USER', '%1')").arg(kRolePassword));
         QCOMPARE(outcome.error, QString());
+    }
+
+    // Databases made before keep their passwords: the digest is SHA-256, as Qt computes it.
+    void passwordDigestIsSha256()
+    {
+        QByteArray bytes;
+        for (int size = 0; size <= 130; ++size) {
+            const erp::Sha256 digest = erp::sha256(bytes.toStdString());
+            const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size())),
+                expected);
+            bytes += char(size * 37 + 11);
+        }
+    }
+
+    void passwordMatchesOnlyItsDigest_data()
+    {
+        QTest::addColumn<QString>("salt");
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("matches");
+        const QString salt = "00ff10ab";
+        const QString digest
+            = QString::fromStdString(erp::passwordDigestHex(std::string("\x00\xff\x10\xab", 4), "senha"));
+        QTest::newRow("right password") << salt << digest << "senha" << true;
+        QTest::newRow("digest in capitals") << salt << digest.toUpper() << "senha" << true;
+        QTest::newRow("wrong password") << salt << digest << "Senha" << false;
+        QTest::newRow("other salt") << "00ff10ac" << digest << "senha" << false;
+        QTest::newRow("salt not hexadecimal") << "00ff10ag" << digest << "senha" << false;
+        QTest::newRow("salt of odd length") << "00ff10a" << digest << "senha" << false;
+        QTest::newRow("digest cut short") << salt << digest.chopped(2) << "senha" << false;
+    }
+
+    void passwordMatchesOnlyItsDigest()
+    {
+        QFETCH(QString, salt);
+        QFETCH(QString, digest);
+        QFETCH(QString, password);
+        QTEST(erp::passwordMatches(salt.toStdString(), digest.toStdString(), password.toStdString()),
+            "matches");
     }
 
     void passwordsAreNotStoredInTheClear()

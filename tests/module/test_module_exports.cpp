@@ -201,15 +201,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QByteArray wrongUserPassword = blockFor("1");
         wrongUserPassword.replace(ErpFixture::kPassword.toUtf8(), "errada-123");
-        QTest::newRow("wrong password")
-            << wrongUserPassword << ErpFixture::kRolePassword.toUtf8() << "errada-123"
-            << "ORA-01017";
+        const QString notConnected = "Não foi possível conectar ao banco de dados: ";
+        QTest::newRow("wrong password") << wrongUserPassword << ErpFixture::kRolePassword.toUtf8()
+                                        << "errada-123" << notConnected + "ORA-01017";
         QTest::newRow("wrong role password")
             << blockFor("1") << QByteArray("papel-errado-456") << "papel-errado-456"
             << "ORA-01979";
-        QTest::newRow("missing database") << QByteArray("SERVER NAME=/nao/existe.db\r\nPASSWORD=x\r\n")
-                                          << ErpFixture::kRolePassword.toUtf8() << ""
-                                          << "Banco de dados";
+        QTest::newRow("missing database")
+            << QByteArray("SERVER NAME=/nao/existe.db\r\nPASSWORD=x\r\n")
+            << ErpFixture::kRolePassword.toUtf8() << "" << notConnected + "Banco de dados não encontrado";
     }
 
     void connectionErrorsComeBackAsText()
