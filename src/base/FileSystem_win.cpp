@@ -176,7 +176,17 @@ Failure replaceFile(const QString &from, const QString &to)
 
 Failure removeFile(const QString &path)
 {
-    return failedUnless(DeleteFileW(native(path).c_str()));
+    const std::wstring name = native(path);
+    if (DeleteFileW(name.c_str()))
+        return {};
+    // A read-only file (an older file moved aside keeps its attributes) is ours to remove.
+    const Failure failure = Failure::last();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (failure.code() != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES
+        || !(attributes & FILE_ATTRIBUTE_READONLY)
+        || !SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+        return failure;
+    return failedUnless(DeleteFileW(name.c_str()));
 }
 
 Failure syncFolder(const QString &)
