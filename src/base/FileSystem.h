@@ -27,7 +27,6 @@ public:
     int code() const { return m_code; }
     // The folder or file refuses this user (as opposed to a full disk, a missing folder...).
     bool isPermissionRefusal() const;
-    bool isMissing() const;
     // The reason, in Portuguese, in lower case to follow a colon.
     QString text() const;
 

@@ -19,10 +19,32 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// The reasons a file operation meets, in Portuguese; any other is named by its number.
-QString systemErrorText(int code)
+Failure failedUnless(bool ok)
 {
-    switch (code) {
+    return ok ? Failure() : Failure::last();
+}
+
+// Retries a call the arrival of a signal broke off.
+template <typename Call> auto retried(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+Failure Failure::last()
+{
+    return Failure(errno);
+}
+
+// The reasons a file operation meets, in Portuguese; any other is named by its number.
+QString Failure::text() const
+{
+    switch (m_code) {
     case EACCES:
     case EPERM:
         return QStringLiteral("permissão negada");
@@ -65,50 +87,13 @@ QString systemErrorText(int code)
     case ESTALE:
         return QStringLiteral("a referência ao arquivo na rede perdeu a validade");
     default:
-        return QStringLiteral("erro %1 do sistema").arg(code);
+        return QStringLiteral("erro %1 do sistema").arg(m_code);
     }
-}
-
-Failure failedUnless(bool ok)
-{
-    return ok ? Failure() : Failure::last();
-}
-
-// Retries a call the arrival of a signal broke off.
-template <typename Call> auto retried(Call call)
-{
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
-
-} // namespace
-
-Failure Failure::last()
-{
-    return Failure(errno);
 }
 
 bool Failure::isPermissionRefusal() const
 {
     return m_code == EACCES || m_code == EPERM;
-}
-
-bool Failure::isMissing() const
-{
-    return m_code == ENOENT;
-}
-
-QString Failure::text() const
-{
-    return systemErrorText(m_code);
-}
-
-File::~File()
-{
-    close();
 }
 
 Failure File::open(const QString &path, Mode mode)
@@ -270,13 +255,6 @@ bool mayRenameOut(const QString &folder, const QString &file)
     const uid_t user = geteuid();
     return !(folderInfo.st_mode & S_ISVTX) || user == 0 || folderInfo.st_uid == user
         || fileInfo.st_uid == user;
-}
-
-QString openFailureText(const QString &path, bool forWriting)
-{
-    File file;
-    const Failure failure = file.open(path, forWriting ? File::Mode::WriteExisting : File::Mode::ReadOnly);
-    return (failure ? failure : Failure(EIO)).text();
 }
 
 FolderLock::~FolderLock()

@@ -13,10 +13,27 @@ std::wstring native(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// The reasons a file operation meets, in Portuguese; any other is named by its number.
-QString systemErrorText(int code)
+Failure failedUnless(bool ok)
 {
-    switch (code) {
+    return ok ? Failure() : Failure::last();
+}
+
+HANDLE handleOf(qintptr handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+Failure Failure::last()
+{
+    return Failure(int(GetLastError()));
+}
+
+// The reasons a file operation meets, in Portuguese; any other is named by its number.
+QString Failure::text() const
+{
+    switch (m_code) {
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
         return QStringLiteral("permissão negada");
@@ -54,45 +71,13 @@ QString systemErrorText(int code)
     case ERROR_IO_DEVICE:
         return QStringLiteral("erro de leitura ou gravação no dispositivo");
     default:
-        return QStringLiteral("erro %1 do sistema").arg(code);
+        return QStringLiteral("erro %1 do sistema").arg(m_code);
     }
-}
-
-Failure failedUnless(bool ok)
-{
-    return ok ? Failure() : Failure::last();
-}
-
-HANDLE handleOf(qintptr handle)
-{
-    return reinterpret_cast<HANDLE>(handle);
-}
-
-} // namespace
-
-Failure Failure::last()
-{
-    return Failure(int(GetLastError()));
 }
 
 bool Failure::isPermissionRefusal() const
 {
     return m_code == ERROR_ACCESS_DENIED;
-}
-
-bool Failure::isMissing() const
-{
-    return m_code == ERROR_FILE_NOT_FOUND || m_code == ERROR_PATH_NOT_FOUND;
-}
-
-QString Failure::text() const
-{
-    return systemErrorText(m_code);
-}
-
-File::~File()
-{
-    close();
 }
 
 Failure File::open(const QString &path, Mode mode)
@@ -226,13 +211,6 @@ std::optional<qint64> freeSpace(const QString &folder)
 bool mayRenameOut(const QString &, const QString &)
 {
     return true; // the rename itself will tell
-}
-
-QString openFailureText(const QString &path, bool forWriting)
-{
-    File file;
-    const Failure failure = file.open(path, forWriting ? File::Mode::WriteExisting : File::Mode::ReadOnly);
-    return (failure ? failure : Failure(ERROR_IO_DEVICE)).text();
 }
 
 FolderLock::~FolderLock()
