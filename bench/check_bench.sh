@@ -7,7 +7,9 @@
 #   (a) a 2 GB sparse NOTASSA1.TXT (all NUL bytes, no line end): one line far too long;
 #   (b) a realistic set of about 1 GB: EMPRESAS.TXT and PRODFRIG.TXT, NOTASSAI.TXT with one
 #       header per invoice and NOTASSA1.TXT of 1 GB with three items per invoice, all lines valid
-#       and different, so that every rule runs on every line.
+#       and different, so that every rule runs on every line;
+#   (c) 20 000 item lines each 40 characters longer than the layout (one amount grown): the time
+#       of the check must grow with the length of a line, not with its square.
 # Uses bin/agregar of $AGREGAR_BUILD_DIR (default build/) and /usr/bin/time (package "time").
 # Prints wall time, processor time and peak resident memory of each run, and fails when the
 # peak memory reaches 64 MiB. The check's own exit code is reported, not judged.
@@ -71,4 +73,15 @@ if [[ ! -f "$real/NOTASSA1.TXT" ]]; then
 fi
 du -sh --apparent-size "$real"/* | sed 's/^/  /'
 measure "1 GB realistic set" "$real"
+
+long="$work/long"
+mkdir -p "$long"
+awk 'BEGIN {
+    ORS = "\r\n"
+    grown = sprintf("%052d.00", 25)
+    for (i = 0; i < 20000; i++)
+        print sprintf("%06d", i + 1) "20241201" "11222333000181" "00000000000101" grown \
+            "000000000001.00" "000000000027.18S001" "000022436587925101012.00"
+}' > "$long/NOTASSA1.TXT"
+measure "20 000 lines 40 chars long" "$long"
 exit $status

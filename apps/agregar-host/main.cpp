@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <variant>
 
 using namespace agregar;
 using namespace agregar::cli;
@@ -122,28 +123,11 @@ std::optional<QString> runModule(const HostOptions &options)
 
 } // namespace
 
-// Help and wrong options need no display, so they are answered before any window system is needed.
-bool needsNoDisplay(int argc, char *argv[])
+// Help, wrong options and their messages need no display: they are answered before the window
+// system is started. Returns the options, or the exit code when the program ends here.
+std::variant<HostOptions, int> parseOptions(int &argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "-h" || argument == "--help" || argument == "--help-all")
-            return true;
-    }
-    return false;
-}
-
-std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
-{
-    if (needsNoDisplay(argc, argv))
-        return std::make_unique<QCoreApplication>(argc, argv);
-    // The ERP's desktop program has its own application object; the module works inside it.
-    return std::make_unique<QApplication>(argc, argv);
-}
-
-int main(int argc, char *argv[])
-{
-    const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
+    const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar-host"));
     const auto qtTranslations = installQtTranslations(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
@@ -154,16 +138,25 @@ int main(int argc, char *argv[])
     if (const std::optional<int> done
         = parseCommand(parser, QCoreApplication::arguments(), QStringLiteral("agregar-host")))
         return *done;
-
-    HostOptions options;
     try {
-        options = readOptions(parser);
+        return readOptions(parser);
     } catch (const AgregarError &error) {
         err() << error.text() << Qt::endl;
-        return ExitUsage;
+        return int(ExitUsage);
     }
+}
+
+int main(int argc, char *argv[])
+{
+    const std::variant<HostOptions, int> parsed = parseOptions(argc, argv);
+    if (const int *exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    // The ERP's desktop program has its own application object; the module works inside it.
+    const QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("agregar-host"));
+    const auto qtTranslations = installQtTranslations(QCoreApplication::applicationDirPath());
     try {
-        if (const std::optional<QString> failure = runModule(options)) {
+        if (const std::optional<QString> failure = runModule(std::get<HostOptions>(parsed))) {
             err() << failure.value() << Qt::endl;
             return ExitError;
         }

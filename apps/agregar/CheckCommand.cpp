@@ -14,7 +14,7 @@ int runCheck(const QStringList &arguments)
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("json"), QStringLiteral("Relatório em JSON, para outros programas.") });
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Pasta com os arquivos gerados."));
-    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar check")))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar check"), 1))
         return *done;
     if (parser.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("Informe uma pasta a verificar."));

@@ -2,6 +2,7 @@
 
 #include "base/AgregarError.h"
 #include "base/Console.h"
+#include "base/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
 }
 
 std::optional<int> parseCommand(
-    QCommandLineParser &parser, const QStringList &arguments, const QString &usage)
+    QCommandLineParser &parser, const QStringList &arguments, const QString &usage, qsizetype positionals)
 {
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl
@@ -43,6 +44,15 @@ std::optional<int> parseCommand(
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         out() << helpText(parser, usage) << Qt::flush;
         return ExitOk;
+    }
+    // "--out my folder" would otherwise write into "my" and pass "folder" over.
+    const QStringList stray = parser.positionalArguments().mid(positionals);
+    if (!stray.isEmpty()) {
+        err() << (stray.size() == 1 ? "Argumento não esperado: " : "Argumentos não esperados: ")
+              << stray.join(QLatin1Char(' ')) << Qt::endl
+              << "Um caminho com espaços vai entre aspas. Use " << usage << " --help para ver as opções."
+              << Qt::endl;
+        return ExitUsage;
     }
     return std::nullopt;
 }
@@ -76,10 +86,11 @@ QString promptWithoutEcho(const QString &prompt)
 QString readPassword(const QCommandLineParser &parser)
 {
     if (parser.isSet(QStringLiteral("password-file"))) {
-        QFile file(parser.value(QStringLiteral("password-file")));
+        const QString path = parser.value(QStringLiteral("password-file"));
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw AgregarError(
-                QStringLiteral("Não foi possível ler o arquivo de senha: %1").arg(file.errorString()));
+            throw AgregarError(QStringLiteral("Não foi possível ler o arquivo de senha \"%1\": %2.")
+                                   .arg(path, fs::openFailureText(path, false)));
         QString line = QString::fromUtf8(file.readLine());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);

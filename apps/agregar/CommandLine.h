@@ -32,10 +32,11 @@ public:
 QTextStream &out();
 QTextStream &err();
 
-// Parses a command's options; an exit code when the command ends here (wrong options on standard
-// error, --help and --help-all on standard output). usage names the command: "agregar export".
-std::optional<int> parseCommand(
-    QCommandLineParser &parser, const QStringList &arguments, const QString &usage);
+// Parses a command's options; an exit code when the command ends here (wrong options or more than
+// positionals arguments besides them on standard error, --help and --help-all on standard
+// output). usage names the command: "agregar export".
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments,
+    const QString &usage, qsizetype positionals = 0);
 // The parser's help with the usage line naming the command instead of the program's path.
 QString helpText(const QCommandLineParser &parser, const QString &usage);
 

@@ -111,7 +111,7 @@ int runDemoDb(const QStringList &arguments)
         QStringLiteral("Arquivo da tabela AGREGAR a importar (padrão: o exemplo que acompanha o programa)."),
         QStringLiteral("FILE"), defaultStateFile() });
     parser.addOption({ QStringLiteral("replace"), QStringLiteral("Substitui o arquivo se ele já existir.") });
-    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar demo-db")))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar demo-db"), 1))
         return *done;
     bool scaleOk = false;
     bool seedOk = false;

@@ -4,6 +4,7 @@
 
 #include "base/AgregarError.h"
 #include "base/Console.h"
+#include "base/FileSystem.h"
 #include "base/InterruptCleanup.h"
 #include "db/SqlStatement.h"
 #include "export/AgregarFileCheck.h"
@@ -69,15 +70,23 @@ public:
     {
         err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
     }
+    void folderNotice(const QString &text) override
+    {
+        err() << "aviso: " << text << Qt::endl;
+        m_told << text;
+    }
     void showClosingMessage(const QString &text, const QStringList &notes) override
     {
         out() << text << Qt::endl;
-        for (const QString &note : notes)
-            err() << "aviso: " << note << Qt::endl;
+        for (const QString &note : notes) {
+            if (!m_told.contains(note))
+                err() << "aviso: " << note << Qt::endl;
+        }
     }
 
 private:
     bool m_confirmed;
+    QStringList m_told; // notices already on standard error
 };
 
 int parseGroups(const QString &text)
@@ -119,8 +128,9 @@ void createFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
         return;
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
+    if (const fs::Failure failure = fs::makePath(folder))
+        throw FileError(
+            QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(folder, failure.text()));
     err() << "Pasta criada: " << QDir::toNativeSeparators(folder) << Qt::endl;
 }
 
@@ -175,7 +185,8 @@ int runExport(const QStringList &arguments)
         = rejectUnlistedCompany(library->DBXConnection, company, parser.value(QStringLiteral("company"))))
         return *rejected;
     createFolder(inputs.folder);
-    // Ctrl+C or a termination request removes the files of the run not yet in place.
+    // Ctrl+C or a termination request removes the files of the run not yet in place, or undoes their
+    // replacement, and tells what the folder holds.
     interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));
     ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);

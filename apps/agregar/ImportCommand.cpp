@@ -15,7 +15,7 @@ int runImport(const QStringList &arguments)
     addConnectionOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("Planilha CSV separada por ponto e vírgula, em Windows-1252 ou UTF-8 (detectado)."));
-    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar import")))
+    if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar import"), 1))
         return *done;
     if (parser.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("Informe um arquivo a importar."));

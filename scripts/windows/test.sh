@@ -87,8 +87,18 @@ else
   cat "$checks/windows.log" >&2
   failed "agregar.exe export"
 fi
-wine "$bin/agregar.exe" check "$(winpath "$checks/windows")" >"$checks/check.log" 2>&1 ||
-  { cat "$checks/check.log" >&2; failed "agregar.exe check"; }
+# The check's report and exit code as the Linux build's, whatever it finds: the demo month's head
+# counts with a fraction make lines longer than their layout, an error.
+linux_check=0
+"$linux_build/bin/agregar" check "$checks/linux" >"$checks/check-linux.log" 2>&1 || linux_check=$?
+windows_check=0
+wine "$bin/agregar.exe" check "$(winpath "$checks/windows")" >"$checks/check.log" 2>"$checks/check.err" ||
+  windows_check=$?
+if [[ $windows_check != "$linux_check" ]] ||
+  ! diff <(tail -n +2 "$checks/check-linux.log") <(tail -n +2 "$checks/check.log" | tr -d '\r') >&2; then
+  cat "$checks/check.log" "$checks/check.err" >&2
+  failed "agregar.exe check (exit $windows_check, Linux $linux_check)"
+fi
 cp "$checks/demo.db" "$checks/import.db"
 if wine "$bin/agregar.exe" import --server "$(winpath "$checks/import.db")" --user demo \
   "$(winpath "$root/data/produtos_agregar_exemplo.csv")" >"$checks/import.log" 2>&1; then

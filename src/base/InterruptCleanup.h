@@ -14,6 +14,10 @@ void installCleanup();
 void removeOnInterrupt(const QString &path);
 void keepOnInterrupt(const QString &path);
 
+// The line written to standard error when an interrupt ends the program: what became of the
+// files. An empty text writes nothing. Long texts are cut.
+void setNotice(const QString &text);
+
 // While held, an interrupt waits: the files being put in place are either all in place or none is
 // touched by the handler, and the interrupt takes effect when the hold ends.
 class Hold
@@ -24,5 +28,9 @@ public:
     Hold(const Hold &) = delete;
     Hold &operator=(const Hold &) = delete;
 };
+
+// Whether an interrupt came during a hold and waits for it to end: the work held can undo what it
+// did before it lets the program end.
+bool pending();
 
 } // namespace agregar::interrupt

@@ -19,6 +19,7 @@ struct Slot
 };
 
 std::array<Slot, 16> g_slots;
+Slot g_notice;
 std::atomic<int> g_holds { 0 };
 std::atomic<int> g_pendingSignal { 0 };
 struct sigaction g_previousInt;
@@ -33,10 +34,20 @@ void removeRegistered()
     }
 }
 
-// Removes the files, then lets the signal do what it did before (normally end the program).
+void writeNotice()
+{
+    if (!g_notice.used.load())
+        return;
+    const size_t size = strlen(g_notice.path);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_notice.path, size);
+}
+
+// Removes the files, tells what became of them, then lets the signal do what it did before
+// (normally end the program).
 void finish(int signal)
 {
     removeRegistered();
+    writeNotice();
     sigaction(signal, signal == SIGINT ? &g_previousInt : &g_previousTerm, nullptr);
     raise(signal);
 }
@@ -88,6 +99,21 @@ void keepOnInterrupt(const QString &path)
         if (slot.used.load() && encoded == slot.path)
             slot.used.store(false);
     }
+}
+
+void setNotice(const QString &text)
+{
+    g_notice.used.store(false);
+    if (text.isEmpty())
+        return;
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8().left(qsizetype(sizeof g_notice.path) - 1);
+    std::memcpy(g_notice.path, line.constData(), size_t(line.size()) + 1);
+    g_notice.used.store(true);
+}
+
+bool pending()
+{
+    return g_pendingSignal.load() != 0;
 }
 
 Hold::Hold()

@@ -1,6 +1,7 @@
 #include "base/SettingsFile.h"
 
 #include "base/AgregarError.h"
+#include "base/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,14 @@ QString SettingsFile::value(const QString &key)
         throw AgregarError(
             QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1")
                 .arg(explicitPath));
+    // QSettings reads an unreadable file as an empty one.
+    fs::File file;
+    if (!explicitPath.isEmpty())
+        if (const fs::Failure failure = file.open(explicitPath, fs::File::Mode::ReadOnly))
+            throw AgregarError(
+                QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não pode ser "
+                               "lido: %1 (%2).")
+                    .arg(explicitPath, failure.text()));
     for (const QString &path : searchPaths()) {
         if (!QFileInfo(path).isFile())
             continue;

@@ -15,7 +15,8 @@ class SettingsFile
 public:
     static QStringList searchPaths();
     // The first non-empty value of the key ("section/name") among the files found; empty when none
-    // gives one. Throws AgregarError when AGREGAR_CONFIG names a file that does not exist.
+    // gives one. Throws AgregarError when AGREGAR_CONFIG names a file that does not exist or cannot
+    // be read.
     static QString value(const QString &key);
     // Where the module library itself lies; set by the module at load so its folder is searched.
     static void setModuleDirectory(const QString &directory);

@@ -1,26 +1,22 @@
 #include "base/TemporaryFileName.h"
 
-#include <QDir>
+#include "base/FileSystem.h"
+
 #include <QRandomGenerator>
-#include <filesystem>
-#include <system_error>
 
 namespace agregar {
 namespace {
 
 const QString kMarker = QStringLiteral(".~agregar-");
 
-std::filesystem::path nativePath(const QString &path)
-{
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
-}
-
 } // namespace
 
-QString temporaryNameBeside(const QString &path)
+QString temporaryNameBeside(const QString &path, const QString &purpose)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString name = path + kMarker;
+    if (!purpose.isEmpty())
+        name += purpose + QLatin1Char('-');
     for (int i = 0; i < 8; ++i)
         name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
     return name;
@@ -33,10 +29,8 @@ QString temporaryNameFilter(const QString &fileName)
 
 QString renameOver(const QString &from, const QString &to)
 {
-    // QFile::rename refuses an existing target; the standard library replaces it.
-    std::error_code error;
-    std::filesystem::rename(nativePath(from), nativePath(to), error);
-    return error ? QString::fromLocal8Bit(error.message()) : QString();
+    const fs::Failure failure = fs::replaceFile(from, to);
+    return failure ? failure.text() : QString();
 }
 
 } // namespace agregar

@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "base/AgregarError.h"
+#include "base/FileSystem.h"
 #include "base/Log.h"
 #include "db/EmbeddedQuery.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
+#include <utility>
 
 namespace agregar::db {
 namespace {
@@ -20,6 +23,7 @@ QString nextConnectionName()
 }
 
 const QLatin1String kSqlitePrefix("sqlite:");
+constexpr int kBusyTimeoutMs = 5000;
 const QString kSqliteDriver = QStringLiteral("QSQLITE");
 const QString kOracleDriver = QStringLiteral("QOCI");
 const QString kOdbcDriver = QStringLiteral("QODBC");
@@ -44,21 +48,74 @@ QString missingDriverText(const QString &driver)
         .arg(driver);
 }
 
-// SQLite would also take an empty or foreign file as a new database and write one into it.
-void checkIsSqliteDatabase(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
-                                .arg(path, file.errorString()));
-    if (file.read(16) != QByteArray("SQLite format 3", 16))
-        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
-}
-
 QString errorText(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.trimmed();
+}
+
+// SQLite would also take an empty or foreign file as a new database and write one into it.
+// Returns whether the file is in write-ahead-log mode (its header's read version is 2).
+bool checkIsSqliteDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2.")
+                                .arg(path, fs::openFailureText(path, false)));
+    const QByteArray header = file.read(20);
+    if (!header.startsWith(QByteArray("SQLite format 3", 16)))
+        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
+    return header.size() == 20 && header.at(19) == 2;
+}
+
+// Writers and readers side by side: a read-write session writes through a write-ahead log while it
+// is open (readers then never wait for it, nor it for them), and the last one to close puts the
+// file back in rollback-journal mode. At rest the file so needs nothing beside it: a read-only
+// session opens it read-only and creates no file, even in a folder its user may not write.
+// Returns whether the log is in use. A session that cannot have it (a file or folder this user may
+// only read, another session reading at this moment) works in rollback-journal mode.
+bool enterWriteAheadLog(sqlite3 *handle)
+{
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return false;
+    sqlite3_busy_timeout(handle, 0);
+    sqlite3_exec(handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_stmt *statement = nullptr;
+    bool inLog = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        inLog = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    // Every row the import stores is its own commit: with the log a commit costs no disk flush of
+    // its own, and a crash of the program still loses no committed row.
+    if (inLog)
+        sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return inLog;
+}
+
+// Refused, and left to the last session, while another one has the file open.
+void leaveWriteAheadLog(sqlite3 *handle)
+{
+    sqlite3_busy_timeout(handle, 0);
+    sqlite3_exec(handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+}
+
+// A file left in write-ahead-log mode (a writer that ended without closing) is read through two
+// files beside it, which a reader must be able to create when they are missing.
+void checkReadable(QSqlDatabase &db, const QString &path, bool writeAheadLog)
+{
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return;
+    if (!writeAheadLog)
+        throw DatabaseError(errorText(probe.lastError()));
+    throw DatabaseError(QStringLiteral(
+        "O banco de dados \"%1\" ficou no modo WAL, deixado por uma sessão de gravação que não terminou, e a "
+        "leitura precisa criar ao lado dele os arquivos -wal e -shm, o que a pasta não permite: abra-o uma "
+        "vez "
+        "com permissão de gravação (ou copie-o para uma pasta onde se possa gravar).")
+                            .arg(path));
 }
 
 bool needsBraces(const QString &value)
@@ -328,21 +385,16 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     // SQLite would quietly create a missing file; a wrong server name must fail instead.
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(path));
-    checkIsSqliteDatabase(path);
+    const bool writeAheadLog = checkIsSqliteDatabase(path);
     db.setDatabaseName(path);
-    db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    db.setConnectOptions(m_readOnly ? busyTimeout + QStringLiteral(";QSQLITE_OPEN_READONLY") : busyTimeout);
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
-    if (!m_readOnly) {
-        // Every row the import stores is its own commit: with a write-ahead log a commit costs no
-        // disk flush of its own, and a crash of the program still loses no committed row.
-        QSqlQuery pragmas(db);
-        if (!pragmas.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
-            || !pragmas.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-            throw DatabaseError(errorText(pragmas.lastError()));
-        pragmas.finish();
-    }
+    if (m_readOnly)
+        checkReadable(db, path, writeAheadLog);
+    else
+        m_writeAheadLog = enterWriteAheadLog(embeddedHandle(db));
     const SqliteSessionHooks &hooks = registeredSqliteSessionHooks();
     hooks.installRoutines(db);
     hooks.logon(db, m_userName, m_password);
@@ -383,6 +435,8 @@ void DatabaseConnection::close()
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            if (std::exchange(m_writeAheadLog, false) && db.isOpen())
+                leaveWriteAheadLog(embeddedHandle(db));
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connectionName);

@@ -96,7 +96,8 @@ public:
     // Fixed driver settings for this connection, before any source.
     void setDriverSettings(const DriverSettings &settings);
     // The embedded database opened for reading only, for work that writes nothing: it then also
-    // serves a file the user may not write.
+    // serves a file the user may not write, in a folder the user may not write, and leaves no file
+    // beside it.
     void setReadOnly(bool readOnly);
 
     // Throws DatabaseError; on failure the connection stays closed. A failure to connect says so in
@@ -140,6 +141,7 @@ private:
     QString m_driverName;
     bool m_sqliteDialect = false;
     bool m_readOnly = false;
+    bool m_writeAheadLog = false; // this session put the embedded file in write-ahead-log mode
     bool m_open = false;
     QSet<EmbeddedQuery *> m_embeddedQueries;
 };

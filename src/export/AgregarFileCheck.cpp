@@ -2,6 +2,7 @@
 
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
+#include "base/FileSystem.h"
 #include "export/FileLayouts.h"
 
 #include <QDate>
@@ -46,6 +47,10 @@ struct FieldShape
     Content content;
     int integerDigits; // amounts: the least number of integer digits
     QString flags; // one-letter fields: the letters allowed; empty allows any letter or digit
+    // What the rule fills a short value with: "0" on the left, " " on the right, none. A value that
+    // grew needed no filling, so it hardly starts (or ends) with it.
+    QChar leadingFill;
+    QChar trailingFill;
 };
 
 struct FileShape
@@ -141,8 +146,11 @@ FileShape shapeOf(const FileLayout &layout)
 {
     FileShape shape { layout.fileName, {}, 0 };
     for (const FieldLayout &field : layout.fields) {
+        const bool spaces = field.rule == FieldRule::S || field.rule == FieldRule::SCut;
+        const bool zeros = isGrowingRule(field.rule) && !spaces && field.rule != FieldRule::AsIs;
         shape.fields.append({ field.column, shape.nominalLength, field.width, isGrowingRule(field.rule),
-            contentOf(field), integerDigitsOf(field.rule), flagsOf(field.column) });
+            contentOf(field), integerDigitsOf(field.rule), flagsOf(field.column),
+            zeros ? QChar(u'0') : QChar(), spaces ? QChar(u' ') : QChar() });
         shape.nominalLength += field.width;
     }
     return shape;
@@ -390,16 +398,18 @@ MaybeFinding contentFinding(const FieldShape &field, const QString &text)
     return {};
 }
 
-// The field's syntax, and a longer field than the layout's told as a warning, since it moves
-// every later field to the right.
+// The field's syntax, and a field longer than the layout's, an error: it moves every later field
+// of its line to the right, where the state reads other fields.
 MaybeFinding fieldFinding(const FieldShape &field, const QString &text)
 {
     MaybeFinding finding = contentFinding(field, text);
-    if (text.size() <= field.width || (finding && finding->severity == CheckSeverity::Error))
+    if (text.size() <= field.width)
         return finding;
     const QString growth
-        = QStringLiteral("o campo ocupa %1 caracteres (%2 no leiaute)").arg(text.size()).arg(field.width);
-    return warning(finding ? finding->message + QStringLiteral("; ") + growth : growth);
+        = QStringLiteral("o campo ocupa %1 caracteres (%2 no leiaute) e empurra os seguintes para a direita")
+              .arg(text.size())
+              .arg(field.width);
+    return error(finding ? finding->message + QStringLiteral("; ") + growth : growth);
 }
 
 struct Slice
@@ -425,67 +435,66 @@ struct ParsedLine
 // Beyond this many extra characters a line is taken as broken rather than grown.
 constexpr int kMaxGrowth = 40;
 
-int findingCost(const MaybeFinding &finding, bool grown)
-{
-    const int growthCost = grown ? 1 : 0;
-    if (!finding)
-        return growthCost;
-    return (finding->severity == CheckSeverity::Error ? 1000 : 10) + growthCost;
-}
-
-// The widths of the fields of a line longer than its layout: the growing fields share the extra
-// characters so that the fewest fields break their syntax. Empty when no sharing exists.
-// ambiguous tells that another sharing explains the line as well.
-QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous)
-{
-    const int extra = int(line.size()) - file.nominalLength;
-    const int count = int(file.fields.size());
-    constexpr int unreachable = std::numeric_limits<int>::max();
-    // best[i][g]: least cost of fields i.. when the fields before them grew by g in all;
-    // ways[i][g]: how many choices reach it (2 standing for more than one).
-    QList<QList<int>> best(count + 1, QList<int>(extra + 1, unreachable));
-    QList<QList<int>> ways(count + 1, QList<int>(extra + 1, 0));
-    QList<QList<int>> growth(count + 1, QList<int>(extra + 1, 0));
-    best[count][extra] = 0;
-    ways[count][extra] = 1;
-    for (int i = count - 1; i >= 0; --i) {
-        const FieldShape &field = file.fields.at(i);
-        for (int grownBefore = 0; grownBefore <= extra; ++grownBefore) {
-            const int mostGrowth = field.grows ? extra - grownBefore : 0;
-            for (int grows = 0; grows <= mostGrowth; ++grows) {
-                const int rest = best[i + 1][grownBefore + grows];
-                if (rest == unreachable)
-                    continue;
-                const QString text = line.mid(field.start + grownBefore, field.width + grows);
-                const int cost = rest + findingCost(fieldFinding(field, text), grows > 0);
-                if (cost < best[i][grownBefore]) {
-                    best[i][grownBefore] = cost;
-                    ways[i][grownBefore] = ways[i + 1][grownBefore + grows];
-                    growth[i][grownBefore] = grows;
-                } else if (cost == best[i][grownBefore]) {
-                    ways[i][grownBefore]
-                        = std::min(2, ways[i][grownBefore] + ways[i + 1][grownBefore + grows]);
-                }
-            }
-        }
-    }
-    if (best[0][0] == unreachable)
-        return {};
-    ambiguous = ways[0][0] > 1;
-    QList<int> widths;
-    int grown = 0;
-    for (int i = 0; i < count; ++i) {
-        widths.append(file.fields.at(i).width + growth[i][grown]);
-        grown += growth[i][grown];
-    }
-    return widths;
-}
-
 QList<int> nominalWidths(const FileShape &file)
 {
     QList<int> widths;
     for (const FieldShape &field : file.fields)
         widths.append(field.width);
+    return widths;
+}
+
+// How badly a field's text breaks its syntax.
+int syntaxCost(const FieldShape &field, QStringView line, int start, int width)
+{
+    const MaybeFinding finding = contentFinding(field, line.mid(start, width).toString());
+    if (!finding)
+        return 0;
+    return finding->severity == CheckSeverity::Error ? 1000 : 1;
+}
+
+// The widths of the fields of a line longer than its layout, when one growing field alone explains
+// the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
+// none does. Each field is checked three times at most (before, at and after the grown field), so
+// the time grows with the line's length. ambiguous tells that another field explains it as well.
+QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous)
+{
+    const int extra = int(line.size()) - file.nominalLength;
+    const int count = int(file.fields.size());
+    // before[i]: the cost of fields 0..i-1 in place; after[i]: of fields i+1.. moved right by extra.
+    QList<int> before(count + 1, 0);
+    QList<int> after(count + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const FieldShape &field = file.fields.at(i);
+        before[i + 1] = before[i] + syntaxCost(field, line, field.start, field.width);
+    }
+    for (int i = count - 1; i > 0; --i) {
+        const FieldShape &field = file.fields.at(i);
+        after[i - 1] = after[i] + syntaxCost(field, line, field.start + extra, field.width);
+    }
+    int grown = -1;
+    int best = std::numeric_limits<int>::max();
+    ambiguous = false;
+    for (int i = 0; i < count; ++i) {
+        const FieldShape &field = file.fields.at(i);
+        if (!field.grows)
+            continue;
+        const QStringView grownText = QStringView(line).mid(field.start, field.width + extra);
+        const bool filled = (!field.leadingFill.isNull() && grownText.startsWith(field.leadingFill))
+            || (!field.trailingFill.isNull() && grownText.endsWith(field.trailingFill));
+        const int cost = before[i] + syntaxCost(field, line, field.start, field.width + extra) + after[i]
+            + (filled ? 1 : 0);
+        if (cost < best) {
+            best = cost;
+            grown = i;
+            ambiguous = false;
+        } else if (cost == best) {
+            ambiguous = true;
+        }
+    }
+    if (grown < 0)
+        return {};
+    QList<int> widths = nominalWidths(file);
+    widths[grown] += extra;
     return widths;
 }
 
@@ -614,8 +623,9 @@ struct RawLine
 class LineReader
 {
 public:
-    LineReader(QFile &file, qsizetype keepBytes)
+    LineReader(fs::File &file, QString path, qsizetype keepBytes)
         : m_file(file)
+        , m_path(std::move(path))
         , m_keepBytes(keepBytes)
     {
     }
@@ -665,16 +675,17 @@ private:
     {
         constexpr qsizetype kChunk = 1 << 16;
         m_buffer.resize(kChunk);
-        const qint64 read = m_file.read(m_buffer.data(), kChunk);
-        if (read < 0)
-            throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                .arg(m_file.fileName(), m_file.errorString()));
+        qint64 read = 0;
+        if (const fs::Failure failure = m_file.read(m_buffer.data(), kChunk, read))
+            throw FileError(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(m_path, failure.text()));
         m_buffer.resize(read);
         m_position = 0;
         return read > 0;
     }
 
-    QFile &m_file;
+    fs::File &m_file;
+    QString m_path;
     qsizetype m_keepBytes;
     QByteArray m_buffer;
     qsizetype m_position = 0;
@@ -801,7 +812,8 @@ QList<int> fieldWidths(FileRun &file, const ParsedLine &line)
     if (ambiguous)
         file.addIssue(QStringLiteral("campos crescidos"), CheckSeverity::Warning, &line, -1, 0, 0,
             lengths
-                + QStringLiteral(": mais de um campo pode ter crescido; mostrado o primeiro arranjo válido"));
+                + QStringLiteral(
+                    ": mais de um campo pode ter crescido; mostrado o primeiro que explica o excesso"));
     return widths;
 }
 
@@ -932,7 +944,8 @@ public:
     }
 
     void checkFile(const FileShape &shape, FileCheck &result, const QString &path);
-    void finish();
+    // inFolder: the files of the six the folder holds, checked or not.
+    void finish(const QStringList &inFolder);
 
 private:
     bool isFile(const FileShape &shape, const FileLayout &layout) const
@@ -999,16 +1012,16 @@ void FolderRun::startFile(FileRun &file)
 
 void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QString &path)
 {
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
+    fs::File input;
+    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
         throw FileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, input.errorString()));
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(path, failure.text()));
     FileRun file { &shape, &result, &m_limits, {} };
     startFile(file);
     m_months.append(std::pair(&result, QMap<int, MonthTally>()));
     // Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
     const qsizetype keepBytes = 4 * (shape.nominalLength + kMaxGrowth);
-    LineReader reader(input, keepBytes);
+    LineReader reader(input, path, keepBytes);
     KeyTable seenLines(m_limits.trackedKeys);
     ReadingNotes notes;
     RawLine raw;
@@ -1266,15 +1279,22 @@ void FolderRun::reportMixedPeriods()
     }
 }
 
-void FolderRun::finish()
+void FolderRun::finish(const QStringList &inFolder)
 {
     for (Headers *headers : { m_entries.get(), m_sales.get() }) {
         if (headers && !headers->itemsChecked) {
             FileRun file { headers->shape, headers->result, &m_limits, {} };
             const QString items = headers == m_entries.get() ? layoutNotasEntFilho().fileName
                                                              : layoutNotasSaiFilho().fileName;
-            file.addFileIssue(CheckSeverity::Warning,
-                QStringLiteral("%1 ausente: as notas não foram conferidas com os itens").arg(items));
+            // The export writes no header file without its items: one missing from the folder
+            // leaves every invoice without items in the set as sent.
+            if (inFolder.contains(items))
+                file.addFileIssue(CheckSeverity::Warning,
+                    QStringLiteral("%1 não verificado: as notas não foram conferidas com os itens")
+                        .arg(items));
+            else
+                file.addFileIssue(CheckSeverity::Error,
+                    QStringLiteral("%1 ausente: as notas deste arquivo ficam sem nenhum item").arg(items));
         }
     }
     reportMixedPeriods();
@@ -1448,10 +1468,13 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 
     FolderRun run(limits);
     bool any = false;
+    QStringList inFolder;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
-        const QString path = isWanted(shape.fileName, fileNames) ? findFile(dir, shape.fileName) : QString();
-        if (path.isEmpty())
+        const QString path = findFile(dir, shape.fileName);
+        if (!path.isEmpty())
+            inFolder << shape.fileName;
+        if (path.isEmpty() || !isWanted(shape.fileName, fileNames))
             continue;
         check.files[i].present = true;
         any = true;
@@ -1459,7 +1482,7 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
     }
     if (!any)
         throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1").arg(folder));
-    run.finish();
+    run.finish(inFolder);
     for (FileCheck &file : check.files)
         sortIssues(file);
     return check;

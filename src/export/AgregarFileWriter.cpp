@@ -5,49 +5,42 @@
 #include "base/Log.h"
 #include "base/TemporaryFileName.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace agregar::exporting {
 namespace {
 
-[[noreturn]] void throwCreateError(const QString &target, const QString &reason)
+[[noreturn]] void throwCreateError(const QString &target, const QString &reason, bool folderExists = true)
 {
-    throw FileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason));
+    throw FileError(
+        QStringLiteral("Não foi possível criar o arquivo \"%1\": %2.%3")
+            .arg(target, reason, folderExists ? QLatin1Char(' ') + folderUnchangedNote() : QString()));
 }
 
 [[noreturn]] void throwWriteError(const QString &target, const QString &reason)
 {
-    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(target, reason));
+    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2. %3")
+                        .arg(target, reason, folderUnchangedNote()));
 }
 
 // Lines are gathered into blocks written straight to the file, so that a failed write is seen
 // where it happens and not at a later flush.
 constexpr qsizetype kBlockSize = 64 * 1024;
 
-// A short write is tried again: the system tells why only for a write that makes no progress.
-void writeAll(QFile &file, const QString &target, const QByteArray &bytes)
+void writeBlock(fs::File &file, const QString &target, const QByteArray &bytes)
 {
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
-        if (step <= 0)
-            throwWriteError(target, file.errorString());
-        written += step;
-    }
+    if (const fs::Failure failure = file.write(bytes.constData(), bytes.size()))
+        throwWriteError(target, failure.text());
 }
 
-// A failure to close is a failure to write: the last bytes may not have reached the disk.
-void closeWritten(QFile &file, const QString &target)
-{
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throwWriteError(target, file.errorString());
-}
-
-// Returns the number of lines written.
-qint64 writeLines(QFile &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
+// Returns the number of lines written. The file reaches the disk before it is closed: its
+// replacement must not put an incomplete file in place after a crash of the system.
+qint64 writeLines(fs::File &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
     const FormatSettings &settings)
 {
     const LineFormatter lineFormatter(layout, rows, settings);
@@ -57,55 +50,29 @@ qint64 writeLines(QFile &file, const QString &target, const FileLayout &layout, 
     for (; !rows.eof(); rows.next(), ++lines) {
         lineFormatter.appendLine(block);
         if (block.size() >= kBlockSize) {
-            writeAll(file, target, block);
+            writeBlock(file, target, block);
             block.clear();
         }
     }
-    writeAll(file, target, block);
-    closeWritten(file, target);
+    writeBlock(file, target, block);
+    fs::Failure failure = file.sync();
+    const fs::Failure closing = file.close();
+    if (failure || closing)
+        throwWriteError(target, (failure ? failure : closing).text());
     return lines;
 }
 
-// A new file under a temporary name beside the target, opened and listed for removal on an
-// interrupt; an empty name and the system's reason when the folder refuses it.
-QString createTemporary(const QString &target, QFile &file, QString &refusal)
+// Outside the folder, in the user's own cache, one per folder, so that a run killed while it
+// rewrote the files is found again by the next run in that folder.
+QString stagingFolderFor(const QString &folder)
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QString name = temporaryNameBeside(target);
-        file.setFileName(name);
-        // Listed before it exists, so that no interrupt can come between its creation and its listing.
-        interrupt::removeOnInterrupt(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return name;
-        interrupt::keepOnInterrupt(name);
-        refusal = file.errorString();
-        if (!QFileInfo::exists(name))
-            break;
-    }
-    return QString();
-}
-
-void replaceByRename(const QString &temporary, const QString &target)
-{
-    const QString failure = renameOver(temporary, target);
-    if (!failure.isEmpty())
-        throwWriteError(target, failure);
-}
-
-// Empties the target and copies the temporary file into it: the target stays the same file.
-void replaceByCopy(const QString &temporary, const QString &target)
-{
-    QFile source(temporary);
-    if (!source.open(QIODevice::ReadOnly))
-        throwWriteError(target, source.errorString());
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throwWriteError(target, file.errorString());
-    while (!source.atEnd())
-        writeAll(file, target, source.read(kBlockSize));
-    closeWritten(file, target);
-    source.close();
-    QFile::remove(temporary);
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QByteArray key
+        = QCryptographicHash::hash(QFileInfo(folder).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
+              .toHex();
+    return base + QStringLiteral("/agregar-rs/") + QString::fromLatin1(key.left(16));
 }
 
 } // namespace
@@ -115,23 +82,86 @@ QString agregarFilePath(const QString &folder, const FileLayout &layout)
     return folder + QLatin1Char('/') + layout.fileName;
 }
 
-AgregarFileSet::AgregarFileSet(QString folder)
+AgregarFileSet::AgregarFileSet(
+    QString folder, std::function<void(const QString &)> notice, std::chrono::milliseconds lockWait)
     : m_folder(std::move(folder))
+    , m_notice(std::move(notice))
+    , m_lockWait(lockWait)
 {
-    const QDir dir(m_folder);
-    QStringList leftovers;
-    for (const QString &name : agregarFileNames())
-        leftovers << temporaryNameFilter(name);
-    for (const QString &name : dir.entryList(leftovers, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
 }
 
 AgregarFileSet::~AgregarFileSet()
 {
-    for (const Pending &file : std::as_const(m_pending)) {
-        QFile::remove(file.temporary);
-        interrupt::keepOnInterrupt(file.temporary);
+    if (!m_prepared)
+        return;
+    for (const StagedFile &file : std::as_const(m_pending)) {
+        if (!m_committed)
+            fs::removeFile(file.staged);
+        interrupt::keepOnInterrupt(file.staged);
     }
+    if (m_inPlace)
+        discardStaging(m_staging);
+    interrupt::setNotice(QString());
+}
+
+void AgregarFileSet::tell(const QString &text)
+{
+    m_notices << text;
+    if (m_notice)
+        m_notice(text);
+}
+
+// Before the first file: the folder for this run alone, what an earlier run left put right, and
+// the way the files will take their places.
+void AgregarFileSet::prepare(const QString &firstTarget)
+{
+    bool busy = false;
+    if (const fs::Failure failure = m_lock.acquire(m_folder, m_lockWait, busy))
+        throwCreateError(firstTarget, failure.text(), false);
+    if (busy)
+        throw FileError(
+            QStringLiteral("Outra exportação está gravando os arquivos na pasta \"%1\": espere que ela "
+                           "termine e exporte de novo. %2")
+                .arg(m_folder, folderUnchangedNote()));
+    m_staging = stagingFolderFor(m_folder);
+    for (const QString &found : recoverReplacement(m_folder, m_staging))
+        tell(found);
+    decideHowToReplace(firstTarget);
+    m_prepared = true;
+    interrupt::setNotice(
+        QStringLiteral("Exportação interrompida: a pasta \"%1\" ficou como estava.").arg(m_folder));
+}
+
+void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
+{
+    const QString probePath = temporaryNameBeside(m_folder + QLatin1Char('/'), QStringLiteral("teste"));
+    fs::File probe;
+    const fs::Failure refused = probe.open(probePath, fs::File::Mode::CreateNew);
+    if (!refused) {
+        probe.close();
+        fs::removeFile(probePath);
+        return;
+    }
+    if (!refused.isPermissionRefusal())
+        throwCreateError(firstTarget, refused.text());
+    if (const fs::Failure failure = fs::makePath(m_staging))
+        throw FileError(
+            QStringLiteral("Não foi possível criar a pasta \"%1\", onde ficam os arquivos a regravar: "
+                           "%2. %3")
+                .arg(m_staging, failure.text(), folderUnchangedNote()));
+    QFile::setPermissions(
+        m_staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_inPlace = true;
+    tell(QStringLiteral(
+        "A pasta \"%1\" não permite criar arquivos novos: os arquivos serão regravados no lugar dos "
+        "anteriores, com o mesmo dono e as mesmas permissões, só no fim da exportação. Até lá a "
+        "pasta não muda; numa falha ou interrupção os anteriores são restaurados.")
+             .arg(m_folder));
+}
+
+QString AgregarFileSet::stagedPath(const QString &target) const
+{
+    return stagedNameBeside(m_inPlace ? m_staging + QLatin1Char('/') + QFileInfo(target).fileName() : target);
 }
 
 bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const FormatSettings &settings)
@@ -139,59 +169,50 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
     if (rows.isEmpty())
         return false;
     const QString target = agregarFilePath(m_folder, layout);
+    if (!m_prepared)
+        prepare(target);
+    const QFileInfo older(target);
+    if (older.isDir())
+        throwWriteError(target, QStringLiteral("existe uma pasta com esse nome"));
+    if (m_inPlace && !older.isFile())
+        throwCreateError(
+            target, QStringLiteral("a pasta não permite criar arquivos novos e o arquivo não existe nela"));
     QElapsedTimer timer;
     timer.start();
-    QFile file;
-    QString refusal;
-    const QString temporary = createTemporary(target, file, refusal);
-    qint64 lines = 0;
-    if (temporary.isEmpty()) {
-        lines = writeInPlace(target, refusal, layout, rows, settings);
-    } else {
-        m_pending.append({ temporary, target });
-        lines = writeLines(file, target, layout, rows, settings);
+    const QString staged = stagedPath(target);
+    // Listed before it exists, so that no interrupt can come between its creation and its listing.
+    interrupt::removeOnInterrupt(staged);
+    fs::File file;
+    if (const fs::Failure failure = file.open(staged, fs::File::Mode::CreateNew)) {
+        interrupt::keepOnInterrupt(staged);
+        throwCreateError(target, failure.text());
     }
+    m_pending.append({ target, staged });
+    const qint64 lines = writeLines(file, target, layout, rows, settings);
     m_written << layout.fileName;
     qCInfo(log::exporting).noquote() << layout.fileName << "gravado:" << lines << "linhas em"
                                      << timer.elapsed() << "ms";
     return true;
 }
 
-qint64 AgregarFileSet::writeInPlace(const QString &target, const QString &refusal, const FileLayout &layout,
-    db::RowSource &rows, const FormatSettings &settings)
-{
-    // Only an older file may be written over; a file that would be new gets the folder's refusal.
-    if (!QFileInfo(target).isFile())
-        throwCreateError(target, refusal);
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throwCreateError(target, file.errorString());
-    m_inPlace << layout.fileName;
-    return writeLines(file, target, layout, rows, settings);
-}
-
-void AgregarFileSet::putInPlace(const Pending &file)
-{
-    const QFileInfo older(file.target);
-    if (older.isFile()) {
-        const QFileInfo written(file.temporary);
-        if (older.ownerId() != written.ownerId() || older.groupId() != written.groupId()) {
-            replaceByCopy(file.temporary, file.target);
-            return;
-        }
-        QFile::setPermissions(file.temporary, older.permissions());
-    }
-    replaceByRename(file.temporary, file.target);
-}
-
 void AgregarFileSet::commit()
 {
-    // An interrupt now would leave some files replaced and others not: it waits for the last one.
+    if (m_pending.isEmpty())
+        return;
+    // An interrupt now waits: the replacement undoes what it did before the program ends.
     const interrupt::Hold hold;
-    while (!m_pending.isEmpty()) {
-        putInPlace(m_pending.first());
-        interrupt::keepOnInterrupt(m_pending.takeFirst().temporary);
-    }
+    if (m_inPlace)
+        overwriteInPlace(m_folder, m_staging, m_pending, m_observer);
+    else
+        replaceByRenames(m_folder, m_pending, m_observer);
+    m_committed = true;
+    interrupt::setNotice(
+        QStringLiteral("Exportação interrompida: a pasta \"%1\" já tem os arquivos novos.").arg(m_folder));
+}
+
+QStringList AgregarFileSet::writtenInPlace() const
+{
+    return m_committed && m_inPlace ? m_written : QStringList();
 }
 
 QStringList AgregarFileSet::staleFiles() const

@@ -143,6 +143,7 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
 {
     m_counter = 0;
     m_withoutAgregar.clear();
+    m_folderNotices.clear();
     m_writtenInPlace.clear();
     m_staleFiles.clear();
     if (!inputsAccepted(inputs))
@@ -212,7 +213,10 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
 {
     m_ui.setProgressCaption(QStringLiteral("Iniciando geração dos arquivos..."));
     // The files replace the older ones together, only once all of them are written.
-    AgregarFileSet files(inputs.folder);
+    AgregarFileSet files(inputs.folder, [this](const QString &text) {
+        m_folderNotices << text;
+        m_ui.folderNotice(text);
+    });
     int written = 0;
     for (const ExportFile &file : kFiles) {
         if (!(inputs.groups & file.group))
@@ -235,12 +239,14 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
 
 QStringList ApuracaoAgregarCarnes::folderNotes() const
 {
-    QStringList notes;
+    QStringList notes = m_folderNotices;
     if (!m_writtenInPlace.isEmpty()) {
-        notes << QStringLiteral(
-            "A pasta não permite criar arquivos novos: %1 foi gravado diretamente sobre o "
-            "arquivo anterior, um arquivo de cada vez.")
-                     .arg(m_writtenInPlace.join(QStringLiteral(", ")));
+        notes << QStringLiteral("A pasta não permite criar arquivos novos: %1 %2 regravado%3 no lugar do%3 "
+                                "anterior%4, com o mesmo dono e as mesmas permissões.")
+                     .arg(m_writtenInPlace.join(QStringLiteral(", ")),
+                         m_writtenInPlace.size() == 1 ? QStringLiteral("foi") : QStringLiteral("foram"),
+                         m_writtenInPlace.size() == 1 ? QString() : QStringLiteral("s"),
+                         m_writtenInPlace.size() == 1 ? QString() : QStringLiteral("es"));
     }
     for (const QString &name : m_staleFiles) {
         notes << QStringLiteral("O arquivo \"%1\" da pasta não foi gerado nesta execução: é de uma execução "

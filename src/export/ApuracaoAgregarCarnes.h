@@ -50,9 +50,13 @@ public:
         Q_UNUSED(path);
         Q_UNUSED(lines);
     }
+    // Told at once what the run found or decided about the output folder before writing (an
+    // interrupted earlier run put right, files to be rewritten in place), so that the user knows it
+    // however the run ends; the same texts are among the closing notes.
+    virtual void folderNotice(const QString &text) { Q_UNUSED(text); }
     // The closing message of a run that reached its files, with what the user must know about the
-    // folder (files written in place, files of an earlier run); shown as one message unless the
-    // driver tells the notes apart.
+    // folder (what was found in it, files written in place, files of an earlier run); shown as one
+    // message unless the driver tells the notes apart.
     virtual void showClosingMessage(const QString &text, const QStringList &notes)
     {
         showMessage(MessageKind::Information,
@@ -121,6 +125,7 @@ private:
     ExportUserInterface &m_ui;
     int m_counter = 0;
     QList<ProductWithoutAgregar> m_withoutAgregar;
+    QStringList m_folderNotices;
     QStringList m_writtenInPlace;
     QStringList m_staleFiles;
 };

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +35,16 @@ class CommandLineTest : public QObject
     QDate periodStart;
     QDate periodEnd;
 
-    Run run(const QString &program, const QStringList &arguments, const QStringList &environment = {})
+    Run run(const QString &program, const QStringList &arguments, const QStringList &environment = {},
+        bool asNobody = false)
     {
         QProcess process;
+        // Root reads any file: a refusal is seen by another user only.
+        if (asNobody)
+            process.setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(127);
+            });
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("AGREGAR_CONFIG", configPath);
         variables.insert("AGREGAR_PASSWORD", "demo");
@@ -76,6 +86,27 @@ class CommandLineTest : public QObject
         return file.fileName();
     }
 
+    // Two sets the export never writes, made from one it wrote: the sales headers without their
+    // items file, and an item line 40 characters longer than its layout.
+    void writeBrokenSets()
+    {
+        const Run exported
+            = run("agregar", exportOptions() + QStringList { "--out", work.filePath("exportado"), "--yes" });
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+        for (const QString folder : { "sem-itens", "linha-longa" }) {
+            QVERIFY(QDir(work.path()).mkpath(folder));
+            for (const QString &name : QDir(work.filePath("exportado")).entryList(QDir::Files))
+                QVERIFY(QFile::copy(work.filePath("exportado/" + name), work.filePath(folder + "/" + name)));
+        }
+        QVERIFY(QFile::remove(work.filePath("sem-itens/NOTASSA1.TXT")));
+        QFile items(work.filePath("linha-longa/NOTASSA1.TXT"));
+        QVERIFY(items.open(QIODevice::ReadWrite));
+        QByteArray bytes = items.readAll();
+        bytes.insert(42, QByteArray(40, '0')); // the first item's quantity, 55 digits long
+        items.resize(0);
+        items.write(bytes);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -95,6 +126,7 @@ private slots:
         writeFile("vazia/NOTASSA1.TXT", QByteArray());
         writeFile("produtos-ruins.csv",
             "id;codigo;descricao;especie;tipo;aliquota;sexo;pauta\r\n1;1.000;A;B;S;1;;0\r\n");
+        writeBrokenSets();
     }
 
     // A copy of the demo database with one statement applied, for the runs that need bad data.
@@ -135,6 +167,17 @@ private slots:
         QTest::newRow("export with a missing nested --out")
             << "agregar" << exportOptions() + QStringList { "--out", deep, "--yes" } << none << 0 << "err"
             << "Pasta criada: " + QDir::toNativeSeparators(deep);
+        QTest::newRow("check of sales headers without their items file")
+            << "agregar" << QStringList { "check", work.filePath("sem-itens") } << none << 1 << "out"
+            << "NOTASSA1.TXT ausente: as notas deste arquivo ficam sem nenhum item";
+        QTest::newRow("check of an item line longer than its layout")
+            << "agregar" << QStringList { "check", work.filePath("linha-longa") } << none << 1 << "out"
+            << "o campo ocupa 55 caracteres (15 no leiaute)";
+        QTest::newRow("export with a folder name cut at a space")
+            << "agregar"
+            << exportOptions() + QStringList { "--out", work.filePath("minha"), "pasta", "--yes" } << none
+            << 2 << "err"
+            << "Argumento não esperado: pasta\nUm caminho com espaços vai entre aspas.";
         QTest::newRow("check of a folder with an empty file")
             << "agregar" << QStringList { "check", work.filePath("vazia") } << none << 1 << "out"
             << "arquivo vazio";
@@ -215,10 +258,16 @@ private slots:
                 + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
             << none << 6 << "out"
             << "código AGREGAR com caracteres que não são dígitos";
+        const QStringList noDisplay { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
         QTest::newRow("agregar-host help without a display")
-            << "agregar-host" << QStringList { "--help" }
-            << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" } << 0 << "out"
+            << "agregar-host" << QStringList { "--help" } << noDisplay << 0 << "out"
             << "agregar-host [";
+        QTest::newRow("agregar-host with an unknown option without a display")
+            << "agregar-host" << QStringList { "--modo", "x" } << noDisplay << 2 << "err"
+            << "Use agregar-host --help";
+        QTest::newRow("agregar-host without options and without a display")
+            << "agregar-host" << QStringList {} << noDisplay << 2 << "err"
+            << "Informe --server e --user.";
     }
 
     void exitCodes()
@@ -236,6 +285,28 @@ private slots:
             + "\nerr:\n" + result.err.left(3000);
         QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
         QVERIFY2((stream == "out" ? result.out : result.err).contains(text), qPrintable(shown));
+    }
+
+    // A settings file named by AGREGAR_CONFIG that its user may not read stops the program; it
+    // is not passed over for another file.
+    void unreadableSettingsFile()
+    {
+        const QString closed = writeFile("fechado.conf", "[database]\nrole_password=papel-de-teste\n");
+        const bool root = geteuid() == 0;
+        QVERIFY(QFile::setPermissions(
+            closed, root ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : QFileDevice::Permissions()));
+        chmod(QFile::encodeName(work.path()).constData(), 0755);
+
+        const Run result
+            = run("agregar", exportOptions() + QStringList { "--out", work.filePath("fechado"), "--yes" },
+                { "AGREGAR_CONFIG=" + closed }, root);
+
+        QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(
+            result.err.contains("O arquivo de configuração indicado em AGREGAR_CONFIG não pode ser lido: "
+                + closed + " (permissão negada)."),
+            qPrintable(result.err));
     }
 };
 

@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace agregar::exporting;
 
@@ -37,6 +40,26 @@ QStringList temporaryFiles(const QString &folder)
 {
     return QDir(folder).entryList({ QStringLiteral("*.~agregar-*") }, QDir::Files | QDir::Hidden);
 }
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The SQLite header's read version: 1 for a rollback journal, 2 for a write-ahead log.
+char journalModeOf(const QString &database)
+{
+    const QByteArray header = fileBytes(database).left(20);
+    return header.size() == 20 ? header.at(19) : '\0';
+}
+
+void openToEveryone(const QString &path, mode_t mode)
+{
+    if (chmod(QFile::encodeName(path).constData(), mode) != 0)
+        qFatal("cannot change the mode of %s", qPrintable(path));
+}
+
+constexpr uid_t kNobody = 65534;
 
 } // namespace
 
@@ -69,19 +92,31 @@ class ExportCommandTest : public QObject
             QStringLiteral("31/12/2024"), QStringLiteral("--out"), folder, QStringLiteral("--yes") };
     }
 
-    void start(QProcess &cli, const QStringList &arguments) const
+    // asNobody: root runs the tool as another user, whom permission bits stop; cache is that
+    // user's cache folder.
+    void start(
+        QProcess &cli, const QStringList &arguments, bool asNobody = false, const QString &cache = {}) const
     {
-        cli.setProcessEnvironment(environment());
+        if (asNobody)
+            cli.setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                    _exit(127);
+            });
+        QProcessEnvironment env = environment();
+        if (!cache.isEmpty())
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        cli.setProcessEnvironment(env);
         cli.setStandardInputFile(QProcess::nullDevice());
         cli.start(kProgram, arguments);
         QVERIFY(cli.waitForStarted());
     }
 
     // Runs the tool to its end: exit code, standard output, standard error.
-    std::tuple<int, QString, QString> run(const QStringList &arguments) const
+    std::tuple<int, QString, QString> run(
+        const QStringList &arguments, bool asNobody = false, const QString &cache = {}) const
     {
         QProcess cli;
-        start(cli, arguments);
+        start(cli, arguments, asNobody, cache);
         if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit)
             qFatal("agregar did not finish");
         return { cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
@@ -116,6 +151,12 @@ private slots:
             = run({ QStringLiteral("demo-db"), database, QStringLiteral("--scale"), kScale });
         QVERIFY2(code == 0, qPrintable(err));
         QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList { QStringLiteral("demo.db") });
+        // At rest the database is one file, which a reader may open read-only.
+        QCOMPARE(journalModeOf(database), char(1));
+        // Other users reach the programs' files and the settings through these.
+        openToEveryone(work.path(), 0755);
+        openToEveryone(settings.path(), 0755);
+        openToEveryone(settings.filePath(QStringLiteral("vazio.conf")), 0644);
     }
 
     void interruptedRunLeavesTheFolderAsItWas_data()
@@ -178,22 +219,84 @@ private slots:
         QVERIFY(!out.contains(QStringLiteral("ausente")));
     }
 
-    // The export only reads: the database file is opened read-only and left as it was.
+    // The export only reads: a clerk who may only read the database file and its folder exports,
+    // and the folder keeps nothing beside the file. Root is not stopped by permission bits, so the
+    // tool runs as nobody then.
     void readOnlyDatabaseFile()
     {
-        const QString copy = work.filePath(QStringLiteral("somente-leitura.db"));
+        const QString databaseFolder = work.filePath(QStringLiteral("banco-somente-leitura"));
+        QDir().mkpath(databaseFolder);
+        const QString copy = databaseFolder + QStringLiteral("/somente-leitura.db");
         QVERIFY(QFile::copy(database, copy));
-        QVERIFY(QFile::setPermissions(
-            copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        openToEveryone(copy, 0444);
+        openToEveryone(databaseFolder, 0555);
         const QByteArray hash = QCryptographicHash::hash(fileBytes(copy), QCryptographicHash::Sha256);
         const QString folder = work.filePath(QStringLiteral("read-only"));
         QDir().mkpath(folder);
+        openToEveryone(folder, 0777);
 
-        const auto [code, out, err] = run(exportArguments(folder, copy));
+        const auto [code, out, err] = run(exportArguments(folder, copy), geteuid() == 0);
 
+        openToEveryone(databaseFolder, 0755);
         QVERIFY2(code == 0, qPrintable(err));
         QCOMPARE(folderContents(folder).size(), 6);
         QCOMPARE(QCryptographicHash::hash(fileBytes(copy), QCryptographicHash::Sha256), hash);
+        QCOMPARE(entriesOf(databaseFolder), QStringList { QStringLiteral("somente-leitura.db") });
+    }
+
+    // Two exports into one folder at once: the second waits for the first (a bounded time) or
+    // stops with its message; neither touches the other's files, and the folder ends with one
+    // whole set, the same bytes as an export of its own.
+    void twoExportsIntoOneFolder()
+    {
+        const QString reference = work.filePath(QStringLiteral("referencia"));
+        QDir().mkpath(reference);
+        QCOMPARE(std::get<0>(run(exportArguments(reference, database))), 0);
+        const QString folder = work.filePath(QStringLiteral("duas"));
+        QDir().mkpath(folder);
+
+        QProcess first;
+        start(first, exportArguments(folder, database));
+        QVERIFY(QTest::qWaitFor([&] { return !temporaryFiles(folder).isEmpty(); }, 300000));
+        const auto [code, out, err] = run(exportArguments(folder, database));
+        QVERIFY(first.waitForFinished(300000));
+
+        QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+            first.readAllStandardError().constData());
+        QVERIFY2(code == 0
+                || (code == 1
+                    && err.contains(QStringLiteral("Outra exportação está gravando os arquivos na pasta"))),
+            qPrintable(err));
+        QCOMPARE(folderContents(folder), folderContents(reference));
+    }
+
+    // A folder that refuses new files, one of the six missing: the run says at once that it will
+    // rewrite the files in place, then stops before touching any.
+    void folderRefusingNewFilesWithOneMissing()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the export as another user");
+        const QString folder = folderWithOlderSet(QStringLiteral("recusa"));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/NOTASSA1.TXT")));
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            openToEveryone(folder + QLatin1Char('/') + name, 0666);
+        const QMap<QString, QByteArray> before = folderContents(folder);
+        const QString cache = work.filePath(QStringLiteral("cache-nobody"));
+        QDir().mkpath(cache);
+        QCOMPARE(chown(QFile::encodeName(cache).constData(), kNobody, kNobody), 0);
+
+        const auto [code, out, err] = run(exportArguments(folder, database), true, cache);
+
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(
+                     QStringLiteral("aviso: A pasta \"%1\" não permite criar arquivos novos").arg(folder)),
+            qPrintable(err));
+        QVERIFY2(
+            err.contains(QStringLiteral("\"%1/NOTASSA1.TXT\": a pasta não permite criar arquivos novos e o "
+                                        "arquivo não existe nela. A pasta ficou como estava")
+                             .arg(folder)),
+            qPrintable(err));
+        QCOMPARE(folderContents(folder), before);
     }
 
     void fileThatIsNotADatabaseIsRefused_data()

@@ -1,4 +1,5 @@
 #include "export/ApuracaoAgregarCarnes.h"
+#include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "support/ErpFixture.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -142,10 +144,12 @@ class ExportFaultsTest : public QObject
     }
 
     // Runs the export as the window does: an error ends the run and its text is shown in an error box.
-    QStringList runShowingErrors(const QString &folder)
+    QStringList runShowingErrors(const QString &folder, TGlobal_Library *session = nullptr)
     {
         RecordingMessageBoxes boxes;
-        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
+        if (!session)
+            session = library.get();
+        ApuracaoAgregarCarnes exportRun(session->DBXConnection, session->formatSettings(), ui);
         agregar::ui::runShowingErrors(nullptr, [&] {
             exportRun.btnExportarClick(
                 ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
@@ -170,7 +174,7 @@ class ExportFaultsTest : public QObject
             prepared.strike = [folder = prepared.folder] {
                 return QDir().rename(folder, folder + QStringLiteral(".moved"));
             };
-            prepared.reason = QStringLiteral("No such file or directory");
+            prepared.reason = QStringLiteral("arquivo ou pasta inexistente");
             break;
         case Fault::FolderReadOnly:
             QDir().mkpath(prepared.folder);
@@ -178,12 +182,12 @@ class ExportFaultsTest : public QObject
                 prepared.strike = [folder = prepared.folder] {
                     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
                 };
-                prepared.reason = QStringLiteral("Permission denied");
+                prepared.reason = QStringLiteral("permissão negada");
                 break;
             }
             mount = std::make_unique<TmpfsMount>(prepared.folder, QStringLiteral("size=1m"));
             prepared.strike = [this] { return mount->remount(QStringLiteral("ro")); };
-            prepared.reason = QStringLiteral("Read-only file system");
+            prepared.reason = QStringLiteral("o sistema de arquivos só permite leitura");
             if (!mount->isMounted())
                 prepared.skipped
                     = QStringLiteral("permission bits do not stop root, and no tmpfs could be mounted");
@@ -194,7 +198,7 @@ class ExportFaultsTest : public QObject
             prepared.folder = work->filePath(QStringLiteral("small/out"));
             QDir().mkpath(prepared.folder);
             prepared.strike = [this] { return fillUp(work->filePath(QStringLiteral("small/filler"))); };
-            prepared.reason = QStringLiteral("No space left on device");
+            prepared.reason = QStringLiteral("não há espaço livre no disco");
             if (!mount->isMounted())
                 prepared.skipped = QStringLiteral("a small tmpfs to fill up can only be mounted by root");
             break;
@@ -264,9 +268,16 @@ private slots:
 
         const QString failedFile = prepared.folder
             + (atLaterFile ? QStringLiteral("/PRODFRIG.TXT") : QStringLiteral("/EMPRESAS.TXT"));
+        // A folder refusing new files by its permission bits from the start is rewritten in place,
+        // where every file must exist already.
+        const QString reason = prepared.reason == QStringLiteral("permissão negada") && !atLaterFile
+            ? QStringLiteral("a pasta não permite criar arquivos novos e o arquivo não existe nela")
+            : prepared.reason;
         QCOMPARE(shown,
-            QStringList { QStringLiteral("E: Não foi possível %1 o arquivo \"%2\": %3")
-                              .arg(failure, failedFile, prepared.reason) });
+            QStringList {
+                QStringLiteral("E: Não foi possível %1 o arquivo \"%2\": %3. A pasta ficou como estava, "
+                               "com os arquivos anteriores.")
+                    .arg(failure, failedFile, reason) });
         QVERIFY(ui.messages.isEmpty()); // no closing message
         QVERIFY(!ui.progressVisible);
         const QString keptIn = Fault(fault) == Fault::FolderMissing
@@ -308,6 +319,33 @@ private slots:
         QCOMPARE(shown, QStringList {});
         QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
         QCOMPARE(folderContents(work->path()), cleanRun);
+    }
+
+    // The module's session writes while a read-only session (the command line's) exports: with
+    // the write-ahead log neither waits for the other. Once both are closed the database is one
+    // file again, in rollback-journal mode, which a reader opens without creating a file beside it.
+    void writerAndReaderLeaveOneFile()
+    {
+        const auto journalMode = [this] { return fileBytes(fixture->path()).mid(19, 1); };
+        QCOMPARE(journalMode(), QByteArray("\x02")); // while the writing session is open
+        QSqlQuery writing(library->DBXConnection.database());
+        QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(writing.exec(
+            QStringLiteral("UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = CODIGO_AGREGAR + 1000")));
+        auto reader = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
+        reader->setRolePassword(ErpFixture::kRolePassword);
+        reader->DBXConnection.setReadOnly(true);
+        reader->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(QStringLiteral("1")).constData()));
+
+        QCOMPARE(runShowingErrors(work->path(), reader.get()), QStringList {});
+
+        QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
+        writing.finish();
+        QCOMPARE(folderContents(work->path()), cleanRun);
+        reader.reset();
+        library.reset();
+        QCOMPARE(QDir(fixture->folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "erp.db" });
+        QCOMPARE(journalMode(), QByteArray("\x01"));
     }
 
     void readLocksTakenMidRunStopIt()

@@ -191,7 +191,8 @@ enum class Folder {
     TwoEmptyFiles,
     SalesOfAnotherMonth,
     OneSaleOfAnotherMonth,
-    LongLine
+    LongLine,
+    ItemFilesMissing
 };
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
@@ -229,6 +230,12 @@ QMap<QString, QByteArray> folderOf(Folder kind)
     case Folder::LongLine: {
         QMap<QString, QByteArray> files = bytesOf(set);
         files["PRODFRIG.TXT"] += QByteArray(10000, 'X') + "\r\n";
+        return files;
+    }
+    case Folder::ItemFilesMissing: {
+        QMap<QString, QByteArray> files = bytesOf(set);
+        files.remove("NOTASEN1.TXT");
+        files.remove("NOTASSA1.TXT");
         return files;
     }
     }
@@ -333,15 +340,16 @@ void TestFileCheck::fieldFaults_data()
                                    << "18991230" << W << "não informada" << 0 << 1;
     QTest::newRow("fractional head count grows")
         << "NOTASEN1.TXT" << 1 << "quantidade_cabecas"
-        << "5368.92" << W << "ocupa 7 caracteres (5 no leiaute)" << 0 << 1;
+        << "5368.92" << E << "ocupa 7 caracteres (5 no leiaute)" << 1 << 0;
     QTest::newRow("invoice number of 7 digits") << "NOTASEN1.TXT" << 1 << "nrnf"
-                                                << "0020015" << E << "no NOTASENT.TXT ficou 002001" << 1 << 1;
+                                                << "0020015" << E << "no NOTASENT.TXT ficou 002001" << 2 << 0;
     QTest::newRow("entry item without header") << "NOTASEN1.TXT" << 1 << "nrnf"
                                                << "002002" << W << "item sem nota" << 1 << 1;
     QTest::newRow("decimal comma") << "NOTASSAI.TXT" << 1 << "valor_icms"
                                    << "000000001629,17" << E << "vírgula" << 1 << 0;
-    QTest::newRow("negative amount grows") << "NOTASSAI.TXT" << 1 << "icms_st"
-                                           << "-000000000012.00" << W << "valor negativo" << 0 << 1;
+    QTest::newRow("negative amount grows")
+        << "NOTASSAI.TXT" << 1 << "icms_st"
+        << "-000000000012.00" << E << "valor negativo; o campo ocupa 16" << 1 << 0;
     QTest::newRow("operation nature") << "NOTASSAI.TXT" << 1 << "codigo_natureza_operacao"
                                       << "51A1" << E << "CFOP" << 1 << 0;
     QTest::newRow("document not in EMPRESAS") << "NOTASSAI.TXT" << 1 << "cnpjcpf"
@@ -350,7 +358,7 @@ void TestFileCheck::fieldFaults_data()
         << "NOTASSA1.TXT" << 1 << "peso"
         << "00000000499.500" << E << "fora do formato 000000000000.00" << 1 << 0;
     QTest::newRow("amount of 13 integer digits") << "NOTASSA1.TXT" << 1 << "valor_unitario"
-                                                 << "1000000000000.00" << W << "mais de 12 dígitos" << 0 << 1;
+                                                 << "1000000000000.00" << E << "mais de 12 dígitos" << 1 << 0;
     QTest::newRow("operation category") << "NOTASSA1.TXT" << 1 << "operacao_categoria"
                                         << "D" << E << "E ou S" << 1 << 0;
     QTest::newRow("product not in PRODFRIG") << "NOTASSA1.TXT" << 1 << "codigo_produto"
@@ -559,6 +567,12 @@ void TestFileCheck::folderRules_data()
     QTest::newRow("one sale of another month")
         << Folder::OneSaleOfAnotherMonth << "NOTASSA1.TXT" << 2 << W
         << "conjunto misturado: 1 linha com data de emissão fora de 12/2024";
+    QTest::newRow("entry headers without their items file")
+        << Folder::ItemFilesMissing << "NOTASENT.TXT" << 0 << E
+        << "NOTASEN1.TXT ausente: as notas deste arquivo ficam sem nenhum item";
+    QTest::newRow("sales headers without their items file")
+        << Folder::ItemFilesMissing << "NOTASSAI.TXT" << 0 << E
+        << "NOTASSA1.TXT ausente: as notas deste arquivo ficam sem nenhum item";
     QTest::newRow("a line far longer than its layout")
         << Folder::LongLine << "PRODFRIG.TXT" << 3 << E
         << "linha com 10000 bytes, muito além dos 68 caracteres";

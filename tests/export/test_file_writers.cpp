@@ -1,6 +1,7 @@
 #include "base/AgregarError.h"
 #include "export/AgregarFileWriter.h"
 #include "export/FileLayouts.h"
+#include "support/ListRowSource.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,49 +23,9 @@
 
 using namespace agregar;
 using namespace agregar::exporting;
+using agregar::testing::ListRowSource;
 
 namespace {
-
-// Rows as a query hands them over: column names in upper case, read ignoring case. A hook runs
-// on each move to the next row, where a lost connection would strike.
-class ListRowSource : public db::RowSource
-{
-public:
-    explicit ListRowSource(const QVariantList &rows, std::function<void(qsizetype)> onMove = {})
-        : m_rows(rows)
-        , m_onMove(std::move(onMove))
-    {
-    }
-
-    bool isEmpty() const override { return m_rows.isEmpty(); }
-    bool eof() const override { return m_current >= m_rows.size(); }
-    void next() override
-    {
-        ++m_current;
-        if (m_onMove)
-            m_onMove(m_current);
-    }
-    // The columns are those of the first row, as a query's are the same on every row.
-    int columnIndex(const QString &column) const override
-    {
-        const QStringList columns = m_rows.isEmpty() ? QStringList() : m_rows.first().toMap().keys();
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        throw DatabaseError(QStringLiteral("Coluna desconhecida: ") + column);
-    }
-    QVariant value(int index) const override
-    {
-        const QVariantMap row = m_rows.at(m_current).toMap();
-        return std::next(row.cbegin(), index).value();
-    }
-
-private:
-    QVariantList m_rows;
-    std::function<void(qsizetype)> m_onMove;
-    qsizetype m_current = 0;
-};
 
 const FileLayout &layoutByName(const QString &fileName)
 {
@@ -393,8 +354,8 @@ void TestFileWriters::missingFolderRaisesFileErrorNamingPath()
         QVERIFY2(error.text().startsWith(QStringLiteral("Não foi possível criar o arquivo \"") + folder.path()
                      + pathSuffix + QStringLiteral("\": ")),
             qPrintable(error.text()));
-        QVERIFY2(
-            error.text().contains(QStringLiteral("No such file or directory")), qPrintable(error.text()));
+        QVERIFY2(error.text().endsWith(QStringLiteral("\": arquivo ou pasta inexistente.")),
+            qPrintable(error.text()));
     }
     QVERIFY(entriesOf(folder.path()).isEmpty());
 }
@@ -440,7 +401,10 @@ void TestFileWriters::failedWriteKeepsOlderFile()
         QVERIFY2(error.text().startsWith(
                      QStringLiteral("Não foi possível gravar o arquivo \"") + path + QStringLiteral("\": ")),
             qPrintable(error.text()));
-        QVERIFY2(error.text().contains(QStringLiteral("File too large")), qPrintable(error.text()));
+        QVERIFY2(error.text().contains(
+                     QStringLiteral(": o arquivo passou do tamanho máximo permitido. A pasta ficou "
+                                    "como estava, com os arquivos anteriores.")),
+            qPrintable(error.text()));
     }
 
     QCOMPARE(readFile(path), QByteArray("older run\r\n"));
@@ -448,7 +412,8 @@ void TestFileWriters::failedWriteKeepsOlderFile()
 #endif
 }
 
-// Something takes the file's name while the lines are written, so the final rename fails.
+// Something takes the file's name while the lines are written: the replacement sees it before it
+// touches anything, and says so in Portuguese.
 void TestFileWriters::failedRenameLeavesNoTemporaryFile()
 {
     QTemporaryDir folder;
@@ -463,10 +428,11 @@ void TestFileWriters::failedRenameLeavesNoTemporaryFile()
         writeAgregarFile(folder.path(), layoutEmpresas(), source, FormatSettings::brazilian());
         QFAIL("no FileError");
     } catch (const FileError &error) {
-        QVERIFY2(error.text().startsWith(
-                     QStringLiteral("Não foi possível gravar o arquivo \"") + path + QStringLiteral("\": ")),
-            qPrintable(error.text()));
-        QVERIFY2(error.text().contains(QStringLiteral("Is a directory")), qPrintable(error.text()));
+        QCOMPARE(error.text(),
+            QStringLiteral(
+                "Não foi possível gravar o arquivo \"%1\": existe uma pasta com esse nome. A pasta ficou "
+                "como estava, com os arquivos anteriores.")
+                .arg(path));
     }
 
     QVERIFY(QFileInfo(path).isDir());
@@ -480,8 +446,11 @@ constexpr uid_t kNobody = 65534;
 
 // Writes the two files of a folder that lets them be written but takes no new file. 0 when both
 // were written in place, as expected; otherwise what went wrong.
-int writeTwoFilesInPlace(const QString &folder)
+int writeTwoFilesInPlace(const QString &folder, const QByteArray &cache)
 {
+    // The older contents are kept in the user's cache while the files are rewritten.
+    if (!cache.isEmpty())
+        qputenv("XDG_CACHE_HOME", cache);
     try {
         AgregarFileSet files(folder);
         ListRowSource companies(companyRows(2));
@@ -513,7 +482,8 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
     QSKIP("needs POSIX users and permission bits");
 #else
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QTemporaryDir cache;
+    QVERIFY(folder.isValid() && cache.isValid());
     for (const char *name : { "EMPRESAS.TXT", "PRODFRIG.TXT" }) {
         writeFile(folder.filePath(QString::fromLatin1(name)), "older run\r\n");
         QCOMPARE(chmod(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(), 0666), 0);
@@ -522,15 +492,18 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
     if (geteuid() == 0) {
         // Root is not stopped by permission bits: the writing runs as nobody, in a child.
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        QCOMPARE(chown(QFile::encodeName(cache.path()).constData(), kNobody, kNobody), 0);
         const pid_t child = fork();
         if (child == 0)
-            _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 ? writeTwoFilesInPlace(folder.path()) : 4);
+            _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0
+                    ? writeTwoFilesInPlace(folder.path(), QFile::encodeName(cache.path()))
+                    : 4);
         int wstatus = 0;
         QCOMPARE(waitpid(child, &wstatus, 0), child);
         status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     } else {
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
-        status = writeTwoFilesInPlace(folder.path());
+        status = writeTwoFilesInPlace(folder.path(), QByteArray());
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     }
     QCOMPARE(status, 0);
@@ -542,10 +515,14 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
     const QFileInfo written(folder.filePath(QStringLiteral("EMPRESAS.TXT")));
     QCOMPARE(written.ownerId(), uint(geteuid()));
     QVERIFY(written.permissions().testFlag(QFileDevice::WriteOther));
+    // The copies kept while the files were rewritten are gone.
+    if (geteuid() == 0)
+        QCOMPARE(entriesOf(cache.filePath(QStringLiteral("agregar-rs"))), QStringList {});
 #endif
 }
 
-// Replacing a file by a new one must not change who owns it or who may read it.
+// Replacing a file by a new one must not change who may read it; the new file is the running
+// user's, as with any program that saves a file safely.
 void TestFileWriters::replacedFileKeepsModeAndOwner()
 {
 #ifndef Q_OS_UNIX
@@ -569,7 +546,7 @@ void TestFileWriters::replacedFileKeepsModeAndOwner()
     };
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
-    QCOMPARE(info.st_uid, otherOwner ? kNobody : geteuid());
+    QCOMPARE(info.st_uid, geteuid());
 
     // A file of this user's own is replaced by the new one, which takes over its mode.
     const QString own = folder.filePath(QStringLiteral("PRODFRIG.TXT"));
@@ -587,8 +564,8 @@ void TestFileWriters::replacedFileKeepsModeAndOwner()
 #endif
 }
 
-// A run killed outright leaves its temporary files; the next run in the folder removes them, and
-// only them.
+// A run killed outright leaves its temporary files; the next run that writes in the folder removes
+// them, and only them, and says so.
 void TestFileWriters::leftoversOfAKilledRunAreRemoved()
 {
     QTemporaryDir folder;
@@ -596,12 +573,23 @@ void TestFileWriters::leftoversOfAKilledRunAreRemoved()
     for (const char *name : { "EMPRESAS.TXT.~agregar-k1ll3d00", "NOTASSA1.TXT.~agregar-zz", "EMPRESAS.TXT",
              "EMPRESAS.TXT.bak", "outro.txt.~agregar-12345678" })
         writeFile(folder.filePath(QString::fromLatin1(name)), "x");
+    QStringList told;
 
-    const AgregarFileSet files(folder.path());
+    {
+        AgregarFileSet files(folder.path(), [&told](const QString &text) { told << text; });
+        QCOMPARE(entriesOf(folder.path()).size(), 5); // nothing happens before the first file
+        ListRowSource companies(companyRows(1));
+        QVERIFY(files.write(layoutEmpresas(), companies, FormatSettings::brazilian()));
+    } // not put in place: its own file goes too
 
     QCOMPARE(entriesOf(folder.path()),
         (QStringList { QStringLiteral("EMPRESAS.TXT"), QStringLiteral("EMPRESAS.TXT.bak"),
             QStringLiteral("outro.txt.~agregar-12345678") }));
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("EMPRESAS.TXT"))), QByteArray("x"));
+    QCOMPARE(told,
+        QStringList { QStringLiteral("2 arquivos temporários deixados na pasta \"%1\" por uma exportação "
+                                     "interrompida foram removidos.")
+                          .arg(folder.path()) });
 }
 
 QTEST_GUILESS_MAIN(TestFileWriters)

@@ -1,0 +1,486 @@
+#include "export/AgregarFileReplacement.h"
+
+#include "base/AgregarError.h"
+#include "base/FileSystem.h"
+#include "base/InterruptCleanup.h"
+#include "base/TemporaryFileName.h"
+#include "export/FileLayouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace agregar::exporting {
+namespace {
+
+const QString kJournal = QStringLiteral(".~agregar-troca");
+const QString kJournalDone = QStringLiteral(".~agregar-troca-concluida");
+const QByteArray kJournalHeading = "AGREGAR-RS troca 1";
+const QString kAside = QStringLiteral("anterior");
+const QString kFolderUnchanged = QStringLiteral(" A pasta ficou como estava, com os arquivos anteriores.");
+constexpr qint64 kBlockSize = 1 << 20;
+
+// One file of a replacement, by names within its folder (a journal moved with its folder stays
+// valid). aside is empty when there was no older file.
+struct Entry
+{
+    QString target;
+    QString fresh;
+    QString aside;
+};
+
+QString at(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+[[noreturn]] void throwFailure(const QString &target, const QString &reason, const QString &state)
+{
+    throw FileError(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.%3").arg(target, reason, state));
+}
+
+[[noreturn]] void throwNotStarted(const QString &folder, const fs::Failure &failure)
+{
+    throw FileError(QStringLiteral("Não foi possível começar a troca dos arquivos da pasta \"%1\": %2.%3")
+                        .arg(folder, failure.text(), kFolderUnchanged));
+}
+
+// Past the last step: the new set is complete once its journal says so.
+void markDone(const fs::Failure &failure, const QString &folder)
+{
+    if (failure)
+        throw FileError(QStringLiteral("Não foi possível concluir a troca dos arquivos da pasta \"%1\": %2.")
+                            .arg(folder, failure.text()));
+}
+
+// A step of the replacement; an interrupt that came meanwhile stops it before the next one.
+void step(const fs::Failure &failure, const QString &target, const ReplacementObserver &observer, int &steps)
+{
+    if (failure)
+        throwFailure(target, failure.text(), QString());
+    if (observer)
+        observer(++steps);
+    if (interrupt::pending())
+        throw FileError(QStringLiteral("A exportação foi interrompida durante a troca dos arquivos."));
+}
+
+// The names a journal may hold: the six files and the temporary names made for them, nothing that
+// could lead a crafted journal out of the folder.
+bool isValid(const Entry &entry)
+{
+    static const QRegularExpression temporary(QStringLiteral("^\\.~agregar-(%1-)?[a-z0-9]{8}$").arg(kAside));
+    const auto suffixOf = [&entry](const QString &name) {
+        return name.startsWith(entry.target) ? temporary.match(name.mid(entry.target.size()))
+                                             : QRegularExpressionMatch();
+    };
+    const QRegularExpressionMatch fresh = suffixOf(entry.fresh);
+    const QRegularExpressionMatch aside = suffixOf(entry.aside);
+    return agregarFileNames().contains(entry.target) && fresh.hasMatch() && fresh.capturedLength(1) == 0
+        && (entry.aside.isEmpty() || (aside.hasMatch() && aside.capturedLength(1) > 0));
+}
+
+fs::Failure writeJournal(const QString &path, const QList<Entry> &entries)
+{
+    QByteArray text = kJournalHeading + '\n';
+    for (const Entry &entry : entries)
+        text += (entry.target + QLatin1Char('\t') + entry.fresh + QLatin1Char('\t') + entry.aside).toUtf8()
+            + '\n';
+    fs::File file;
+    fs::Failure failure = file.open(path, fs::File::Mode::CreateNew);
+    if (!failure)
+        failure = file.write(text.constData(), text.size());
+    if (!failure)
+        failure = file.sync();
+    const fs::Failure closing = file.close();
+    if (!failure)
+        failure = closing;
+    if (failure)
+        fs::removeFile(path);
+    else
+        failure = fs::syncFolder(QFileInfo(path).absolutePath());
+    return failure;
+}
+
+// Empty when the journal cannot be read or holds a name it should not.
+QList<Entry> readJournal(const QString &path)
+{
+    fs::File file;
+    if (file.open(path, fs::File::Mode::ReadOnly))
+        return {};
+    QByteArray text(64 * 1024, Qt::Uninitialized);
+    qint64 size = 0;
+    if (file.read(text.data(), text.size(), size))
+        return {};
+    const QList<QByteArray> lines = text.left(size).split('\n');
+    if (lines.isEmpty() || lines.first() != kJournalHeading)
+        return {};
+    QList<Entry> entries;
+    for (const QByteArray &line : lines.mid(1)) {
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (fields.size() != 3)
+            return {};
+        entries.append({ fields.at(0), fields.at(1), fields.at(2) });
+        if (!isValid(entries.last()))
+            return {};
+    }
+    return entries;
+}
+
+void noteFailure(QStringList &failures, const QString &name, const fs::Failure &failure)
+{
+    if (failure)
+        failures << QStringLiteral("%1 (%2)").arg(name, failure.text());
+}
+
+QString names(const QList<Entry> &entries)
+{
+    QStringList list;
+    for (const Entry &entry : entries)
+        list << entry.target;
+    return list.join(QStringLiteral(", "));
+}
+
+// The text of a replacement that could not be undone: the journal stays, for the next run.
+QString partlyUndone(const QString &folder, const QStringList &failures)
+{
+    return QStringLiteral(" A troca não pôde ser desfeita por inteiro (%1): a pasta \"%2\" está misturada; a "
+                          "próxima exportação nela restaura os arquivos anteriores.")
+        .arg(failures.join(QStringLiteral(", ")), folder);
+}
+
+// ---- by renames
+
+QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
+{
+    QList<Entry> entries;
+    for (const StagedFile &file : files) {
+        const QFileInfo target(file.target);
+        Entry entry { target.fileName(), QFileInfo(file.staged).fileName(), QString() };
+        if (!QFileInfo(file.staged).isFile())
+            throwFailure(file.target, QStringLiteral("o arquivo novo \"%1\" sumiu").arg(file.staged),
+                kFolderUnchanged);
+        if (exists(file.target)) {
+            if (!target.isFile())
+                throwFailure(file.target,
+                    target.isDir() ? QStringLiteral("existe uma pasta com esse nome")
+                                   : QStringLiteral("existe com esse nome algo que não é um arquivo comum"),
+                    kFolderUnchanged);
+            if (!fs::mayRenameOut(folder, file.target))
+                throwFailure(file.target,
+                    QStringLiteral("permissão negada: a pasta só deixa o dono do arquivo trocá-lo"),
+                    kFolderUnchanged);
+            if (!QFile::setPermissions(file.staged, target.permissions()))
+                throwFailure(file.target,
+                    QStringLiteral("as permissões do arquivo anterior não puderam ser copiadas"),
+                    kFolderUnchanged);
+            entry.aside = QFileInfo(temporaryNameBeside(file.target, kAside)).fileName();
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// Undoes a replacement by renames from whatever point it reached: the state of each file tells.
+QStringList rollBackRenames(const QString &folder, const QList<Entry> &entries)
+{
+    QStringList failures;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const QString target = at(folder, it->target);
+        const QString fresh = at(folder, it->fresh);
+        const QString aside = it->aside.isEmpty() ? QString() : at(folder, it->aside);
+        const bool movedAside = !aside.isEmpty() && exists(aside);
+        const bool renamedIn = exists(target) && (movedAside || (aside.isEmpty() && !exists(fresh)));
+        if (renamedIn)
+            noteFailure(failures, it->target, fs::moveFile(target, fresh));
+        if (movedAside)
+            noteFailure(failures, it->target, fs::moveFile(aside, target));
+        if (exists(fresh))
+            fs::removeFile(fresh);
+    }
+    fs::syncFolder(folder);
+    return failures;
+}
+
+// Once every new file is in place: the older ones go, then the journal.
+void finishRenames(const QString &folder, const QList<Entry> &entries)
+{
+    bool removed = true;
+    for (const Entry &entry : entries) {
+        if (!entry.aside.isEmpty() && exists(at(folder, entry.aside)))
+            removed = !fs::removeFile(at(folder, entry.aside)) && removed;
+    }
+    if (removed)
+        fs::removeFile(at(folder, kJournalDone));
+}
+
+// ---- in place
+
+fs::Failure copyContents(const QString &from, const QString &to, fs::File::Mode mode)
+{
+    fs::File source;
+    fs::File target;
+    fs::Failure failure = source.open(from, fs::File::Mode::ReadOnly);
+    if (!failure)
+        failure = target.open(to, mode);
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    qint64 total = 0;
+    for (qint64 read = 1; !failure && read > 0; total += read) {
+        failure = source.read(block.data(), block.size(), read);
+        if (!failure)
+            failure = target.write(block.constData(), read);
+    }
+    if (!failure)
+        failure = target.resize(total);
+    if (!failure)
+        failure = target.sync();
+    const fs::Failure closing = target.close();
+    return failure ? failure : closing;
+}
+
+void checkSpace(const QString &folder, qint64 needed, const QString &what)
+{
+    const std::optional<qint64> free = fs::freeSpace(folder);
+    if (free && *free < needed)
+        throw FileError(QStringLiteral("Não há espaço livre no disco de \"%1\" para %2: faltam %3 bytes.%4")
+                            .arg(folder, what)
+                            .arg(needed - *free)
+                            .arg(kFolderUnchanged));
+}
+
+QList<Entry> planOverwrites(const QString &folder, const QString &staging, const QList<StagedFile> &files)
+{
+    QList<Entry> entries;
+    qint64 growth = 0;
+    qint64 copies = 0;
+    for (const StagedFile &file : files) {
+        const QFileInfo target(file.target);
+        if (!target.isFile())
+            throwFailure(file.target,
+                target.isDir()
+                    ? QStringLiteral("existe uma pasta com esse nome")
+                    : QStringLiteral("a pasta não permite criar arquivos novos e o arquivo não existe nela"),
+                kFolderUnchanged);
+        fs::File probe;
+        if (const fs::Failure failure = probe.open(file.target, fs::File::Mode::WriteExisting))
+            throwFailure(file.target, failure.text(), kFolderUnchanged);
+        growth += qMax<qint64>(0, QFileInfo(file.staged).size() - target.size());
+        copies += target.size();
+        entries.append({ target.fileName(), QFileInfo(file.staged).fileName(),
+            QFileInfo(temporaryNameBeside(at(staging, target.fileName()), kAside)).fileName() });
+    }
+    checkSpace(folder, growth, QStringLiteral("os arquivos novos"));
+    checkSpace(staging, copies, QStringLiteral("guardar os arquivos anteriores"));
+    return entries;
+}
+
+// Writes every older content back, whatever point the overwriting reached.
+QStringList restoreOverwritten(const QString &folder, const QString &staging, const QList<Entry> &entries)
+{
+    QStringList failures;
+    for (const Entry &entry : entries)
+        noteFailure(failures, entry.target,
+            copyContents(at(staging, entry.aside), at(folder, entry.target), fs::File::Mode::WriteExisting));
+    return failures;
+}
+
+void removeStaging(const QString &staging)
+{
+    QDir(staging).removeRecursively();
+}
+
+QStringList recoverRenames(const QString &folder)
+{
+    if (exists(at(folder, kJournalDone))) {
+        finishRenames(folder, readJournal(at(folder, kJournalDone)));
+        return { QStringLiteral(
+            "Uma exportação anterior foi interrompida depois de pôr os arquivos novos na pasta "
+            "\"%1\": a troca foi concluída.")
+                     .arg(folder) };
+    }
+    const QString journal = at(folder, kJournal);
+    if (!exists(journal))
+        return {};
+    const QList<Entry> entries = readJournal(journal);
+    if (entries.isEmpty()) {
+        // A journal is complete before the first file is touched: one that cannot be read was being written.
+        fs::removeFile(journal);
+        return { QStringLiteral(
+            "Uma exportação anterior foi interrompida quando ia trocar os arquivos da pasta "
+            "\"%1\": nenhum deles tinha sido alterado.")
+                     .arg(folder) };
+    }
+    const QStringList failures = rollBackRenames(folder, entries);
+    if (!failures.isEmpty())
+        throw FileError(
+            QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da "
+                           "pasta \"%1\", e ela não pôde ser desfeita: %2.")
+                .arg(folder, failures.join(QStringLiteral(", "))));
+    fs::removeFile(journal);
+    return { QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da pasta "
+                            "\"%1\": os arquivos anteriores foram restaurados (%2).")
+                 .arg(folder, names(entries)) };
+}
+
+QStringList recoverOverwrites(const QString &folder, const QString &staging)
+{
+    if (!QFileInfo(staging).isDir())
+        return {};
+    QStringList found;
+    if (exists(at(staging, kJournalDone))) {
+        found << QStringLiteral(
+            "Uma exportação anterior foi interrompida depois de regravar os arquivos da pasta "
+            "\"%1\": a troca foi concluída.")
+                     .arg(folder);
+    } else if (exists(at(staging, kJournal))) {
+        const QList<Entry> entries = readJournal(at(staging, kJournal));
+        const QStringList failures = restoreOverwritten(folder, staging, entries);
+        if (!failures.isEmpty())
+            throw FileError(
+                QStringLiteral("Uma exportação anterior foi interrompida no meio da regravação dos "
+                               "arquivos da pasta \"%1\", e os anteriores não puderam ser restaurados: "
+                               "%2. As cópias deles estão em \"%3\".")
+                    .arg(folder, failures.join(QStringLiteral(", ")), staging));
+        found << QStringLiteral(
+            "Uma exportação anterior foi interrompida no meio da regravação dos arquivos da "
+            "pasta \"%1\": os arquivos anteriores foram restaurados (%2).")
+                     .arg(folder, names(entries));
+    }
+    removeStaging(staging);
+    return found;
+}
+
+// New files of runs that ended before their replacement; the older files moved aside by a run are
+// left to its journal.
+QStringList removeUnfinishedFiles(const QString &folder)
+{
+    QStringList filters;
+    for (const QString &name : agregarFileNames())
+        filters << temporaryNameFilter(name);
+    const QString aside = QStringLiteral(".~agregar-%1-").arg(kAside);
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList(filters, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.contains(aside))
+            removed += fs::removeFile(dir.filePath(name)) ? 0 : 1;
+    }
+    if (removed == 0)
+        return {};
+    if (removed == 1)
+        return { QStringLiteral(
+            "Um arquivo temporário deixado na pasta \"%1\" por uma exportação interrompida "
+            "foi removido.")
+                     .arg(folder) };
+    return { QStringLiteral(
+        "%1 arquivos temporários deixados na pasta \"%2\" por uma exportação interrompida "
+        "foram removidos.")
+                 .arg(removed)
+                 .arg(folder) };
+}
+
+} // namespace
+
+QString stagedNameBeside(const QString &target)
+{
+    return temporaryNameBeside(target);
+}
+
+void discardStaging(const QString &staging)
+{
+    if (!exists(at(staging, kJournal)))
+        removeStaging(staging);
+}
+
+QString folderUnchangedNote()
+{
+    return kFolderUnchanged.trimmed();
+}
+
+void replaceByRenames(
+    const QString &folder, const QList<StagedFile> &files, const ReplacementObserver &observer)
+{
+    const QList<Entry> entries = planRenames(folder, files);
+    const QString journal = at(folder, kJournal);
+    if (const fs::Failure failure = writeJournal(journal, entries))
+        throwNotStarted(folder, failure);
+    int steps = 0;
+    try {
+        for (const Entry &entry : entries) {
+            if (!entry.aside.isEmpty())
+                step(fs::moveFile(at(folder, entry.target), at(folder, entry.aside)),
+                    at(folder, entry.target), observer, steps);
+        }
+        for (const Entry &entry : entries)
+            step(fs::moveFile(at(folder, entry.fresh), at(folder, entry.target)), at(folder, entry.target),
+                observer, steps);
+        // The new set is complete once the journal says so; from here on it stays.
+        markDone(fs::syncFolder(folder), folder);
+        markDone(fs::moveFile(journal, at(folder, kJournalDone)), folder);
+    } catch (const FileError &error) {
+        const QStringList failures = rollBackRenames(folder, entries);
+        if (!failures.isEmpty())
+            throw FileError(error.text() + partlyUndone(folder, failures));
+        fs::removeFile(journal);
+        throw FileError(error.text() + kFolderUnchanged);
+    }
+    if (observer)
+        observer(++steps);
+    fs::syncFolder(folder);
+    finishRenames(folder, entries);
+}
+
+void overwriteInPlace(const QString &folder, const QString &staging, const QList<StagedFile> &files,
+    const ReplacementObserver &observer)
+{
+    const QList<Entry> entries = planOverwrites(folder, staging, files);
+    for (const Entry &entry : entries) {
+        if (const fs::Failure failure
+            = copyContents(at(folder, entry.target), at(staging, entry.aside), fs::File::Mode::CreateNew))
+            throw FileError(
+                QStringLiteral("Não foi possível guardar uma cópia do arquivo \"%1\" em \"%2\": %3.%4")
+                    .arg(at(folder, entry.target), staging, failure.text(), kFolderUnchanged));
+    }
+    if (const fs::Failure failure = writeJournal(at(staging, kJournal), entries))
+        throwNotStarted(folder, failure);
+    int steps = 0;
+    try {
+        for (const Entry &entry : entries)
+            step(copyContents(
+                     at(staging, entry.fresh), at(folder, entry.target), fs::File::Mode::WriteExisting),
+                at(folder, entry.target), observer, steps);
+        markDone(fs::moveFile(at(staging, kJournal), at(staging, kJournalDone)), folder);
+    } catch (const FileError &error) {
+        const QStringList failures = restoreOverwritten(folder, staging, entries);
+        if (!failures.isEmpty())
+            throw FileError(error.text()
+                + QStringLiteral(
+                    " Os arquivos anteriores não puderam ser restaurados (%1): as cópias deles estão em "
+                    "\"%2\", e a próxima exportação na pasta tenta de novo.")
+                      .arg(failures.join(QStringLiteral(", ")), staging));
+        fs::removeFile(at(staging, kJournal));
+        throw FileError(error.text()
+            + QStringLiteral(" Os arquivos anteriores foram regravados: a pasta ficou como "
+                             "estava."));
+    }
+    removeStaging(staging);
+}
+
+QStringList recoverReplacement(const QString &folder, const QString &staging)
+{
+    // In this order: a journal first decides about the new files it names.
+    QStringList found = recoverRenames(folder);
+    found += recoverOverwrites(folder, staging);
+    found += removeUnfinishedFiles(folder);
+    return found;
+}
+
+} // namespace agregar::exporting
