@@ -317,6 +317,7 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
+    pulseDuringStatements(embeddedHandle(db));
     if (!m_readOnly) {
         // Every row the import stores is its own commit: with a write-ahead log a commit costs no
         // disk flush of its own, and a crash of the program still loses no committed row.
