@@ -475,9 +475,11 @@ private slots:
         fill(march1, march31, out->path());
         auto *folder = field<QLineEdit>("cxbtneditSalvar");
         auto *panel = field<QLabel>("pnlGerandoArquivo");
+        bool pressed = false;
         const OnFirstEvent press(
             panel, QEvent::Paint,
             [&] {
+                pressed = true;
                 postClick(toolButton("btnExportar"));
                 postClick(toolButton("btnSair"));
                 postKey(folder, Qt::Key_X, "x");
@@ -486,7 +488,9 @@ private slots:
         boxes->answers = { true, true };
 
         pressExportar();
+        QCoreApplication::processEvents(); // what the run left unserved would act now
 
+        QVERIFY(pressed);
         QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
         QVERIFY(window->isVisible());
         QCOMPARE(folder->text(), out->path());
