@@ -42,7 +42,9 @@ for ((i = 1; i <= runs; i++)); do
     || { echo "run $i failed:" >&2; cat "$work/stderr.log" >&2; exit 1; }
   gap=$(awk '/^longest gap:/ { print $3 }' "$work/run.log")
   length=$(awk '/^run:/ { print $2 }' "$work/run.log")
-  echo "  run $i: longest gap $gap ms in a run of $length ms ($(find "$out" -type f | wc -l) files)"
+  over=$(awk '/^run:/ { print $10 }' "$work/run.log")
+  echo "  run $i: longest gap $gap ms in a run of $length ms, $over gaps over 100 ms ($(find "$out" -type f | wc -l) files)"
+  sed -n 's/^longest /    longest /p' "$work/run.log" | grep -v '^    longest gap:' || true
   echo "$gap" >>"$work/gaps"
 done
 median=$(median_columns <"$work/gaps")

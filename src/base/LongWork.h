@@ -17,7 +17,7 @@ public:
 // Work that holds the user-interface thread for long (the export run, loading the product list,
 // the import) runs inside a LongWork and pulses often: the statement layer pulses between rows,
 // and the embedded database during one long statement. A pulse does something only when its time
-// has come: every 100 ms it lets the work report its progress, and every 50 ms it lets this
+// has come: every 100 ms it lets the work report its progress, and every 25 ms it lets this
 // thread's Server (installed by the windows) serve the window system, so that the windows paint
 // and the host's messages flow while the module's input is held back. Esc, seen by the server,
 // stops cancellable work: the next pulse throws WorkCancelled. Without a server (the command
@@ -60,11 +60,12 @@ public:
     // This thread's server; nullptr removes it. Returns the one it replaces.
     static Server *installServer(Server *server);
 
-    // How often progress is reported and the window system served: every serve may come late by
-    // as much as the longest stretch of work between two pulses, so it comes at half the 100 ms
-    // that a window may go unserved. Tests change them.
+    // How often progress is reported and the window system served. A serve comes late by the
+    // stretch of work up to the next pulse and, on a busy machine, by the time the thread waits
+    // for a processor: it is due at a quarter of the 100 ms that a window may go unserved, which
+    // costs some microseconds each time. Tests change them.
     static constexpr std::chrono::milliseconds kProgressEvery { 100 };
-    static constexpr std::chrono::milliseconds kServeEvery { 50 };
+    static constexpr std::chrono::milliseconds kServeEvery { 25 };
     static void setIntervals(std::chrono::milliseconds progress, std::chrono::milliseconds serve);
 
 private:
