@@ -1,4 +1,5 @@
 #include "base/AgregarError.h"
+#include "base/LongWork.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
 #include "host/ParameterBlock.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -35,6 +37,38 @@ QString s(const QString &text, int width)
 {
     return text.leftJustified(width, QLatin1Char(' '));
 }
+
+// Stands for the windows: reports Esc at every serve once the file no longer holds what it held,
+// that is once the run writes it.
+class EscapeOnceWritten : public LongWork::Server
+{
+public:
+    EscapeOnceWritten(QString path, QByteArray older)
+        : m_path(std::move(path))
+        , m_older(std::move(older))
+        , m_outer(LongWork::installServer(this))
+    {
+    }
+    ~EscapeOnceWritten() override { LongWork::installServer(m_outer); }
+    EscapeOnceWritten(const EscapeOnceWritten &) = delete;
+    EscapeOnceWritten &operator=(const EscapeOnceWritten &) = delete;
+
+    int escapes = 0;
+
+    bool serve() override
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() == m_older)
+            return false;
+        ++escapes;
+        return true;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_older;
+    LongWork::Server *m_outer;
+};
 
 } // namespace
 
@@ -578,6 +612,63 @@ private slots:
         QCOMPARE(items.at(998), item("999"));
         QCOMPARE(items.at(999), item("1000"));
         QCOMPARE(items.at(1000), item("1001"));
+    }
+
+    void lineCountCaption_data()
+    {
+        QTest::addColumn<qint64>("lines");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("one") << qint64(1) << "1 linha";
+        QTest::newRow("below a thousand") << qint64(999) << "999 linhas";
+        QTest::newRow("thousands") << qint64(123456) << "123.456 linhas";
+        QTest::newRow("millions") << qint64(1234567) << "1.234.567 linhas";
+    }
+
+    // Grouped with a point whatever the locale the program runs under.
+    void lineCountCaption()
+    {
+        QFETCH(qint64, lines);
+        QFETCH(QString, count);
+        QCOMPARE(ApuracaoAgregarCarnes::lineCountCaption("NOTASSA1.TXT", lines),
+            "Gerando arquivo \"NOTASSA1.TXT\"... " + count);
+    }
+
+    // A folder that takes no new file gets its files written over the older ones: from the first
+    // such write on, Esc can no longer leave the folder as it was, so the run goes on to its end.
+    void escapeNoLongerCancelsOnceAFileIsWrittenInPlace()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a file system without room for new files needs root");
+        const QString mountPoint = out->path() + QStringLiteral("/sem-inodes");
+        // Room for the folder itself and its six files, and for no other file.
+        const TmpfsMount full(mountPoint, QStringLiteral("size=1m,nr_inodes=7"));
+        if (!full.isMounted())
+            QSKIP("this machine does not let the test mount a tmpfs");
+        const QByteArray older = "older run\r\n";
+        for (const QString &name : agregarFileNames()) {
+            QFile file(mountPoint + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(older);
+        }
+        QVERIFY(!QFile(mountPoint + QStringLiteral("/novo")).open(QIODevice::WriteOnly));
+        LongWork::setIntervals(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        const auto restore
+            = qScopeGuard([] { LongWork::setIntervals(LongWork::kProgressEvery, LongWork::kServeEvery); });
+        const EscapeOnceWritten escape(mountPoint + QStringLiteral("/EMPRESAS.TXT"), older);
+        ExportInputs in = inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        in.folder = mountPoint;
+
+        QCOMPARE(run(in), ExportOutcome::FilesWritten);
+
+        QVERIFY(escape.escapes > 0);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages.first().startsWith("I: Arquivos gerados com sucesso!\n\nA pasta não permite"),
+            qPrintable(ui.messages.first()));
+        for (const QString &name : agregarFileNames()) {
+            QFile file(mountPoint + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll() != older, qPrintable(name));
+        }
     }
 
 private:
