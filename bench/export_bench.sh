@@ -43,18 +43,6 @@ done
 command -v sqlite3 >/dev/null || { echo "missing the sqlite3 shell (package sqlite3)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (package time)" >&2; exit 1; }
 
-# Prints "COMPANY YYYY-MM ROWS" for the exportable company with the most items in the latest month.
-busiest_period() {
-  sqlite3 -separator ' ' "$1" "
-    SELECT CODIGO_EMPRESA, MES, COUNT(*) FROM (
-      SELECT CODIGO_EMPRESA, substr(DATA_FATURAMENTO, 1, 7) MES FROM VORTA_VEN__V_RELACAO_FATURAMENTO
-      UNION ALL
-      SELECT NE.CODIGO_EMPRESA, substr(NE.DATA_EMISSAO, 1, 7)
-        FROM VORTA_MAT__NOTA_ENTRADA NE JOIN VORTA_PEC__ITEM_ESPECIE_NOTA IE USING (SEQUENCIAL_NOTA_ENTRADA))
-    WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORA_PERMISSAO WHERE USUARIO = 'DEMO')
-    GROUP BY CODIGO_EMPRESA, MES ORDER BY MES DESC, COUNT(*) DESC LIMIT 1"
-}
-
 # Writes a sqlite3 shell script that loads the routines and runs bench_print_statements' output
 # (arguments after the file name) with its rows sent to /dev/null.
 shell_script() {

@@ -1,5 +1,6 @@
-# Shared by the benchmark scripts (sourced): timing of one run and the median of three.
-# Needs $work (a scratch folder) and /usr/bin/time (package "time").
+# Shared by the benchmark scripts (sourced): timing of one run and the median of three, and the
+# period worth exporting in a demo database. Needs $work (a scratch folder), /usr/bin/time (package
+# "time") and the sqlite3 shell.
 
 # Runs "$@" quietly; prints "WALL_SECONDS CPU_SECONDS PEAK_KILOBYTES".
 measure() {
@@ -60,4 +61,16 @@ measure_alternating() {
 
 load_average() {
   cut -d' ' -f1-3 /proc/loadavg
+}
+
+# Prints "COMPANY YYYY-MM ROWS" for the exportable company with the most items in the latest month.
+busiest_period() {
+  sqlite3 -separator ' ' "$1" "
+    SELECT CODIGO_EMPRESA, MES, COUNT(*) FROM (
+      SELECT CODIGO_EMPRESA, substr(DATA_FATURAMENTO, 1, 7) MES FROM VORTA_VEN__V_RELACAO_FATURAMENTO
+      UNION ALL
+      SELECT NE.CODIGO_EMPRESA, substr(NE.DATA_EMISSAO, 1, 7)
+        FROM VORTA_MAT__NOTA_ENTRADA NE JOIN VORTA_PEC__ITEM_ESPECIE_NOTA IE USING (SEQUENCIAL_NOTA_ENTRADA))
+    WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORA_PERMISSAO WHERE USUARIO = 'DEMO')
+    GROUP BY CODIGO_EMPRESA, MES ORDER BY MES DESC, COUNT(*) DESC LIMIT 1"
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <utility>
 
 namespace agregar::cli {
 namespace {
@@ -27,13 +28,19 @@ const QMap<QString, int> kGroupNames = {
     { QStringLiteral("notas-vendas"), GroupNotasVendas },
 };
 
+// On a terminal the latest caption stays on its line, written over as its file's lines are counted;
+// anything else printed ends that line first. Elsewhere (a log, a pipe) each caption is one line.
 class ConsoleExportUi : public ExportUserInterface
 {
 public:
-    explicit ConsoleExportUi(bool confirmed)
+    ConsoleExportUi(bool confirmed, bool terminal)
         : m_confirmed(confirmed)
+        , m_terminal(terminal)
     {
     }
+    ~ConsoleExportUi() override { endCaptionLine(); }
+    ConsoleExportUi(const ConsoleExportUi &) = delete;
+    ConsoleExportUi &operator=(const ConsoleExportUi &) = delete;
 
     bool confirmExport() override
     {
@@ -52,6 +59,7 @@ public:
     // Linking products needs the configuration window; here the run reports them instead.
     bool askConfigureProducts(const QList<ProductWithoutAgregar> &) override
     {
+        endCaptionLine();
         err() << ApuracaoAgregarCarnes::missingAgregarNotice().replace(QLatin1Char('\r'), QLatin1Char('\n'))
               << Qt::endl;
         return false;
@@ -59,15 +67,33 @@ public:
 
     void showMessage(MessageKind kind, const QString &text) override
     {
+        endCaptionLine();
         (kind == MessageKind::Warning ? err() : out()) << text << Qt::endl;
     }
 
-    void setProgressCaption(const QString &caption) override { err() << caption << Qt::endl; }
-    void hideProgress() override { }
+    void setProgressCaption(const QString &caption) override
+    {
+        endCaptionLine();
+        if (!m_terminal) {
+            err() << caption << Qt::endl;
+            return;
+        }
+        err() << caption << Qt::flush;
+        m_captionLineOpen = true;
+    }
+    // The count only grows, so each text covers the one before it.
+    void updateProgressCaption(const QString &caption) override
+    {
+        if (m_captionLineOpen)
+            err() << '\r' << caption << Qt::flush;
+    }
+    void hideProgress() override { endCaptionLine(); }
     void focusField(ExportField) override { }
     void openProductConfiguration(double, const QDate &, const QDate &) override { }
     void fileWritten(const QString &path, int lines) override
     {
+        updateProgressCaption(ApuracaoAgregarCarnes::lineCountCaption(QFileInfo(path).fileName(), lines));
+        endCaptionLine();
         err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
     }
     void folderNotice(const QString &text) override
@@ -77,6 +103,7 @@ public:
     }
     void showClosingMessage(const QString &text, const QStringList &notes) override
     {
+        endCaptionLine();
         out() << text << Qt::endl;
         for (const QString &note : notes) {
             if (!m_told.contains(note))
@@ -85,8 +112,16 @@ public:
     }
 
 private:
+    void endCaptionLine()
+    {
+        if (std::exchange(m_captionLineOpen, false))
+            err() << Qt::endl;
+    }
+
     bool m_confirmed;
     QStringList m_told; // notices already on standard error
+    bool m_terminal;
+    bool m_captionLineOpen = false;
 };
 
 int parseGroups(const QString &text)
@@ -118,6 +153,7 @@ int exitCodeFor(ExportOutcome outcome, const ApuracaoAgregarCarnes &run)
         return ExitWithoutAgregar;
     case ExportOutcome::InputRejected:
     case ExportOutcome::Cancelled:
+    case ExportOutcome::Interrupted:
         return ExitRejected;
     }
     return ExitError;
@@ -188,7 +224,7 @@ int runExport(const QStringList &arguments)
     // Ctrl+C or a termination request removes the files of the run not yet in place, or undoes their
     // replacement, and tells what the folder holds.
     interrupt::installCleanup();
-    ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")));
+    ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
     ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
     const ExportOutcome outcome = run.btnExportarClick(inputs);
     const int exitCode = exitCodeFor(outcome, run);

@@ -7,6 +7,8 @@ namespace agregar::console {
 
 // True when standard input is an interactive terminal (a person can answer a prompt).
 bool inputIsTerminal();
+// True when standard error is a terminal (a person watches the progress there).
+bool errorIsTerminal();
 // Reads one line from standard input without showing what is typed (for passwords).
 QString readLineWithoutEcho();
 

@@ -12,6 +12,11 @@ bool inputIsTerminal()
     return isatty(STDIN_FILENO) == 1;
 }
 
+bool errorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 QString readLineWithoutEcho()
 {
     termios saved {};

@@ -12,6 +12,12 @@ bool inputIsTerminal()
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+bool errorIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 QString readLineWithoutEcho()
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

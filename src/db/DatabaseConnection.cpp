@@ -391,6 +391,7 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     db.setConnectOptions(m_readOnly ? busyTimeout + QStringLiteral(";QSQLITE_OPEN_READONLY") : busyTimeout);
     if (!db.open())
         throw DatabaseError(errorText(db.lastError()));
+    pulseDuringStatements(embeddedHandle(db));
     if (m_readOnly)
         checkReadable(db, path, writeAheadLog);
     else

@@ -1,11 +1,13 @@
 #include "db/EmbeddedQuery.h"
 
 #include "base/AgregarError.h"
+#include "base/LongWork.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
+#include <utility>
 
 namespace agregar::db {
 namespace {
@@ -37,6 +39,25 @@ int bindOne(sqlite3_stmt *statement, int position, const QVariant &value)
     }
 }
 
+// How many virtual machine steps a statement takes between two pulses: a pulse that finds nothing
+// due costs a clock read, against some microseconds of work.
+constexpr int kStepsBetweenPulses = 1000;
+
+// The connection serving the windows from inside one of its statements, and whether the statement
+// being stepped only reads, so that stopping it halfway loses nothing.
+thread_local sqlite3 *t_pulsingHandle = nullptr;
+thread_local bool t_steppingReader = false;
+
+int pulseInsideStatement(void *handle)
+{
+    if (t_pulsingHandle)
+        return 0;
+    t_pulsingHandle = static_cast<sqlite3 *>(handle);
+    const bool stop = LongWork::pulseInsideStatement();
+    t_pulsingHandle = nullptr;
+    return stop && t_steppingReader ? 1 : 0;
+}
+
 QByteArrayView columnText(sqlite3_stmt *statement, int index)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
@@ -53,10 +74,22 @@ sqlite3 *embeddedHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+void pulseDuringStatements(sqlite3 *handle)
+{
+    sqlite3_progress_handler(handle, kStepsBetweenPulses, pulseInsideStatement, handle);
+}
+
+void requireNotPulsing(sqlite3 *handle)
+{
+    if (handle == t_pulsingHandle)
+        throw DatabaseError(QStringLiteral("O banco de dados está ocupado com outro comando."));
+}
+
 EmbeddedQuery::EmbeddedQuery(DatabaseConnection &connection, const QString &sql)
     : m_connection(connection)
     , m_handle(embeddedHandle(connection.database()))
 {
+    requireNotPulsing(m_handle);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_statement, &tail) != SQLITE_OK)
@@ -108,6 +141,7 @@ void EmbeddedQuery::run(const QVariantList &values)
 {
     if (!m_statement)
         throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi fechada."));
+    requireNotPulsing(m_handle);
     reset();
     sqlite3_clear_bindings(m_statement);
     bind(values);
@@ -116,12 +150,17 @@ void EmbeddedQuery::run(const QVariantList &values)
 
 void EmbeddedQuery::step()
 {
+    const bool outer = std::exchange(t_steppingReader, sqlite3_stmt_readonly(m_statement) != 0);
     const int status = sqlite3_step(m_statement);
+    t_steppingReader = outer;
     m_hasRow = status == SQLITE_ROW;
     if (status != SQLITE_ROW && status != SQLITE_DONE) {
         // The error text must be read before the reset that frees the statement for another run.
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_handle)).trimmed();
         sqlite3_reset(m_statement);
+        // Stopped by the long work it served: the work says why.
+        if (status == SQLITE_INTERRUPT)
+            LongWork::pulse();
         throw DatabaseError(text);
     }
 }

@@ -17,6 +17,13 @@ class DatabaseConnection;
 // The SQLite handle of an open QSQLITE connection (DatabaseError otherwise).
 sqlite3 *embeddedHandle(const QSqlDatabase &db);
 
+// Lets long work (LongWork) go on pulsing while one statement of this connection runs for long,
+// and lets a statement that only reads stop when the work was cancelled. Set when it opens.
+void pulseDuringStatements(sqlite3 *handle);
+// DatabaseError while this connection pulses from inside one of its statements: SQLite allows no
+// other statement on it until that one goes on.
+void requireNotPulsing(sqlite3 *handle);
+
 // One statement on the embedded database, prepared once through SQLite's own interface and run as
 // often as needed: its rows are read as UTF-8 straight from SQLite, without QtSql's result layer,
 // which converts and caches every value. Values follow the session's mapping (sessionValue):

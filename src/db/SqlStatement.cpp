@@ -1,6 +1,7 @@
 #include "db/SqlStatement.h"
 
 #include "base/AgregarError.h"
+#include "base/LongWork.h"
 #include "db/DatabaseConnection.h"
 #include "db/EmbeddedQuery.h"
 #include "db/OracleDialect.h"
@@ -515,6 +516,7 @@ void SqlStatement::executeEmbedded()
 {
     const auto &queries = embeddedQueries();
     sqlite3 *handle = embeddedHandle(m_connection.database());
+    requireNotPulsing(handle);
     // A block succeeds or fails whole, as an Oracle anonymous block does.
     const bool asUnit = queries.size() > 1;
     if (asUnit)
@@ -581,6 +583,9 @@ void SqlStatement::close()
 
 void SqlStatement::fetchNext()
 {
+    // Between rows, long work serves the windows whatever the route; the embedded database also
+    // pulses inside its statements.
+    LongWork::pulse();
     if (m_rows) {
         m_rows->next();
         m_hasRow = m_rows->hasRow();

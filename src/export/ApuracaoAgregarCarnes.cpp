@@ -7,6 +7,8 @@
 #include "export/FileLayouts.h"
 #include "host/U_VORTA7.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <optional>
 
 namespace agregar::exporting {
@@ -46,7 +48,7 @@ private:
     ExportUserInterface &m_ui;
 };
 
-// Counts the rows a writer reads, for the report of each written file.
+// Counts the rows a writer reads, for the progress and the report of each written file.
 class CountingRows : public db::RowSource
 {
 public:
@@ -65,6 +67,7 @@ public:
     QVariant value(int index) const override { return m_rows.value(index); }
     db::RawValue rawValue(int index) const override { return m_rows.rawValue(index); }
     int count() const { return m_count + (m_rows.eof() ? 0 : 1); }
+    int passed() const { return m_count; }
 
 private:
     db::RowSource &m_rows;
@@ -113,6 +116,24 @@ QString ApuracaoAgregarCarnes::agregarQuestion()
     return missingAgregarNotice() + QStringLiteral("\r\rDeseja configurar os produtos agora?");
 }
 
+QString ApuracaoAgregarCarnes::fileCaption(const QString &fileName)
+{
+    return QStringLiteral("Gerando arquivo \"%1\"...").arg(fileName);
+}
+
+QString ApuracaoAgregarCarnes::lineCountCaption(const QString &fileName, qint64 lines)
+{
+    // Grouped by thousands with a point, as the rest of the caption is written.
+    static const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
+    return fileCaption(fileName) + QLatin1Char(' ') + brazilian.toString(lines)
+        + (lines == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
+}
+
+QString ApuracaoAgregarCarnes::cancelledMessage()
+{
+    return QStringLiteral("Exportação cancelada. Nenhum arquivo foi alterado.");
+}
+
 bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
 {
     const auto reject = [this](const QString &message, std::optional<ExportField> field) {
@@ -151,11 +172,17 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
     if (!m_ui.confirmExport())
         return ExportOutcome::Cancelled;
     ExportOutcome outcome;
-    {
+    try {
         ProgressGuard progress(m_ui);
+        LongWork work(LongWork::Cancel::Allowed);
         m_ui.setProgressCaption(
             QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período..."));
-        outcome = validateAndWrite(inputs);
+        outcome = validateAndWrite(inputs, work);
+    } catch (const WorkCancelled &) {
+        // The files written so far were never put in place: the folder holds what it held.
+        m_counter = 0;
+        m_ui.showMessage(MessageKind::Information, cancelledMessage());
+        return ExportOutcome::Interrupted;
     }
     if (outcome == ExportOutcome::RawMaterialWithoutProduct)
         return outcome;
@@ -163,7 +190,7 @@ ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs
     return outcome == ExportOutcome::ProductsWithoutAgregar ? outcome : closing;
 }
 
-ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs)
+ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs, LongWork &work)
 {
     {
         db::SqlStatement rawMaterials(m_connection, Q_ValidaProdutosMateriaPrima());
@@ -185,6 +212,9 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
         }
     }
     if (!m_withoutAgregar.isEmpty()) {
+        // Esc counts up to the question; what follows is the user's answer, no longer the run.
+        LongWork::checkpoint();
+        work.refuseCancel();
         if (!m_ui.askConfigureProducts(m_withoutAgregar)) {
             m_counter = 0;
             return ExportOutcome::ProductsWithoutAgregar;
@@ -193,7 +223,7 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
         AbrirConfiguracaoProdutos(inputs);
         return ExportOutcome::ConfigurationOpened;
     }
-    writeGroups(inputs);
+    writeGroups(inputs, work);
     return m_counter > 0 ? ExportOutcome::FilesWritten : ExportOutcome::NoFiles;
 }
 
@@ -209,7 +239,7 @@ void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs
     m_ui.openProductConfiguration(inputs.companyCode.toDouble(), inputs.start, inputs.end);
 }
 
-void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
+void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, LongWork &work)
 {
     m_ui.setProgressCaption(QStringLiteral("Iniciando geração dos arquivos..."));
     // The files replace the older ones together, only once all of them are written.
@@ -217,20 +247,37 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs)
         m_folderNotices << text;
         m_ui.folderNotice(text);
     });
+    const FileLayout *writing = nullptr;
+    const CountingRows *writingRows = nullptr;
+    int shownLines = -1;
+    work.setProgress([&] {
+        if (writingRows && writingRows->passed() != shownLines) {
+            shownLines = writingRows->passed();
+            m_ui.updateProgressCaption(lineCountCaption(writing->fileName, shownLines));
+        }
+    });
+    const auto stopReporting = qScopeGuard([&work] { work.setProgress({}); });
     int written = 0;
     for (const ExportFile &file : kFiles) {
         if (!(inputs.groups & file.group))
             continue;
         const FileLayout &layout = file.layout();
-        m_ui.setProgressCaption(QStringLiteral("Gerando arquivo \"%1\"...").arg(layout.fileName));
+        m_ui.setProgressCaption(fileCaption(layout.fileName));
         db::SqlStatement source(m_connection, file.statement());
         openBound(source, inputs);
         CountingRows rows(source);
-        if (files.write(layout, rows, m_settings)) {
+        writing = &layout;
+        writingRows = &rows;
+        shownLines = -1;
+        const bool wrote = files.write(layout, rows, m_settings);
+        writingRows = nullptr;
+        if (wrote) {
             ++written;
             m_ui.fileWritten(agregarFilePath(inputs.folder, layout), rows.count());
         }
     }
+    // Esc up to here leaves the folder as it was; from here on the files go in place.
+    LongWork::checkpoint();
     files.commit();
     m_counter = written;
     m_writtenInPlace = files.writtenInPlace();

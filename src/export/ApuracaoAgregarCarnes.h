@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FormatSettings.h"
+#include "base/LongWork.h"
 
 #include <QDate>
 #include <QList>
@@ -38,6 +39,9 @@ public:
     virtual void showMessage(MessageKind kind, const QString &text) = 0;
     // Shows the progress notice with this caption and paints it at once.
     virtual void setProgressCaption(const QString &caption) = 0;
+    // While a file is written, at most every ~100 ms: the notice's caption with the lines written
+    // so far (ApuracaoAgregarCarnes::lineCountCaption); painted with the window's next serving.
+    virtual void updateProgressCaption(const QString &caption) { Q_UNUSED(caption); }
     virtual void hideProgress() = 0;
     virtual void focusField(ExportField field) = 0;
     // Opens the product configuration, modally, for the company and period, its product list
@@ -90,10 +94,13 @@ enum class ExportOutcome {
     ProductsWithoutAgregar, // products lacked a link; the user declined
     NoFiles, // "Nenhum arquivo foi gerado!"
     FilesWritten, // "Arquivos gerados com sucesso!"
+    Interrupted, // Esc during the run: cancelledMessage(), the folder as it was
 };
 
 // The export run of the export window. Database and file errors propagate (the run has stopped,
 // the progress notice is hidden, the folder holds what it held before); the caller shows their text.
+// The run is long work (LongWork): the windows stay served while it reads and writes, and Esc stops
+// it until the files are put in place, or until a file had to be written over its older one.
 class ApuracaoAgregarCarnes
 {
 public:
@@ -111,12 +118,17 @@ public:
     static QString agregarQuestion();
     // The part of agregarQuestion that states the problem, without the offer to configure.
     static QString missingAgregarNotice();
+    // The notice while a file is written, without and with the lines written so far
+    // ("Gerando arquivo "NOTASSA1.TXT"... 123.456 linhas").
+    static QString fileCaption(const QString &fileName);
+    static QString lineCountCaption(const QString &fileName, qint64 lines);
+    static QString cancelledMessage();
 
 private:
     bool inputsAccepted(const ExportInputs &inputs);
-    ExportOutcome validateAndWrite(const ExportInputs &inputs);
+    ExportOutcome validateAndWrite(const ExportInputs &inputs, LongWork &work);
     void AbrirConfiguracaoProdutos(const ExportInputs &inputs);
-    void writeGroups(const ExportInputs &inputs);
+    void writeGroups(const ExportInputs &inputs, LongWork &work);
     ExportOutcome finish();
     QStringList folderNotes() const;
 

@@ -2,6 +2,7 @@
 
 #include "base/AgregarError.h"
 #include "base/Log.h"
+#include "base/LongWork.h"
 #include "db/SqlStatement.h"
 #include "products/ProductStatements.h"
 
@@ -236,6 +237,7 @@ void ProdutoAgregarConfiguracao::load(const QDate &start, const QDate &end)
     m_loadedCompany = m_companies.currentCode();
     m_loadedStart = start;
     m_loadedEnd = end;
+    const LongWork loading;
     db::SqlStatement query(m_connection, m_productStatement);
     bindProductQuery(query);
     query.open();

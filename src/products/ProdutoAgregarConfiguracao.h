@@ -118,8 +118,9 @@ public:
     // The period's message when it cannot be loaded: a date missing, or the start after the end.
     static std::optional<QString> periodProblem(const QDate &start, const QDate &end);
 
-    // Loads the products of the company list's current company in the period. The list is
-    // emptied first and stays empty when the statement fails. Throws DatabaseError.
+    // Loads the products of the company list's current company in the period, as long work
+    // (LongWork). The list is emptied first and stays empty when the statement fails. Throws
+    // DatabaseError.
     void load(const QDate &start, const QDate &end);
 
     // The code typed into a row: a code found links the product, an empty one unlinks it, an

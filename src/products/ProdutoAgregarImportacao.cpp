@@ -4,6 +4,7 @@
 #include "base/Cp1252.h"
 #include "base/FormatSettings.h"
 #include "base/Log.h"
+#include "base/LongWork.h"
 #include "base/Trim.h"
 #include "db/SqlStatement.h"
 
@@ -240,6 +241,7 @@ ImportProgress ProdutoAgregarImport::run(
     Statements statements(m_connection);
     progress.emptyFile = file.atEnd();
     file.readLine(); // the heading is never imported, a byte-order mark with it
+    const LongWork importing;
     try {
         readRows(file, statements, progress, onRow);
     } catch (const ConversionError &error) {
@@ -266,6 +268,7 @@ void ProdutoAgregarImport::readRows(QFile &file, Statements &statements, ImportP
             progress.blankLine = lineNumber;
             break;
         }
+        LongWork::pulse();
         store(convertImportFields(splitImportLine(line), lineNumber), statements, progress);
         ++progress.rowsRead;
         if (onRow)

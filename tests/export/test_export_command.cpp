@@ -1,3 +1,4 @@
+#include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
 
 #include <QCryptographicHash>
@@ -34,6 +35,12 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         contents.insert(name, fileBytes(folder + QLatin1Char('/') + name));
     return contents;
+}
+
+// A word for sh -c, in single quotes.
+QString shellQuoted(QString word)
+{
+    return QLatin1Char('\'') + word.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 QStringList temporaryFiles(const QString &folder)
@@ -217,6 +224,43 @@ private slots:
         }
         QVERIFY(!err.contains(QStringLiteral("\"EMPRESAS.TXT\" da pasta")));
         QVERIFY(!out.contains(QStringLiteral("ausente")));
+    }
+
+    // On a terminal, each file's caption is written over with its count of lines, the last count
+    // its whole; the per-file lines stay. In a log nothing is written over.
+    void progressCountsLinesOnATerminalOnly()
+    {
+        const QString folder = work.filePath(QStringLiteral("terminal"));
+        QDir().mkpath(folder);
+        QStringList command { shellQuoted(kProgram) };
+        for (const QString &argument : exportArguments(folder, database))
+            command << shellQuoted(argument);
+        QProcess terminal;
+        terminal.setProcessEnvironment(environment());
+        terminal.setStandardInputFile(QProcess::nullDevice());
+        // script(1) gives the program a pseudo-terminal for its standard streams.
+        terminal.start(QStringLiteral("script"),
+            { QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
+                command.join(QLatin1Char(' ')), QStringLiteral("/dev/null") });
+        QVERIFY(terminal.waitForFinished(600000));
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(terminal.exitCode() == 0, qPrintable(shown));
+        for (const QString &name : agregarFileNames()) {
+            const int lines = int(fileBytes(folder + QLatin1Char('/') + name).count("\r\n"));
+            QVERIFY(lines > 0);
+            // The terminal turns each line end into CR LF: a lone CR is the program's own.
+            QVERIFY2(shown.contains(QStringLiteral("\r")
+                         + ApuracaoAgregarCarnes::lineCountCaption(name, lines) + QStringLiteral("\r\n")),
+                qPrintable(name));
+            QVERIFY2(
+                shown.contains(QStringLiteral("\r\n  %1/%2: %3 linhas\r\n").arg(folder, name).arg(lines)),
+                qPrintable(shown));
+        }
+
+        const auto [code, out, err] = run(exportArguments(work.filePath(QStringLiteral("log")), database));
+        QCOMPARE(code, 0);
+        QVERIFY2(!err.contains(QLatin1Char('\r')), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("\nGerando arquivo \"NOTASSA1.TXT\"...\n")), qPrintable(err));
     }
 
     // The export only reads: a clerk who may only read the database file and its folder exports,

@@ -1,4 +1,5 @@
 #include "base/AgregarError.h"
+#include "base/LongWork.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
 #include "host/ParameterBlock.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -578,6 +580,25 @@ private slots:
         QCOMPARE(items.at(998), item("999"));
         QCOMPARE(items.at(999), item("1000"));
         QCOMPARE(items.at(1000), item("1001"));
+    }
+
+    void lineCountCaption_data()
+    {
+        QTest::addColumn<qint64>("lines");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("one") << qint64(1) << "1 linha";
+        QTest::newRow("below a thousand") << qint64(999) << "999 linhas";
+        QTest::newRow("thousands") << qint64(123456) << "123.456 linhas";
+        QTest::newRow("millions") << qint64(1234567) << "1.234.567 linhas";
+    }
+
+    // Grouped with a point whatever the locale the program runs under.
+    void lineCountCaption()
+    {
+        QFETCH(qint64, lines);
+        QFETCH(QString, count);
+        QCOMPARE(ApuracaoAgregarCarnes::lineCountCaption("NOTASSA1.TXT", lines),
+            "Gerando arquivo \"NOTASSA1.TXT\"... " + count);
     }
 
 private:

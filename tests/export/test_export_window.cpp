@@ -1,10 +1,13 @@
+#include "base/LongWork.h"
 #include "erp/ErpSchema.h"
+#include "export/FileLayouts.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
 #include "host/U_Global_Library.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
+#include "support/PostedInput.h"
 #include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Screenshots.h"
@@ -28,6 +31,9 @@ using namespace agregar;
 using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
 using agregar::testing::EventOrder;
+using agregar::testing::OnFirstEvent;
+using agregar::testing::postClick;
+using agregar::testing::postKey;
 using agregar::testing::RecordingMessageBoxes;
 
 namespace {
@@ -56,6 +62,17 @@ public:
         return false;
     }
 };
+
+// Every file in the folder, hidden ones included, with its bytes.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(folder + '/' + name);
+        contents.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return contents;
+}
 
 // Acts on the next modal dialog once its own event loop runs, while poll runs.
 void whenModalDialogOpens(QTimer &poll, const std::function<void(QWidget *)> &action)
@@ -133,6 +150,18 @@ class ExportWindowTest : public QObject
         window->show();
     }
 
+    // Every pulse is due: the run reports and serves at every row.
+    static void everyPulseDue()
+    {
+        LongWork::setIntervals(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    }
+
+    static int linesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("\r\n")) : -1;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -145,6 +174,9 @@ private slots:
 
     void init()
     {
+        // No pulse is due unless a test says so: the painted captions are the steps', whatever
+        // the machine's speed.
+        LongWork::setIntervals(std::chrono::hours(1), std::chrono::hours(1));
         library->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(QStringLiteral("1")).constData()));
         out = std::make_unique<QTemporaryDir>();
         boxes = std::make_unique<RecordingMessageBoxes>();
@@ -158,6 +190,7 @@ private slots:
     {
         window.reset();
         boxes.reset();
+        LongWork::setIntervals(LongWork::kProgressEvery, LongWork::kServeEvery);
     }
 
     void cleanupTestCase()
@@ -367,6 +400,101 @@ private slots:
         QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
         QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("progress shown"),
             qPrintable(order.seen.join(", ")));
+    }
+
+    // The caption counts each file's lines as they are written; the counts come no more often than
+    // the run's progress interval, made nil here so that every one of them shows.
+    void captionCountsTheLinesOfTheFileBeingWritten()
+    {
+        everyPulseDue();
+        fill(march1, march31, out->path());
+        PaintedCaptions painted;
+        field<QLabel>("pnlGerandoArquivo")->installEventFilter(&painted);
+        boxes->answers = { true };
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QStringList expected { "Aguarde! Validando os produtos das Notas Fiscais no período...",
+            "Iniciando geração dos arquivos..." };
+        int longest = 0;
+        for (const QString &name : agregarFileNames()) {
+            expected << ApuracaoAgregarCarnes::fileCaption(name);
+            const int lines = linesOf(out->filePath(name));
+            longest = std::max(longest, lines);
+            for (int line = 1; line <= lines; ++line)
+                expected << ApuracaoAgregarCarnes::lineCountCaption(name, line);
+        }
+        QVERIFY2(longest >= 2, "a file of several lines shows the count growing");
+        QStringList shown;
+        for (const QString &caption : std::as_const(painted.captions)) {
+            if (shown.isEmpty() || shown.constLast() != caption)
+                shown << caption;
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // Esc while a file is written: nothing of the run reaches the folder, whichever file it was.
+    void escapeCancelsTheRunAndLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<QString>("writing");
+        QTest::newRow("first file") << "EMPRESAS.TXT";
+        QTest::newRow("last file, five written aside") << "NOTASSA1.TXT";
+    }
+
+    void escapeCancelsTheRunAndLeavesTheFolderAsItWas()
+    {
+        QFETCH(QString, writing);
+        everyPulseDue();
+        for (const QString &name : agregarFileNames() + QStringList { "LEIA-ME.txt" }) {
+            QFile older(out->filePath(name));
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("arquivo anterior " + name.toLatin1() + "\r\n");
+        }
+        const QMap<QString, QByteArray> before = folderContents(out->path());
+        fill(march1, march31, out->path());
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        const OnFirstEvent escape(
+            panel, QEvent::Paint, [this] { postKey(window.get(), Qt::Key_Escape); },
+            [&] { return panel->text() == ApuracaoAgregarCarnes::fileCaption(writing); });
+        boxes->answers = { true };
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown,
+            (QStringList { kConfirmation, "I: Exportação cancelada. Nenhum arquivo foi alterado." }));
+        QCOMPARE(folderContents(out->path()), before);
+        QVERIFY(panel->isHidden());
+        QVERIFY(window->isVisible());
+    }
+
+    // Clicks and keys during the run are dropped: no second run, no close, no text typed.
+    void inputDuringTheRunIsDropped()
+    {
+        everyPulseDue();
+        fill(march1, march31, out->path());
+        auto *folder = field<QLineEdit>("cxbtneditSalvar");
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        bool pressed = false;
+        const OnFirstEvent press(
+            panel, QEvent::Paint,
+            [&] {
+                pressed = true;
+                postClick(toolButton("btnExportar"));
+                postClick(toolButton("btnSair"));
+                postKey(folder, Qt::Key_X, "x");
+            },
+            [&] { return panel->text() == ApuracaoAgregarCarnes::fileCaption("EMPRESAS.TXT"); });
+        boxes->answers = { true, true };
+
+        pressExportar();
+        QCoreApplication::processEvents(); // what the run left unserved would act now
+
+        QVERIFY(pressed);
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QVERIFY(window->isVisible());
+        QCOMPARE(folder->text(), out->path());
+        QCOMPARE(writtenFiles().size(), 6);
     }
 
     void escapeKeepsTheWindowAndWhatWasTyped()

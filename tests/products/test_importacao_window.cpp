@@ -4,6 +4,7 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
+#include "support/PostedInput.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Screenshots.h"
 
@@ -23,7 +24,10 @@ using namespace agregar;
 using namespace agregar::products::ui;
 using agregar::testing::ErpFixture;
 using agregar::testing::EventOrder;
+using agregar::testing::OnFirstEvent;
+using agregar::testing::postKey;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::WhenDelivered;
 
 namespace {
 
@@ -122,6 +126,28 @@ private slots:
         QCOMPARE(agregarTable(),
             "1:201:CARNE COM OSSO:7.5 | 2:305:MIÚDOS BOVINOS:12.0 | 3:1:BOVINOS (MACHOS):0.0 | "
             "4:777:NOVO:12.25");
+    }
+
+    // The import serves the window, its input dropped: what is queued meanwhile is delivered under
+    // the waiting notice, and what is typed is lost.
+    void importServesTheWindowWithItsInputDropped()
+    {
+        const QString path = writeFile("9;201;Carne com osso;bovinos;s;7,5;;0\r\n");
+        fileField()->setText(path);
+        boxes->answers = { true };
+        bool servedUnderTheNotice = false;
+        std::unique_ptr<WhenDelivered> other;
+        const OnFirstEvent atNotice(waitingPanel(), QEvent::Show, [&] {
+            postKey(fileField(), Qt::Key_X, "x");
+            other = std::make_unique<WhenDelivered>(
+                [&] { servedUnderTheNotice = waitingPanel()->isVisible(); });
+        });
+
+        clickImportar();
+
+        QVERIFY(servedUnderTheNotice);
+        QCOMPARE(fileField()->text(), path);
+        QCOMPARE(reloads, 1);
     }
 
     // The paint the window system asks for where the confirmation was comes before the import.

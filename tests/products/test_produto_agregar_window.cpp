@@ -8,12 +8,14 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/ErpFixture.h"
+#include "support/PostedInput.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
@@ -29,7 +31,10 @@ using namespace agregar::products;
 using namespace agregar::products::ui;
 using agregar::search::ui::TF_PesquisaGlobal7;
 using agregar::testing::ErpFixture;
+using agregar::testing::OnFirstEvent;
+using agregar::testing::postClick;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::WhenDelivered;
 
 namespace {
 
@@ -55,10 +60,15 @@ QStringList shown(const QAbstractItemModel &model)
 }
 
 // Acts on the modal window on top once its loop runs; a failed check closes it so the test ends.
-void whenModal(const std::function<void(QWidget *)> &action)
+// The long work before the window (its list's load) serves the timer too: it then waits a while.
+void whenModal(const std::function<void(QWidget *)> &action, int attempts = 200)
 {
-    QTimer::singleShot(0, qApp, [action] {
+    QTimer::singleShot(attempts == 200 ? 0 : 10, qApp, [action, attempts] {
         QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && attempts > 0) {
+            whenModal(action, attempts - 1);
+            return;
+        }
         if (!modal) {
             QTest::qFail("no modal window", __FILE__, __LINE__);
             return;
@@ -193,6 +203,26 @@ private slots:
         QTest::mouseClick(child<QToolButton>("B_Localiza"), Qt::LeftButton);
         QCOMPARE(grid()->model()->rowCount(), 2);
         QVERIFY(boxes->shown.isEmpty());
+    }
+
+    // The load serves the window, its input dropped: what is queued meanwhile is delivered under the
+    // notice, and the click on "Sair" is lost.
+    void loadServesTheWindowWithItsInputDropped()
+    {
+        showWindow();
+        window->setPeriodo(kMarch1, kMarch31);
+        bool servedUnderTheNotice = false;
+        std::unique_ptr<WhenDelivered> other;
+        const OnFirstEvent atNotice(grid()->findChild<QLabel *>("lblCarregando"), QEvent::Show, [&] {
+            postClick(child<QToolButton>("B_Sair"));
+            other = std::make_unique<WhenDelivered>([&] { servedUnderTheNotice = grid()->isLoading(); });
+        });
+
+        QTest::mouseClick(child<QToolButton>("B_Localiza"), Qt::LeftButton);
+
+        QVERIFY(servedUnderTheNotice);
+        QVERIFY(window->isVisible());
+        QVERIFY(grid()->model()->rowCount() > 0);
     }
 
     void periodCheck_data()

@@ -8,6 +8,7 @@
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "host/ui/WindowServing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -253,6 +254,7 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
 {
     ui::runShowingErrors(this, [this] {
         TGlobal_Library &library = session();
+        const ui::WindowServing serving;
         ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), *this);
         exportRun.btnExportarClick(inputs());
     });
@@ -298,8 +300,8 @@ bool TF_ApuracaoAgregarCarnes::askConfigureProducts(const QList<ProductWithoutAg
 bool TF_ApuracaoAgregarCarnes::askQuestion(const QString &question)
 {
     const bool yes = ui::MessageBoxes::current().askYesNo(this, question);
-    // The run that may follow holds the thread: the window is drawn again where the box was first.
-    ui::paintAreaUnderClosedBox();
+    // The box is gone; the window is drawn again where it was before the run goes on.
+    ui::paintAreaUnderClosedBox(this);
     return yes;
 }
 
@@ -317,8 +319,14 @@ void TF_ApuracaoAgregarCarnes::setProgressCaption(const QString &caption)
         width() / 2 - pnlGerandoArquivo->width() / 2, height() / 2 - pnlGerandoArquivo->height() / 2);
     pnlGerandoArquivo->show();
     pnlGerandoArquivo->raise();
-    // The run holds this thread, so only a synchronous paint reaches the screen.
-    pnlGerandoArquivo->repaint();
+    pnlGerandoArquivo->update();
+    // Each new step is on screen before the step's work starts.
+    LongWork::serveNow();
+}
+
+void TF_ApuracaoAgregarCarnes::updateProgressCaption(const QString &caption)
+{
+    pnlGerandoArquivo->setText(caption);
 }
 
 void TF_ApuracaoAgregarCarnes::hideProgress()

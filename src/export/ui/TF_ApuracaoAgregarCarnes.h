@@ -56,6 +56,7 @@ private:
     bool askQuestion(const QString &question);
     void showMessage(MessageKind kind, const QString &text) override;
     void setProgressCaption(const QString &caption) override;
+    void updateProgressCaption(const QString &caption) override;
     void hideProgress() override;
     void focusField(ExportField field) override;
     void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) override;

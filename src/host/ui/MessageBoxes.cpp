@@ -1,8 +1,8 @@
 #include "host/ui/MessageBoxes.h"
 
 #include "base/AgregarError.h"
+#include "base/LongWork.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace agregar::ui {
@@ -73,9 +73,10 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, MessageBoxes::Kin
     return std::make_unique<QMessageBox>(iconOf(kind), boxTitle(parent), text, QMessageBox::Ok, parent);
 }
 
-void paintAreaUnderClosedBox()
+void paintAreaUnderClosedBox(QWidget *window)
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    window->window()->update();
+    LongWork::serveNow();
 }
 
 void runShowingErrors(QWidget *parent, const std::function<void()> &action)

@@ -32,9 +32,10 @@ public:
 std::unique_ptr<QMessageBox> createQuestionBox(QWidget *parent, const QString &text);
 std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, MessageBoxes::Kind kind, const QString &text);
 
-// Lets the pending paints through after a box closed over a window that is about to hold the
-// thread: without a compositor the area the box covered stays painted over until they run.
-void paintAreaUnderClosedBox();
+// Paints the window again, whole, after a box closed over it and before work that holds the
+// thread: without a compositor the area the box covered stays painted over until it is. Later
+// paints come from the work's own serving (LongWork), which this goes through.
+void paintAreaUnderClosedBox(QWidget *window);
 
 // Runs an action of a window; an error it raises is shown in an error box with its own text,
 // as the host's default error display does, and ends the action.

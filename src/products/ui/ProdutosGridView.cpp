@@ -1,5 +1,7 @@
 #include "products/ui/ProdutosGridView.h"
 
+#include "base/LongWork.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -26,7 +28,7 @@ void ProdutosGridView::setLoading(bool loading)
     m_loadingNotice->setGeometry(viewport()->rect());
     m_loadingNotice->show();
     m_loadingNotice->raise();
-    m_loadingNotice->repaint();
+    LongWork::serveNow();
 }
 
 bool ProdutosGridView::isLoading() const

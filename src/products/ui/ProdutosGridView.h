@@ -19,7 +19,7 @@ public:
     // The column that takes what is typed into a row (-1: none); its cells must be editable.
     void setTypingColumn(int column) { m_typingColumn = column; }
 
-    // On: the notice covers the rows and is painted at once, since the load holds the thread.
+    // On: the notice covers the rows and is painted at once, before the load starts.
     void setLoading(bool loading);
     bool isLoading() const;
 

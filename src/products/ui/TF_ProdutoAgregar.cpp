@@ -5,6 +5,7 @@
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "host/ui/WindowPlacement.h"
+#include "host/ui/WindowServing.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/BandedHeaderView.h"
 #include "products/ui/CodigoAgregarDelegate.h"
@@ -190,6 +191,7 @@ void TF_ProdutoAgregar::localizar()
         cxDataInicial->setFocus();
         throw ActionAbandoned();
     }
+    const agregar::ui::WindowServing serving;
     grd_Produtos->setLoading(true);
     const auto loaded = qScopeGuard([this] { grd_Produtos->setLoading(false); });
     m_config.load(cxDataInicial->value(), cxDataFinal->value());

@@ -2,6 +2,7 @@
 
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/WindowPlacement.h"
+#include "host/ui/WindowServing.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "products/ui/ActionAbandoned.h"
 #include "search/ui/FlatToolButton.h"
@@ -135,10 +136,11 @@ void TF_ProdutoAgregarImportacao::btnImportarClick()
         Messages::current().show(this, Messages::Kind::Warning, QStringLiteral("Planilha não encontrada!"));
         return;
     }
+    const agregar::ui::WindowServing serving;
     const bool confirmed = Messages::current().askYesNo(
         this, QStringLiteral("Confirma a importação da planilha selecionada?"));
-    // The import holds the thread: the window is drawn again where the box was first.
-    agregar::ui::paintAreaUnderClosedBox();
+    // The box is gone; the window is drawn again where it was before the import goes on.
+    agregar::ui::paintAreaUnderClosedBox(this);
     if (!confirmed) {
         if (ed_Arquivo->isEnabled() && ed_Arquivo->isVisible())
             ed_Arquivo->setFocus();
@@ -165,7 +167,7 @@ void TF_ProdutoAgregarImportacao::showWaitingPanel()
         width() / 2 - pnlImportandoArquivo->width() / 2, height() / 2 - pnlImportandoArquivo->height() / 2);
     pnlImportandoArquivo->show();
     pnlImportandoArquivo->raise();
-    pnlImportandoArquivo->repaint();
+    LongWork::serveNow();
 }
 
 } // namespace agregar::products::ui
