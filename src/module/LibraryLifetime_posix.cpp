@@ -1,6 +1,11 @@
 #include "module/LibraryLifetime.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,9 +20,29 @@ void processExiting()
     g_processExiting = true;
 }
 
-__attribute__((constructor)) void watchProcessExit()
+int collectQtLibrary(dl_phdr_info *info, size_t, void *names)
+{
+    if (std::strstr(info->dlpi_name, "/libQt6"))
+        static_cast<std::vector<std::string> *>(names)->emplace_back(info->dlpi_name);
+    return 0;
+}
+
+// Qt's shared libraries stay once the module has brought them in: they keep pointers into one
+// another beyond the application object's life (QtGui keeps QtWidgets' accessibility factory), so
+// a QtWidgets unloaded with the module and mapped elsewhere at the next load would leave QtGui
+// calling into nothing. The module itself still leaves.
+void keepQtLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(&collectQtLibrary, &names);
+    for (const std::string &name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+__attribute__((constructor)) void libraryLoaded()
 {
     std::atexit(&processExiting);
+    keepQtLoaded();
 }
 
 __attribute__((destructor)) void libraryUnloaded()

@@ -10,6 +10,7 @@
 using agregar::testing::ErpFixture;
 using agregar::testing::isMapped;
 using agregar::testing::LoadedModule;
+using agregar::testing::processMaps;
 
 namespace {
 
@@ -75,6 +76,9 @@ private slots:
                 QVERIFY_NO_MODULE_ERROR(module);
             }
             QVERIFY2(!isMapped(LoadedModule::kPath), qPrintable(QString("cycle %1").arg(cycle)));
+            // Qt's libraries stay: QtGui keeps pointers into QtWidgets, which this program does
+            // not link, beyond the application object's life.
+            QVERIFY(processMaps().contains("/libQt6Widgets.so"));
             QVERIFY(!QCoreApplication::instance());
 
             QCOMPARE(fileContents(automation + "/janela-1.txt"), QByteArray("1\n"));
