@@ -10,7 +10,8 @@
 #   4. an error ending DBSyncXE (wrong password) reaching the user as an error box;
 #   5. the export and configuration windows, pictured offscreen;
 #   6. a Pascal host built with Free Pascal (the ERP's stand-in) loading, using and unloading the
-#      DLL again and again in one process, and ending with it loaded.
+#      DLL again and again in one process, and ending with it loaded (first the module's own
+#      thread-exit destructors in a probe DLL, tests/windows/thread_exit_host.cpp).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -153,6 +154,10 @@ stage "the ERP's life: a Pascal host, five sessions and more in one process"
 # the process at FreeLibrary and export the same six files; no exception may be raised inside the
 # module, during a session, at an unload or at process exit (a +seh trace of the whole run).
 bash "$root/scripts/windows/build-fpc.sh" "$root/tests/windows/pascal_host.dpr" "$bin"
+# First the module's own thread-exit destructors, in a DLL of their own.
+wine "$bin/thread_exit_host.exe" "$(winpath "$bin/thread_exit_probe.dll")" >"$checks/thread-exit.log" 2>&1 ||
+  failed "thread_exit_host"
+tr -d '\r' <"$checks/thread-exit.log" >&2
 pascal_host() { # NAME CYCLE...
   local name="$1"
   shift
