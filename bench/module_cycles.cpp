@@ -1,7 +1,8 @@
 // Loads the module library, connects, changes the company, releases and unloads it, again and
 // again, as a host that opens and closes the module many times a day. Prints the resident memory
-// after the first cycle, the tenth and the last, so that growth per cycle shows; run it under
-// valgrind or LeakSanitizer (bench/module_leak_check.sh) for the leaks themselves.
+// after the first cycle, the tenth and the last, so that growth per cycle shows, and whether the
+// library really left the process after each unload; run it under valgrind or LeakSanitizer
+// (bench/module_leak_check.sh) for the leaks themselves.
 //
 // Usage: bench_module_cycles DATABASE [CYCLES [COMPANY]]    (defaults: 100 cycles, company 1)
 // The user is AGREGAR_USER (default demo) and the password AGREGAR_PASSWORD (default demo), as
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <dlfcn.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -36,6 +38,15 @@ long residentKilobytes()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Whether the library is still in the process (RTLD_NOLOAD finds it without loading it).
+bool stillLoaded(const QString &path)
+{
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
 }
 
 QString environmentOr(const char *name, const QString &fallback)
@@ -91,11 +102,17 @@ int main(int argc, char *argv[])
             { QStringLiteral("PASSWORD"), environmentOr("AGREGAR_PASSWORD", QStringLiteral("demo")) },
             { QStringLiteral("DEFAULT COMPANY"), options.company },
         });
+        int unloaded = 0;
         for (int cycle = 1; cycle <= options.cycles; ++cycle) {
             runCycle(modulePath, parameterBlock, options.company.toDouble());
+            if (stillLoaded(modulePath))
+                std::printf("cycle %d: the library stayed in the process after its unload\n", cycle);
+            else
+                ++unloaded;
             if (cycle == 1 || cycle == 10 || cycle == options.cycles)
                 std::printf("cycle %d: resident %ld KiB\n", cycle, residentKilobytes());
         }
+        std::printf("library unloaded after %d of %d cycles\n", unloaded, options.cycles);
     } catch (const std::invalid_argument &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;

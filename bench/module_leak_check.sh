@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loads, connects and releases the module library many times (bench_module_cycles) and reports
-# what leaks, for a small and a large number of cycles: when "definitely lost" does not grow
-# with the cycles, nothing leaks per cycle.
+# whether it really left the process after each unload, and what leaks, for a small and a large
+# number of cycles: when "definitely lost" does not grow with the cycles, nothing leaks per cycle.
 #
 # Usage: bench/module_leak_check.sh [valgrind|lsan|both] [SMALL [LARGE]]   (defaults: both 10 100)
 #
@@ -48,7 +48,7 @@ run_valgrind() {
     # Debug information is kept after dlclose, so stacks in the unloaded module keep their names.
     echo "valgrind, $cycles cycles (resident memory includes valgrind's own):"
     valgrind --leak-check=full --keep-debuginfo=yes --num-callers=30 --log-file="$log" \
-      "$build/bin/bench_module_cycles" "$db" "$cycles"
+      "$build/bin/bench_module_cycles" "$db" "$cycles" | sed 's/^/  /'
     echo "  $(grep -o 'definitely lost: .*' "$log" || echo 'no leak summary')"
     echo "  $(grep -o 'indirectly lost: .*' "$log" || true)"
     keep "$log" "$build"
@@ -65,7 +65,7 @@ run_lsan() {
     # LeakSanitizer exits non-zero when it finds a leak; the summary is what counts here.
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
       LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-      "$sanitize_build/bin/bench_module_cycles" "$db" "$cycles" 2>"$log" || true
+      "$sanitize_build/bin/bench_module_cycles" "$db" "$cycles" 2>"$log" | sed 's/^/  /' || true
     echo "  $(grep -o 'SUMMARY: AddressSanitizer: .*' "$log" || echo 'no leak found')"
     keep "$log" "$sanitize_build"
   done

@@ -16,12 +16,14 @@ packages=(
 #   --windows     scripts/windows/: MinGW-w64 (posix threads) and the Qt host tools of the same version
 #   --qt-sources  scripts/windows/build-qt.sh: unpacking Debian's sources, Wine's tablet headers, Tcl
 #   --lint        scripts/check-format.sh and the .clang-tidy checks
+#   --pascal      scripts/windows/build-fpc.sh: Free Pascal and its sources
 for option in "$@"; do
   case "$option" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows) packages+=(g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 xz-utils zip) ;;
   --qt-sources) packages+=(libwine-dev tcl debian-archive-keyring) ;;
   --lint) packages+=(clang-format clang-tidy) ;;
+  --pascal) packages+=(fp-compiler fp-utils fpc-source-3.2.2 make) ;;
   *) echo "bootstrap: unknown option $option" >&2; exit 2 ;;
   esac
 done

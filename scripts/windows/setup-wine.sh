@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes this machine run the 32-bit Windows programs of the build: Wine (i386) under the qemu-i386
-# user-mode emulator (the virtual machine cannot execute 32-bit x86 code itself), and a Wine prefix
-# in the build folder. Idempotent: each step is skipped when already done.
+# user-mode emulator (the virtual machine cannot execute 32-bit x86 code itself), a Wine prefix in
+# the build folder, and the Free Pascal cross-compiler of the checks' Pascal host
+# (scripts/windows/build-fpc.sh). Idempotent: each step is skipped when already done.
 #
 #   bash scripts/windows/setup-wine.sh [PREFIX]      (default build-windows/wineprefix)
 #
@@ -82,4 +83,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >"$AGREGAR_WINE_TOOLS/wineboot.log" 2>&1 || { tail -20 "$AGREGAR_WINE_TOOLS/wineboot.log" >&2; exit 1; }
   wineserver --wait
 fi
+
+# 5. The Free Pascal cross-compiler for the Pascal host of the checks, built once.
+bash "$root/scripts/windows/build-fpc.sh"
 log "ready: WINEPREFIX=$WINEPREFIX, emulator $AGREGAR_QEMU_I386"

@@ -12,6 +12,9 @@
 #   6. the ODBC route (QODBC to the machine's i386 unixODBC and SQLite ODBC driver): agregar.exe and
 #      the window export the six files byte-identical; a wrong password and a server name holding
 #      ";" end in a Portuguese error, with the password in no output.
+#   7. a Pascal host built with Free Pascal (the ERP's stand-in) loading, using and unloading the
+#      DLL again and again in one process, and ending with it loaded (first the module's own
+#      thread-exit destructors in a probe DLL, tests/windows/thread_exit_host.cpp).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -224,6 +227,59 @@ if grep -arlF -- "$secret" "$odbc" "$checks"/odbc-janela* >&2; then
 fi
 [ ! -e "$odbc/injetado{1}.db" ] || failed "the server name's tail reached the SQLite ODBC driver as an attribute"
 log "  the ODBC route took $(($(date +%s) - stage_started)) s"
+
+stage "the ERP's life: a Pascal host, five sessions and more in one process"
+# tests/windows/pascal_host.dpr declares the exports as the Delphi ERP does. Every cycle must leave
+# the process at FreeLibrary and export the same six files; no exception may be raised inside the
+# module, during a session, at an unload or at process exit (a +seh trace of the whole run).
+bash "$root/scripts/windows/build-fpc.sh" "$root/tests/windows/pascal_host.dpr" "$bin"
+# First the module's own thread-exit destructors, in a DLL of their own.
+wine "$bin/thread_exit_host.exe" "$(winpath "$bin/thread_exit_probe.dll")" >"$checks/thread-exit.log" 2>&1 ||
+  failed "thread_exit_host"
+tr -d '\r' <"$checks/thread-exit.log" >&2
+pascal_host() { # NAME CYCLE...
+  local name="$1"
+  shift
+  AGREGAR_AUTOMACAO="$(winpath "$checks/$name")" AGREGAR_AUTOMACAO_PERIODO="01/12/2024-31/12/2024" WINEDEBUG=+seh,+loaddll \
+    timeout 900 wine "$bin/pascal_host.exe" "$(winpath "$bin/AgregarRS.dll")" "$(winpath "$checks/demo.db")" demo 1 "$@" \
+    >"$checks/$name.log" 2>"$checks/$name.trace" || failed "pascal_host $*"
+  tr -d '\r' <"$checks/$name.log" >&2
+  exceptions_inside_module "$checks/$name.log" "$checks/$name.trace" >"$checks/$name.module-exceptions"
+  [ ! -s "$checks/$name.module-exceptions" ] ||
+    { cat "$checks/$name.module-exceptions" >&2; failed "$name: exceptions inside the module (see $checks/$name.trace)"; }
+}
+# The trace's exceptions raised at an address inside the module, in any of the places the host's log
+# says it was loaded at.
+exceptions_inside_module() { # LOG TRACE
+  local ranges=() range line lo hi address
+  while read -r lo hi; do ranges+=("$((16#$lo)) $((16#$hi))"); done \
+    < <(tr -d '\r' <"$1" | sed -n 's/.*módulo em \([0-9A-F]*\)-\([0-9A-F]*\).*/\1 \2/p')
+  grep ':seh:dispatch_exception' "$2" | while read -r line; do
+    address=$(sed -n 's/.*addr=\(0x\)\{0,1\}\([0-9A-Fa-f]*\).*/\2/p' <<<"$line")
+    for range in "${ranges[@]}"; do
+      read -r lo hi <<<"$range"
+      if [ -n "$address" ] && ((16#$address >= lo && 16#$address < hi)); then
+        echo "$line"
+        break
+      fi
+    done
+  done
+}
+pascal_host pascal-cycles completo completo completo completo completo sem-libexit fica-libexit
+for cycle in 1 2 3 4 5 6 7; do
+  window_exported "pascal-cycles-ciclo-$cycle" 1
+  expect_message "pascal-cycles-ciclo-$cycle" "Arquivos gerados com sucesso!"
+  if grep -q '^erro: ' "$checks/pascal-cycles-ciclo-$cycle/mensagens.txt" 2>/dev/null; then
+    failed "pascal-cycles: an error box in cycle $cycle"
+  fi
+done
+pascal_host pascal-exit fica
+window_exported pascal-exit-ciclo-1 1
+private_kib() { sed -n "s/^ciclo $1: memória privada \([0-9]*\) KiB.*/\1/p" "$checks/pascal-cycles.log"; }
+second=$(private_kib 2) fifth=$(private_kib 5)
+log "  private memory after cycle 2: ${second:-?} KiB, after cycle 5: ${fifth:-?} KiB"
+[ -n "$second" ] && [ -n "$fifth" ] && [ $((fifth * 10)) -le $((second * 11)) ] && [ $((fifth * 10)) -ge $((second * 9)) ] ||
+  failed "private memory after cycle 5 not within 10 % of cycle 2"
 
 log "screenshots:"
 find "$checks" -name '*.png' | sort | sed 's/^/  /' >&2

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QThreadPool>
 #include <QTranslator>
 
 namespace agregar::module {
@@ -57,12 +58,15 @@ AgregarModule::AgregarModule()
     s_instance = this;
 }
 
+// In this order: the windows, which may still reach the session; the session module with its
+// connection; what was added to the application object; the application object the module made.
 AgregarModule::~AgregarModule()
 {
     if (!m_ownApplication && QCoreApplication::instance())
         qRemovePostRoutine(&AgregarModule::applicationEnding);
     destroyWidgets();
     Global_Library.reset();
+    m_automation.reset();
     m_qtTranslations.reset();
     m_ownApplication.reset();
     s_instance = nullptr;
@@ -89,6 +93,10 @@ void AgregarModule::createApplication()
     QCoreApplication *existing = QCoreApplication::instance();
     if (!existing) {
         m_ownApplication = std::make_unique<QApplication>(g_applicationArgc, g_applicationArgv);
+        // Qt converts and draws large images on its global thread pool, whose idle threads would
+        // otherwise live until the application object dies. That happens at unload, where Windows
+        // holds the loader lock that an ending thread needs: so they end as soon as they are idle.
+        QThreadPool::globalInstance()->setExpiryTimeout(0);
         return;
     }
     if (!qobject_cast<QApplication *>(existing))

@@ -2,6 +2,8 @@
 
 #include "base/AnsiCodePage.h"
 #include "module/AgregarModule.h"
+#include "module/LibraryLifetime.h"
+#include "module/ThreadExitDestructors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,14 +21,6 @@ AgregarModule &loadedModule()
     if (!g_module)
         g_module = new AgregarModule;
     return *g_module;
-}
-
-// Runs before the library's static objects are destroyed, so everything the module holds can
-// still be released in order.
-__attribute__((destructor)) void unloadModule()
-{
-    delete g_module;
-    g_module = nullptr;
 }
 
 void callModule(const std::function<void(AgregarModule &)> &hostCall)
@@ -50,6 +44,13 @@ int32_t copyText(const QString &text, char *buffer, int32_t size)
 }
 
 } // namespace
+
+void agregar::module::libraryUnloading()
+{
+    delete g_module;
+    g_module = nullptr;
+    runThreadExitDestructors();
+}
 
 extern "C" {
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -16,6 +18,24 @@
     QVERIFY2(!(module).error(), qPrintable((module).error().value_or(QString())))
 
 namespace agregar::testing {
+
+// The memory map of this process: a line for each mapped part of each file.
+inline QByteArray processMaps()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll();
+}
+
+// Whether the library at path is mapped into this process now.
+inline bool isMapped(const char *path)
+{
+    const QByteArray file = QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath());
+    if (file.isEmpty())
+        qFatal("no library at %s", path);
+    return processMaps().contains(file);
+}
 
 // The built module library, loaded as the host loads it: by path at run time, its entry points
 // resolved by name. Unloaded when this object goes.

@@ -13,7 +13,7 @@
 // The module's window automation (AGREGAR_AUTOMACAO) presses its buttons; a non-modal window is
 // served by this program's own message loop, as the ERP's would. Only to know that a call
 // succeeded, this program also reads AgregarUltimoErro, which the ERP does not know. Exit 0 when
-// every call kept the conventions and none failed.
+// every call kept the conventions, none failed and FreeLibrary took the DLL out of the process.
 #include <windows.h>
 
 #include <cstdint>
@@ -161,6 +161,17 @@ void pumpMessagesUntil(const std::string &path)
     }
 }
 
+// FreeLibrary returning TRUE is not enough: the DLL must have left the process.
+void unload(const std::string &path)
+{
+    if (!FreeLibrary(g_library))
+        fail("FreeLibrary: erro " + std::to_string(GetLastError()));
+    else if (GetModuleHandleA(path.substr(path.find_last_of("\\/") + 1).c_str()))
+        fail("FreeLibrary devolveu TRUE, mas o módulo continua carregado");
+    else
+        std::printf("FreeLibrary: o módulo saiu do processo\n");
+}
+
 std::string environment(const char *name)
 {
     const char *value = std::getenv(name);
@@ -215,7 +226,7 @@ int main(int argc, char **argv)
     agregar_call_register(libExit, 0xDEAD0005u, 0xDEAD0006u, 0xDEAD0007u);
     checkConvention("LibExit");
     checkNoError("LibExit");
-    std::printf("FreeLibrary: %s\n", FreeLibrary(g_library) ? "ok" : "falhou");
+    unload(argv[1]);
     std::printf("%s\n", g_failed ? "resultado: FALHOU" : "resultado: ok");
     return g_failed ? 1 : 0;
 }
