@@ -120,7 +120,8 @@ void createFolder(const QString &folder)
     if (QFileInfo(folder).isDir())
         return;
     if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
+        throw FileError(
+            QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(folder)));
     err() << "Pasta criada: " << QDir::toNativeSeparators(folder) << Qt::endl;
 }
 

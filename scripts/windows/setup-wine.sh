@@ -27,6 +27,20 @@ if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok 
     wine wine32:i386 fonts-dejavu-core xvfb xauth >/dev/null
 fi
 
+# 1b. For the windows on Qt's real platform (scripts/windows/test.sh): a light window manager,
+#     Wine's own Tahoma and Arial stand-ins (the prefix has no fonts otherwise, and Qt falls back to
+#     a serif one) and a screen grabber.
+screen_packages=(openbox fonts-wine imagemagick)
+missing=()
+for package in "${screen_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  log "installing ${missing[*]}"
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
 # 2. The emulator: the static qemu-i386 of the backports' qemu-user (bookworm's own hangs Wine at
 #    start-up), fetched through a private apt configuration and unpacked, not installed.
 if [ ! -x "$AGREGAR_QEMU_I386" ]; then
@@ -72,6 +86,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot --init >"$AGREGAR_WINE_TOOLS/wineboot.log" 2>&1 || { tail -20 "$AGREGAR_WINE_TOOLS/wineboot.log" >&2; exit 1; }
+  wineserver --wait
+fi
+# 5. Wine's X11 driver keeps the keyboard focus where Windows would when a dialog closes over
+#    another window (with the window manager's take-focus protocol it may land nowhere).
+if ! grep -q '"UseTakeFocus"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver --wait
 fi
 log "ready: WINEPREFIX=$WINEPREFIX, emulator $AGREGAR_QEMU_I386"

@@ -8,7 +8,10 @@
 #      assembly, stdcall SetEmpresa), non-modal and modal windows exported through the module's window
 #      automation, the clock check refusing a shifted server clock, LibExit, FreeLibrary;
 #   4. an error ending DBSyncXE (wrong password) reaching the user as an error box;
-#   5. the export and configuration windows, pictured offscreen.
+#   5. the export and configuration windows, pictured offscreen;
+#   6. the export window once more on Qt's real windows platform, on an X screen (Xvfb) with a window
+#      manager: its folder chooser, and a file error whose path must show Windows separators; the
+#      screen itself is captured at each step (tela-*.png).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -145,6 +148,54 @@ sqlite3 "$checks/unlinked.db" "UPDATE VORTA_VEN__PRODUTO SET ID_PRODUTO_AGREGAR 
 run_host ercall-configuration "$checks/unlinked.db" modal || failed "register_host (configuration)"
 cat "$checks/ercall-configuration.log"
 ls "$checks/ercall-configuration/"dialogo-*.png >/dev/null 2>&1 || failed "the configuration window was not shown"
+
+stage "the windows on Qt's real windows platform (Wine on Xvfb, openbox)"
+# The export folder is a file, so the run stops on a file error that names a path. The screen
+# requests of the window automation (tela-*.pedido) are answered by grabbing the X screen.
+on_screen() { # FOLDER: the register_host run, under DISPLAY
+  local folder="$1" request name watcher
+  openbox >/dev/null 2>&1 &
+  (
+    while :; do
+      for request in "$folder"/tela-*.pedido; do
+        [ -e "$request" ] || continue
+        name="${request%.pedido}"
+        import -window root "$name.tmp.png" && mv "$name.tmp.png" "$name.png"
+        rm -f "$request"
+      done
+      sleep 0.2
+    done
+  ) &
+  watcher=$!
+  # A fresh wineserver, so that Wine's desktop is made on this display.
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  AGREGAR_AUTOMACAO_TELA=1 WINEQT_QPA_PLATFORM=windows run_host real-platform "$checks/demo.db" modal
+  local status=$?
+  kill "$watcher" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  return "$status"
+}
+mkdir -p "$checks/real-platform"
+touch "$checks/real-platform/export-1"
+export -f on_screen run_host winpath
+export checks bin
+started_screen=0
+for attempt in 1 2; do # the emulated start-up may time out once
+  if timeout 600 xvfb-run -a -s "-screen 0 1280x800x24" bash -c 'on_screen "$checks/real-platform"'; then
+    started_screen=1
+    break
+  fi
+  [ ! -s "$checks/real-platform/mensagens.txt" ] || break # it started: a real failure, not retried
+  log "the real platform run did not start (attempt $attempt)"
+done
+[ "$started_screen" -eq 1 ] || failed "register_host on the real platform"
+cat "$checks/real-platform.log"
+grep -qF 'export-1\' "$checks/real-platform/mensagens.txt" 2>/dev/null ||
+  failed "real-platform: no file error naming the path with Windows separators"
+ls "$checks/real-platform/"dialogo-*-FolderDialog.png >/dev/null 2>&1 || failed "real-platform: no folder chooser"
+ls "$checks/real-platform/"tela-*.png >/dev/null 2>&1 || failed "real-platform: no screen captured"
+wineserver -p
 
 log "screenshots:"
 find "$checks" -name '*.png' | sort | sed 's/^/  /' >&2

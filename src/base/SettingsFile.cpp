@@ -47,7 +47,7 @@ QString SettingsFile::value(const QString &key)
     if (!explicitPath.isEmpty() && !QFileInfo(explicitPath).isFile())
         throw AgregarError(
             QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1")
-                .arg(explicitPath));
+                .arg(QDir::toNativeSeparators(explicitPath)));
     for (const QString &path : searchPaths()) {
         if (!QFileInfo(path).isFile())
             continue;

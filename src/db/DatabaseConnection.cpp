@@ -5,6 +5,7 @@
 #include "db/EmbeddedQuery.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -50,9 +51,10 @@ void checkIsSqliteDatabase(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
-                                .arg(path, file.errorString()));
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.read(16) != QByteArray("SQLite format 3", 16))
-        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
+        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.")
+                                .arg(QDir::toNativeSeparators(path)));
 }
 
 QString errorText(const QSqlError &error)
@@ -310,7 +312,8 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     const QString path = embeddedPath();
     // SQLite would quietly create a missing file; a wrong server name must fail instead.
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(path));
+        throw DatabaseError(
+            QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(QDir::toNativeSeparators(path)));
     checkIsSqliteDatabase(path);
     db.setDatabaseName(path);
     db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")

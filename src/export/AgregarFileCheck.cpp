@@ -668,7 +668,7 @@ private:
         const qint64 read = m_file.read(m_buffer.data(), kChunk);
         if (read < 0)
             throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                .arg(m_file.fileName(), m_file.errorString()));
+                                .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
         m_buffer.resize(read);
         m_position = 0;
         return read > 0;
@@ -1001,8 +1001,8 @@ void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QStri
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, input.errorString()));
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), input.errorString()));
     FileRun file { &shape, &result, &m_limits, {} };
     startFile(file);
     m_months.append(std::pair(&result, QMap<int, MonthTally>()));
@@ -1441,7 +1441,7 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 {
     const QDir dir(folder);
     if (!dir.exists())
-        throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(folder));
+        throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(QDir::toNativeSeparators(folder)));
     FolderCheck check { folder, {} };
     for (const FileShape &shape : fileShapes())
         check.files.append({ shape.fileName, false, 0, {}, {} });
@@ -1458,7 +1458,8 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
         run.checkFile(shape, check.files[i], path);
     }
     if (!any)
-        throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1").arg(folder));
+        throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1")
+                            .arg(QDir::toNativeSeparators(folder)));
     run.finish();
     for (FileCheck &file : check.files)
         sortIssues(file);
@@ -1467,8 +1468,8 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 
 QString checkReportText(const FolderCheck &check)
 {
-    QString text
-        = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(escaped(check.folder));
+    QString text = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n")
+                       .arg(escaped(QDir::toNativeSeparators(check.folder)));
     for (const FileCheck &file : check.files) {
         text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
         for (const CheckIssue &issue : file.issues)

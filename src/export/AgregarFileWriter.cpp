@@ -15,12 +15,14 @@ namespace {
 
 [[noreturn]] void throwCreateError(const QString &target, const QString &reason)
 {
-    throw FileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason));
+    throw FileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(target), reason));
 }
 
 [[noreturn]] void throwWriteError(const QString &target, const QString &reason)
 {
-    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(target, reason));
+    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(target), reason));
 }
 
 // Lines are gathered into blocks written straight to the file, so that a failed write is seen

@@ -219,6 +219,12 @@ private slots:
         QCOMPARE(filters, QStringList({ "*.csv", "*.*" }));
         QCOMPARE(preselected, "*.csv");
         QCOMPARE(fileField()->text(), QDir::toNativeSeparators(path));
+
+        // The window has the keyboard back at once: the first Alt+I imports the file just chosen.
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), fileField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(boxes->shown, QStringList { "Q: Confirma a importação da planilha selecionada?" });
     }
 };
 

@@ -1,12 +1,12 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/NameOnlyFileDialog.h"
 #include "host/ui/WindowPlacement.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "products/ui/ActionAbandoned.h"
 #include "search/ui/FlatToolButton.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,7 +64,7 @@ TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
     btnArquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(btnArquivo, &QToolButton::clicked, this, &TF_ProdutoAgregarImportacao::btnArquivoClick);
 
-    OpenDialogArq = new QFileDialog(this);
+    OpenDialogArq = new agregar::ui::NameOnlyFileDialog(this);
     OpenDialogArq->setObjectName(QStringLiteral("OpenDialogArq"));
     OpenDialogArq->setFileMode(QFileDialog::ExistingFile);
     OpenDialogArq->setNameFilters({ QStringLiteral("*.csv"), QStringLiteral("*.*") });
@@ -122,6 +122,10 @@ void TF_ProdutoAgregarImportacao::btnArquivoClick()
     if (OpenDialogArq->exec() == QDialog::Accepted && !OpenDialogArq->selectedFiles().isEmpty())
         ed_Arquivo->setText(QDir::toNativeSeparators(OpenDialogArq->selectedFiles().constFirst()));
     OpenDialogArq->selectFile(QString());
+    // The window takes the keyboard back at once: left to the window system, it may come back
+    // inactive, and the first access key typed (Alt+I to import the file just chosen) is lost.
+    activateWindow();
+    ed_Arquivo->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ProdutoAgregarImportacao::btnImportarClick()
