@@ -1,5 +1,7 @@
 #include "host/QtTranslations.h"
 
+#include "base/Log.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
@@ -11,7 +13,12 @@ namespace {
 class QtPortugueseTranslator : public QTranslator
 {
 public:
-    QtPortugueseTranslator() { m_missingTexts.load(QStringLiteral(":/translations/qt_extra_pt_BR.qm")); }
+    QtPortugueseTranslator()
+    {
+        // Built into the library; missing only from a broken build, where the texts stay English.
+        if (!m_missingTexts.load(QStringLiteral(":/translations/qt_extra_pt_BR.qm")))
+            qCWarning(log::host) << "catálogo qt_extra_pt_BR ausente";
+    }
 
     QString translate(
         const char *context, const char *sourceText, const char *disambiguation, int n) const override

@@ -185,7 +185,8 @@ private slots:
         QStringList titles;
         for (int column = 0; column < header->count(); ++column) {
             titles << model(dialog)->headerData(column, Qt::Horizontal).toString();
-            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(titles.last()));
+            QVERIFY2(
+                header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(titles.last()));
         }
         QCOMPARE(titles, QStringList({ "Nome", "Tamanho", "Tipo", "Data de modificação" }));
         QTRY_COMPARE(model(dialog)->index(folder.filePath("2024"), 2).data().toString(), "Pasta");
@@ -199,7 +200,7 @@ private slots:
     {
         RecordingTranslator recorder;
         QVERIFY(QCoreApplication::installTranslator(&recorder));
-        for (const QString &kind : { "folder chooser", "open dialog", "save dialog" }) {
+        for (const char *kind : { "folder chooser", "open dialog", "save dialog" }) {
             auto dialog = dialogOfKind(kind, folder.path());
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -219,8 +220,9 @@ private slots:
 
         QStringList missing;
         for (const RecordingTranslator::Text &text : recorder.asked) {
-            if (portuguese->translate(text.context.constData(), text.source.constData(),
-                        text.disambiguation.constData())
+            if (portuguese
+                    ->translate(
+                        text.context.constData(), text.source.constData(), text.disambiguation.constData())
                     .isEmpty())
                 missing << QString::fromLatin1(text.context + ": " + text.source);
         }

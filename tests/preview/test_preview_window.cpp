@@ -16,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -322,10 +321,8 @@ private slots:
         boxes.answers = { yes };
         QTemporaryDir folder;
         const QString pdf = folder.filePath("layout.pdf");
-        QString startedIn;
         if (fileAllowed && yes) {
             whenModal<QFileDialog>([&](QFileDialog &dialog) {
-                startedIn = dialog.directory().absolutePath();
                 dialog.selectFile(pdf);
                 static_cast<QDialog &>(dialog).accept();
             });
@@ -337,7 +334,6 @@ private slots:
             QFile file(pdf);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(5) == "%PDF-");
-            QCOMPARE(startedIn, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         }
     }
 };

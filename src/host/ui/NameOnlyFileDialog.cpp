@@ -65,7 +65,8 @@ void NameOnlyFileDialog::fitColumnTitles()
         return;
     QHeaderView *header = view->header();
     const int typeColumn = 2;
-    const int folderType = view->fontMetrics().horizontalAdvance(nameOnlyIcons().type(QFileInfo(directory().path())))
+    const int folderType
+        = view->fontMetrics().horizontalAdvance(nameOnlyIcons().type(QFileInfo(directory().path())))
         + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
     for (int column = 0; column < header->count(); ++column) {
         int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));

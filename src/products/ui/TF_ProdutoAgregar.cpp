@@ -249,6 +249,8 @@ void TF_ProdutoAgregar::showRowError(int row, const QString &text)
     Messages::current().show(this, Messages::Kind::Error, text);
     // Back to the code cell the error came from: left alone, the window would give the focus to
     // its first field, the company, where the next digits or an Up key would change the company.
+    // The window takes the keyboard back itself, as a window system may leave it inactive.
+    activateWindow();
     grd_Produtos->setCurrentIndex(grd_Produtos->model()->index(row, ProductListModel::CodigoAgregar));
     grd_Produtos->setFocus(Qt::OtherFocusReason);
 }

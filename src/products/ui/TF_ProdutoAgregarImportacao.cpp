@@ -64,11 +64,6 @@ TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
     btnArquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(btnArquivo, &QToolButton::clicked, this, &TF_ProdutoAgregarImportacao::btnArquivoClick);
 
-    OpenDialogArq = new agregar::ui::NameOnlyFileDialog(this);
-    OpenDialogArq->setObjectName(QStringLiteral("OpenDialogArq"));
-    OpenDialogArq->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogArq->setNameFilters({ QStringLiteral("*.csv"), QStringLiteral("*.*") });
-
     auto *file = new QHBoxLayout;
     file->setSpacing(2);
     file->addWidget(ed_Arquivo, 1);
@@ -118,10 +113,17 @@ QWidget *TF_ProdutoAgregarImportacao::createToolbar()
 
 void TF_ProdutoAgregarImportacao::btnArquivoClick()
 {
-    OpenDialogArq->selectNameFilter(QStringLiteral("*.csv"));
-    if (OpenDialogArq->exec() == QDialog::Accepted && !OpenDialogArq->selectedFiles().isEmpty())
-        ed_Arquivo->setText(QDir::toNativeSeparators(OpenDialogArq->selectedFiles().constFirst()));
-    OpenDialogArq->selectFile(QString());
+    {
+        // One dialog for each choice, so nothing is left chosen in it: a dialog kept hidden in
+        // the window would also keep its widgets' access keys there.
+        agregar::ui::NameOnlyFileDialog OpenDialogArq(this);
+        OpenDialogArq.setObjectName(QStringLiteral("OpenDialogArq"));
+        OpenDialogArq.setFileMode(QFileDialog::ExistingFile);
+        OpenDialogArq.setNameFilters({ QStringLiteral("*.csv"), QStringLiteral("*.*") });
+        OpenDialogArq.selectNameFilter(QStringLiteral("*.csv"));
+        if (OpenDialogArq.exec() == QDialog::Accepted && !OpenDialogArq.selectedFiles().isEmpty())
+            ed_Arquivo->setText(QDir::toNativeSeparators(OpenDialogArq.selectedFiles().constFirst()));
+    }
     // The window takes the keyboard back at once: left to the window system, it may come back
     // inactive, and the first access key typed (Alt+I to import the file just chosen) is lost.
     activateWindow();
