@@ -171,27 +171,50 @@ private slots:
         QVERIFY(shm.stillLocked());
     }
 
-    // Qt sizes the columns for English samples; the Portuguese titles ("Tamanho", "Data de
-    // modificação") and the folders' type must show whole.
-    void columnTitlesShowWhole()
+    void columnTitlesAndTypesShowWhole_data()
     {
-        FolderDialog dialog(nullptr, "Salvar em", folder.path());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        auto *view = dialog.findChild<QTreeView *>("treeView");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("widestType");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("the folder chooser") << "folder chooser"
+                                            << "Pasta"
+                                            << "pasta_colunas";
+        QTest::newRow("a file dialog") << "open dialog"
+                                       << "Arquivo CSV"
+                                       << "arquivo_colunas";
+    }
+
+    // Qt sizes the columns for English samples; the Portuguese titles ("Tamanho", "Data de
+    // modificação") and the types listed must show whole.
+    void columnTitlesAndTypesShowWhole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, widestType);
+        QFETCH(QString, picture);
+        auto dialog = dialogOfKind(kind, folder.path());
+        dialog->setViewMode(QFileDialog::Detail);
+        auto *view = dialog->findChild<QTreeView *>("treeView");
         QVERIFY(view);
-        dialog.setViewMode(QFileDialog::Detail);
         QHeaderView *header = view->header();
+        // Qt restores the widths the user's last file dialog left, however narrow.
+        for (int column = 0; column < header->count(); ++column)
+            header->resizeSection(column, 20);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QStringList titles;
         for (int column = 0; column < header->count(); ++column) {
-            titles << model(dialog)->headerData(column, Qt::Horizontal).toString();
+            titles << model(*dialog)->headerData(column, Qt::Horizontal).toString();
             QVERIFY2(
                 header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(titles.last()));
         }
         QCOMPARE(titles, QStringList({ "Nome", "Tamanho", "Tipo", "Data de modificação" }));
-        QTRY_COMPARE(model(dialog)->index(folder.filePath("2024"), 2).data().toString(), "Pasta");
-        QVERIFY(header->sectionSize(2) >= view->fontMetrics().horizontalAdvance("Pasta"));
-        saveScreenshot(dialog, "pasta_colunas");
+        const QString widestFile = kind == "folder chooser" ? "2024" : "produtos.csv";
+        QTRY_COMPARE(model(*dialog)->index(folder.filePath(widestFile), 2).data().toString(), widestType);
+        // The cell draws its text within a margin of the focus frame's width plus one on each side.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        QTRY_VERIFY2(header->sectionSize(2) >= view->fontMetrics().horizontalAdvance(widestType) + 2 * margin,
+            qPrintable(QString::number(header->sectionSize(2))));
+        saveScreenshot(*dialog, picture);
     }
 
     // Every Qt text the module's dialogs and boxes show has a Portuguese translation: Qt's

@@ -223,9 +223,9 @@ private slots:
         // The window has the keyboard back at once: the first Alt+I imports the file just chosen.
         QTRY_VERIFY(window->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), fileField());
+        // The button clicks itself a moment after its key (an animated click).
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
-        QEXPECT_FAIL("", "open fault: the first Alt+I after the file dialog is still lost", Continue);
-        QCOMPARE(boxes->shown, QStringList { "Q: Confirma a importação da planilha selecionada?" });
+        QTRY_COMPARE(boxes->shown, QStringList { "Q: Confirma a importação da planilha selecionada?" });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "host/ui/NameOnlyFileDialog.h"
 
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -47,6 +48,8 @@ NameOnlyFileDialog::NameOnlyFileDialog(QWidget *parent, const QString &caption, 
     // Resolving a Windows shortcut (.lnk) means reading it.
     setOption(QFileDialog::DontResolveSymlinks);
     setIconProvider(&nameOnlyIcons());
+    if (auto *model = findChild<QFileSystemModel *>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, &NameOnlyFileDialog::fitTypeColumn);
 }
 
 void NameOnlyFileDialog::showEvent(QShowEvent *event)
@@ -58,22 +61,31 @@ void NameOnlyFileDialog::showEvent(QShowEvent *event)
 void NameOnlyFileDialog::fitColumnTitles()
 {
     // Qt sizes the columns for English samples ("128.88 GB", "10/29/81 02:02PM"), narrower than
-    // the Portuguese titles; each column is widened to its title, and the type column to the
-    // folders' type too.
-    auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
-    if (!view)
-        return;
-    QHeaderView *header = view->header();
-    const int typeColumn = 2;
-    const int folderType
-        = view->fontMetrics().horizontalAdvance(nameOnlyIcons().type(QFileInfo(directory().path())))
-        + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
-    for (int column = 0; column < header->count(); ++column) {
-        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
-        if (column == typeColumn)
-            width = std::max(width, folderType);
-        header->resizeSection(column, width);
+    // the Portuguese titles: each column is widened to its title.
+    if (QTreeView *view = detailView()) {
+        QHeaderView *header = view->header();
+        for (int column = 0; column < header->count(); ++column)
+            header->resizeSection(
+                column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
     }
+}
+
+void NameOnlyFileDialog::fitTypeColumn()
+{
+    // The types ("Arquivo CSV", "Pasta") are known once a folder is listed: their column is
+    // widened to them, never narrowed below what the clerk made it.
+    if (QTreeView *view = detailView()) {
+        const int typeColumn = 2;
+        // Public in the base class, protected in the tree's.
+        const int contents = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(typeColumn);
+        view->header()->resizeSection(
+            typeColumn, std::max(view->header()->sectionSize(typeColumn), contents));
+    }
+}
+
+QTreeView *NameOnlyFileDialog::detailView() const
+{
+    return findChild<QTreeView *>(QStringLiteral("treeView"));
 }
 
 } // namespace agregar::ui

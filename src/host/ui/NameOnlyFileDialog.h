@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 
+class QTreeView;
+
 namespace agregar::ui {
 
 // Icons and types of the entries a file dialog lists, told from their names alone. Qt's own
@@ -19,7 +21,7 @@ public:
 };
 
 // Qt's own file dialog, the same on every platform, that never opens a file merely to list it
-// (no type, icon or shortcut read from a file's content), with its column titles shown whole.
+// (no type, icon or shortcut read from a file's content), with its column titles and types whole.
 class NameOnlyFileDialog : public QFileDialog
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ protected:
 
 private:
     void fitColumnTitles();
+    void fitTypeColumn();
+    QTreeView *detailView() const;
 };
 
 } // namespace agregar::ui
