@@ -94,4 +94,9 @@ if ! grep -q '"UseTakeFocus"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver --wait
 fi
+# 6. Wine's Tahoma, the font its dialogs ask for ("MS Shell Dlg"): this Wine, run by the emulator,
+#    does not read fonts-wine's folder, but it does read the prefix's Fonts folder.
+for font in tahoma.ttf tahomabd.ttf; do
+  [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 log "ready: WINEPREFIX=$WINEPREFIX, emulator $AGREGAR_QEMU_I386"
