@@ -10,12 +10,15 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 namespace agregar::module {
 namespace {
@@ -87,14 +90,20 @@ void WindowAutomation::captureScreen(const QString &name)
 {
     if (!m_onScreen)
         return;
+    // The windows first paint what the window system asks of them: under the emulator a window
+    // uncovered by one that closed is drawn again only a while later.
+    const auto serveWindows = [](const std::function<bool()> &done, int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
+            QThread::msleep(50);
+        }
+    };
+    serveWindows([] { return false; }, 1000);
     const QString picture = m_folder.filePath(QStringLiteral("tela-%1.png").arg(name));
     writeText(m_folder.filePath(QStringLiteral("tela-%1.pedido").arg(name)), QString(), QIODevice::Truncate);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(picture) && waited.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
-        QThread::msleep(50);
-    }
+    serveWindows([&picture] { return QFileInfo::exists(picture); }, 30000);
 }
 
 bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
@@ -107,10 +116,29 @@ bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
     const QString picture = QStringLiteral("dialogo-%1-%2.png").arg(++m_dialogs).arg(dialog->objectName());
     QTimer::singleShot(0, dialog, [this, dialog, picture] {
         dialog->grab().save(m_folder.filePath(picture));
-        captureScreen(QFileInfo(picture).completeBaseName());
+        const QString name = QFileInfo(picture).completeBaseName();
+        captureScreen(name);
+        if (const auto *files = qobject_cast<QFileDialog *>(dialog))
+            describeFileDialog(*files, name);
         dialog->close();
     });
     return false;
+}
+
+void WindowAutomation::describeFileDialog(const QFileDialog &dialog, const QString &name)
+{
+    const QString folder = dialog.directory().absolutePath();
+    QStringList types;
+    if (const auto *model = dialog.findChild<QFileSystemModel *>()) {
+        const QModelIndex listed = model->index(folder);
+        for (int row = 0; row < model->rowCount(listed); ++row)
+            types << model->index(row, 2, listed).data().toString();
+        types.removeDuplicates();
+    }
+    writeText(m_folder.filePath(name + QStringLiteral(".txt")),
+        QStringLiteral("pasta: %1\ntipos: %2\n")
+            .arg(QDir::toNativeSeparators(folder), types.join(QStringLiteral(", "))),
+        QIODevice::Truncate);
 }
 
 void WindowAutomation::driveExportWindow(QDialog *window)
