@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
+  qt6-l10n-tools # lrelease: translations/qt_extra_pt_BR.ts
   libqt6sql6-sqlite libsqlite3-dev sqlite3
   libqt6sql6-odbc unixodbc libsqliteodbc
   libgl-dev fonts-dejavu-core fonts-liberation2

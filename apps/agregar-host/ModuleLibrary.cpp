@@ -3,6 +3,7 @@
 #include "base/AgregarError.h"
 #include "base/AnsiCodePage.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace agregar::host {
@@ -31,8 +32,9 @@ template <typename Function> Function ModuleLibrary::resolve(const char *name)
     const auto function = reinterpret_cast<Function>(m_library.resolve(name));
     if (!function) {
         m_library.unload();
-        throw AgregarError(QStringLiteral("O módulo %1 não exporta %2.")
-                               .arg(m_library.fileName(), QString::fromLatin1(name)));
+        throw AgregarError(
+            QStringLiteral("O módulo %1 não exporta %2.")
+                .arg(QDir::toNativeSeparators(m_library.fileName()), QString::fromLatin1(name)));
     }
     return function;
 }

@@ -165,8 +165,8 @@ void createFolder(const QString &folder)
     if (QFileInfo(folder).isDir())
         return;
     if (const fs::Failure failure = fs::makePath(folder))
-        throw FileError(
-            QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(folder, failure.text()));
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(folder), failure.text()));
     err() << "Pasta criada: " << QDir::toNativeSeparators(folder) << Qt::endl;
 }
 

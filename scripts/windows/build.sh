@@ -36,7 +36,8 @@ if [ ! -f "$stamp" ] || ! cmp -s "$stamp" "$tarball.sha256"; then
 fi
 
 export AGREGAR_QT_WIN32="$qt"
-AGREGAR_QT_HOST_CMAKE_DIR="$(dirname "$(dirname "$(readlink -f /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")"
+# The build machine's own Qt (another architecture's Qt may be installed beside it).
+AGREGAR_QT_HOST_CMAKE_DIR="$(dirname "$(dirname "$(readlink -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake/Qt6/Qt6Config.cmake")")")"
 export AGREGAR_QT_HOST_CMAKE_DIR
 preset_args=()
 [ -z "${AGREGAR_WINDOWS_BUILD_DIR:-}" ] || preset_args=(-B "$build/project")

@@ -23,8 +23,12 @@ export DEBIAN_FRONTEND=noninteractive
 #    call to the machine's i386 unixODBC, which loads the i386 SQLite ODBC driver (reading a DSN's
 #    attributes through libodbcinst), which loads the ERP routines extension built for i386 Linux
 #    by Debian's cross compiler (scripts/windows/build-routines-i386.sh, SQLite's header only).
+#    For the windows on Qt's real platform (scripts/windows/test.sh): a light window manager, Wine's
+#    own Tahoma and Arial stand-ins (the prefix has no fonts otherwise, and Qt falls back to a serif
+#    one) and a screen grabber.
 packages=(wine wine32:i386 fonts-dejavu-core xvfb xauth
-  libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev)
+  libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev
+  openbox fonts-wine imagemagick)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -86,4 +90,15 @@ fi
 
 # 5. The Free Pascal cross-compiler for the Pascal host of the checks, built once.
 bash "$root/scripts/windows/build-fpc.sh"
+# 6. Wine's X11 driver keeps the keyboard focus where Windows would when a dialog closes over
+#    another window (with the window manager's take-focus protocol it may land nowhere).
+if ! grep -q '"UseTakeFocus"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver --wait
+fi
+# 7. Wine's Tahoma, the font its dialogs ask for ("MS Shell Dlg"): this Wine, run by the emulator,
+#    does not read fonts-wine's folder, but it does read the prefix's Fonts folder.
+for font in tahoma.ttf tahomabd.ttf; do
+  [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 log "ready: WINEPREFIX=$WINEPREFIX, emulator $AGREGAR_QEMU_I386"

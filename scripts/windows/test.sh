@@ -15,6 +15,10 @@
 #   7. a Pascal host built with Free Pascal (the ERP's stand-in) loading, using and unloading the
 #      DLL again and again in one process, and ending with it loaded (first the module's own
 #      thread-exit destructors in a probe DLL, tests/windows/thread_exit_host.cpp).
+#   8. on Qt's real windows platform, on an X screen (Xvfb) with a window manager: the fields' borders
+#      at 125 and 150 % read back from the screen (frame_edges.exe), then the export window through
+#      the ERP's calls: its folder chooser (at C:\, its types in Portuguese) and a file error whose
+#      path must show Windows separators; the screen itself is captured at each step (tela-*.png).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -62,7 +66,7 @@ bash "$root/scripts/windows/setup-wine.sh"
 # start after the set-up may time out under the emulator; it is tried once more.
 wineserver -k 2>/dev/null || true
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'rm -f "$checks/x-session"; wineserver -k 2>/dev/null || true' EXIT
 if ! timeout 180 wine cmd /c exit 0; then
   log "Wine did not start; trying once more"
   timeout 180 wine cmd /c exit 0 || { log "Wine does not start"; exit 1; }
@@ -117,7 +121,7 @@ run_host() { # NAME DATABASE MODE...
   shift 2
   mkdir -p "$checks/$name"
   AGREGAR_AUTOMACAO="$(winpath "$checks/$name")" AGREGAR_AUTOMACAO_PERIODO="01/12/2024-31/12/2024" \
-    wine "$bin/register_host.exe" "$(winpath "$bin/AgregarRS.dll")" "$(winpath "$database")" demo 1 "$@" \
+    timeout 600 wine "$bin/register_host.exe" "$(winpath "$bin/AgregarRS.dll")" "$(winpath "$database")" demo 1 "$@" \
     >"$checks/$name.log" 2>&1
 }
 set_clock_shift() { # DATABASE SECONDS
@@ -280,6 +284,97 @@ second=$(private_kib 2) fifth=$(private_kib 5)
 log "  private memory after cycle 2: ${second:-?} KiB, after cycle 5: ${fifth:-?} KiB"
 [ -n "$second" ] && [ -n "$fifth" ] && [ $((fifth * 10)) -le $((second * 11)) ] && [ $((fifth * 10)) -ge $((second * 9)) ] ||
   failed "private memory after cycle 5 not within 10 % of cycle 2"
+
+stage "the windows on Qt's real windows platform (Wine on Xvfb, openbox)"
+# Everything below runs on one X screen with a window manager, Wine's desktop made on it (a fresh
+# wineserver): the fields' borders at 125 and 150 %, read back from the screen by frame_edges.exe
+# (Qt's style alone must lose some at 125 %, or the check would be blind), then the export window
+# through the ERP's calls. Its export folder is a file, so the run stops on a file error that names
+# a path. The window automation's screen requests (tela-*.pedido) are answered by grabbing the screen.
+screen="$checks/real-platform"
+frame_edges() { # NAME SCALE [--estilo-do-qt]: the borders' picture and report, NAME.png and NAME.log
+  WINEQT_SCALE_FACTOR="$2" timeout 300 wine "$bin/frame_edges.exe" "$(winpath "$screen/$1.png")" "${@:3}" \
+    >"$screen/$1.log" 2>&1
+}
+on_screen() { # under xvfb-run; the status is the export window's run
+  local request name watcher wm status
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  (
+    while :; do
+      for request in "$screen"/tela-*.pedido; do
+        [ -e "$request" ] || continue
+        name="${request%.pedido}"
+        import -window root "$name.tmp.png" && mv "$name.tmp.png" "$name.png"
+        rm -f "$request"
+      done
+      sleep 0.2
+    done
+  ) &
+  watcher=$!
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  export WINEQT_QPA_PLATFORM=windows
+  frame_edges bordas-125 1.25
+  frame_edges bordas-150 1.5
+  frame_edges bordas-125-estilo-do-qt 1.25 --estilo-do-qt
+  AGREGAR_AUTOMACAO_TELA=1 run_host real-platform "$checks/demo.db" modal
+  status=$?
+  kill "$watcher" "$wm" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  return "$status"
+}
+# xvfb-run picks a free display and keeps its server while its command runs: the command tells the
+# display and waits until told to end (the functions above need this shell, not xvfb-run's).
+start_screen() { # FILE: prints the display and authority into FILE, then holds the screen until FILE goes
+  xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'echo "$DISPLAY $XAUTHORITY" >"$1"; while [ -e "$1" ]; do sleep 0.5; done' \
+    sh "$1" &
+  screen_holder=$!
+  for _ in $(seq 60); do
+    [ -s "$1" ] && break
+    sleep 0.5
+  done
+  read -r DISPLAY XAUTHORITY <"$1" && export DISPLAY XAUTHORITY
+}
+stop_screen() { # FILE
+  rm -f "$1"
+  wait "$screen_holder" 2>/dev/null || true
+  unset DISPLAY XAUTHORITY
+}
+host_status=1
+x_session="$checks/x-session"
+for attempt in 1 2; do # the emulated start-up may time out once; a run that started is not retried
+  rm -rf "$screen" && mkdir -p "$screen" && touch "$screen/export-1"
+  start_screen "$x_session" || { log "no X screen"; break; }
+  log "  X screen $DISPLAY"
+  on_screen && host_status=0
+  stop_screen "$x_session"
+  [ "$host_status" -eq 0 ] && break
+  grep -q '^escala' "$screen/bordas-125.log" 2>/dev/null && break
+  log "the real platform did not start (attempt $attempt)"
+done
+[ "$host_status" -eq 0 ] || failed "register_host on the real platform"
+cat "$checks/real-platform.log" 2>/dev/null || true
+for name in bordas-125 bordas-150 bordas-125-estilo-do-qt; do
+  log "  $name: $(tail -1 "$screen/$name.log" 2>/dev/null | tr -d '\r')"
+done
+for name in bordas-125 bordas-150; do
+  grep -q "^0 de " "$screen/$name.log" 2>/dev/null || { cat "$screen/$name.log" >&2 || true; failed "$name: fields lost borders"; }
+done
+# Qt's style alone loses some at 125 %: a check that saw none would be blind.
+grep -q '^[1-9][0-9]* de .* campos com borda faltando' "$screen/bordas-125-estilo-do-qt.log" 2>/dev/null ||
+  failed "bordas-125-estilo-do-qt: the check did not see the borders Qt's style loses"
+grep -qF 'export-1\' "$screen/mensagens.txt" 2>/dev/null ||
+  failed "real-platform: no file error naming the path with Windows separators"
+log "  file error: $(grep '^erro: ' "$screen/mensagens.txt" 2>/dev/null | head -1)"
+chooser="$(find "$screen" -name 'dialogo-*-FolderDialog.txt' | head -1)"
+log "  folder chooser: $(tr '\n' ' ' <"$chooser" 2>/dev/null)"
+grep -qxF 'pasta: C:\' "$chooser" 2>/dev/null || failed "real-platform: the folder chooser did not start at the drive's root"
+{ grep -q '^tipos: .*Pasta' "$chooser" && ! grep -q 'File Folder' "$chooser"; } 2>/dev/null ||
+  failed "real-platform: the folder chooser's types are not Portuguese"
+ls "$screen/"tela-*.png >/dev/null 2>&1 || failed "real-platform: no screen captured"
+log "  the real platform took $(($(date +%s) - stage_started)) s"
+wineserver -p
 
 log "screenshots:"
 find "$checks" -name '*.png' | sort | sed 's/^/  /' >&2

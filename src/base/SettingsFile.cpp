@@ -48,7 +48,7 @@ QString SettingsFile::value(const QString &key)
     if (!explicitPath.isEmpty() && !QFileInfo(explicitPath).isFile())
         throw AgregarError(
             QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não existe: %1")
-                .arg(explicitPath));
+                .arg(QDir::toNativeSeparators(explicitPath)));
     // QSettings reads an unreadable file as an empty one.
     fs::File file;
     if (!explicitPath.isEmpty())
@@ -56,7 +56,7 @@ QString SettingsFile::value(const QString &key)
             throw AgregarError(
                 QStringLiteral("O arquivo de configuração indicado em AGREGAR_CONFIG não pode ser "
                                "lido: %1 (%2).")
-                    .arg(explicitPath, failure.text()));
+                    .arg(QDir::toNativeSeparators(explicitPath), failure.text()));
     for (const QString &path : searchPaths()) {
         if (!QFileInfo(path).isFile())
             continue;

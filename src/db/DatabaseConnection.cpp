@@ -6,6 +6,7 @@
 #include "db/EmbeddedQuery.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -61,10 +62,11 @@ bool checkIsSqliteDatabase(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2.")
-                                .arg(path, fs::openFailureText(path, false)));
+                                .arg(QDir::toNativeSeparators(path), fs::openFailureText(path, false)));
     const QByteArray header = file.read(20);
     if (!header.startsWith(QByteArray("SQLite format 3", 16)))
-        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.").arg(path));
+        throw DatabaseError(QStringLiteral("O arquivo \"%1\" não é um banco de dados SQLite.")
+                                .arg(QDir::toNativeSeparators(path)));
     return header.size() == 20 && header.at(19) == 2;
 }
 
@@ -115,7 +117,7 @@ void checkReadable(QSqlDatabase &db, const QString &path, bool writeAheadLog)
         "leitura precisa criar ao lado dele os arquivos -wal e -shm, o que a pasta não permite: abra-o uma "
         "vez "
         "com permissão de gravação (ou copie-o para uma pasta onde se possa gravar).")
-                            .arg(path));
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 bool needsBraces(const QString &value)
@@ -384,7 +386,8 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     const QString path = embeddedPath();
     // SQLite would quietly create a missing file; a wrong server name must fail instead.
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(path));
+        throw DatabaseError(
+            QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(QDir::toNativeSeparators(path)));
     const bool writeAheadLog = checkIsSqliteDatabase(path);
     db.setDatabaseName(path);
     const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -912,11 +913,12 @@ void prepareTarget(const DemoOptions &options)
     if (!QFileInfo::exists(options.path))
         return;
     if (!options.replaceExisting)
-        throw FileError(QStringLiteral("O arquivo já existe: %1").arg(options.path));
+        throw FileError(
+            QStringLiteral("O arquivo já existe: %1").arg(QDir::toNativeSeparators(options.path)));
     QFile file(options.path);
     if (!file.remove())
         throw FileError(QStringLiteral("Não foi possível substituir o arquivo %1: %2")
-                            .arg(options.path, file.errorString()));
+                            .arg(QDir::toNativeSeparators(options.path), file.errorString()));
 }
 
 DemoSummary fillDemoDatabase(QSqlDatabase &db, const DemoOptions &options)
@@ -943,8 +945,9 @@ DemoSummary createDemoDatabase(const DemoOptions &options)
     try {
         ScopedConnection connection(options.path);
         if (!connection.db().open())
-            throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                .arg(options.path, connection.db().lastError().text()));
+            throw FileError(
+                QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                    .arg(QDir::toNativeSeparators(options.path), connection.db().lastError().text()));
         QElapsedTimer timer;
         timer.start();
         DemoSummary summary = fillDemoDatabase(connection.db(), options);

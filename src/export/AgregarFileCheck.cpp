@@ -677,8 +677,8 @@ private:
         m_buffer.resize(kChunk);
         qint64 read = 0;
         if (const fs::Failure failure = m_file.read(m_buffer.data(), kChunk, read))
-            throw FileError(
-                QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(m_path, failure.text()));
+            throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(m_path), failure.text()));
         m_buffer.resize(read);
         m_position = 0;
         return read > 0;
@@ -1014,8 +1014,8 @@ void FolderRun::checkFile(const FileShape &shape, FileCheck &result, const QStri
 {
     fs::File input;
     if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(path, failure.text()));
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(path), failure.text()));
     FileRun file { &shape, &result, &m_limits, {} };
     startFile(file);
     m_months.append(std::pair(&result, QMap<int, MonthTally>()));
@@ -1461,7 +1461,7 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 {
     const QDir dir(folder);
     if (!dir.exists())
-        throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(folder));
+        throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(QDir::toNativeSeparators(folder)));
     FolderCheck check { folder, {} };
     for (const FileShape &shape : fileShapes())
         check.files.append({ shape.fileName, false, 0, {}, {} });
@@ -1481,7 +1481,8 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
         run.checkFile(shape, check.files[i], path);
     }
     if (!any)
-        throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1").arg(folder));
+        throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1")
+                            .arg(QDir::toNativeSeparators(folder)));
     run.finish(inFolder);
     for (FileCheck &file : check.files)
         sortIssues(file);
@@ -1490,8 +1491,8 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
 
 QString checkReportText(const FolderCheck &check)
 {
-    QString text
-        = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n").arg(escaped(check.folder));
+    QString text = QStringLiteral("Verificação dos arquivos do AGREGAR-RS em %1\n")
+                       .arg(escaped(QDir::toNativeSeparators(check.folder)));
     for (const FileCheck &file : check.files) {
         text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
         for (const CheckIssue &issue : file.issues)

@@ -43,14 +43,14 @@ bool exists(const QString &path)
 
 [[noreturn]] void throwFailure(const QString &target, const QString &reason, const QString &state)
 {
-    throw FileError(
-        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.%3").arg(target, reason, state));
+    throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.%3")
+                        .arg(QDir::toNativeSeparators(target), reason, state));
 }
 
 [[noreturn]] void throwNotStarted(const QString &folder, const fs::Failure &failure)
 {
     throw FileError(QStringLiteral("Não foi possível começar a troca dos arquivos da pasta \"%1\": %2.%3")
-                        .arg(folder, failure.text(), kFolderUnchanged));
+                        .arg(QDir::toNativeSeparators(folder), failure.text(), kFolderUnchanged));
 }
 
 // Past the last step: the new set is complete once its journal says so.
@@ -58,7 +58,7 @@ void markDone(const fs::Failure &failure, const QString &folder)
 {
     if (failure)
         throw FileError(QStringLiteral("Não foi possível concluir a troca dos arquivos da pasta \"%1\": %2.")
-                            .arg(folder, failure.text()));
+                            .arg(QDir::toNativeSeparators(folder), failure.text()));
 }
 
 // A step of the replacement; an interrupt that came meanwhile stops it before the next one.
@@ -155,7 +155,7 @@ QString partlyUndone(const QString &folder, const QStringList &failures)
 {
     return QStringLiteral(" A troca não pôde ser desfeita por inteiro (%1): a pasta \"%2\" está misturada; a "
                           "próxima exportação nela restaura os arquivos anteriores.")
-        .arg(failures.join(QStringLiteral(", ")), folder);
+        .arg(failures.join(QStringLiteral(", ")), QDir::toNativeSeparators(folder));
 }
 
 // ---- by renames
@@ -167,7 +167,8 @@ QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
         const QFileInfo target(file.target);
         Entry entry { target.fileName(), QFileInfo(file.staged).fileName(), QString() };
         if (!QFileInfo(file.staged).isFile())
-            throwFailure(file.target, QStringLiteral("o arquivo novo \"%1\" sumiu").arg(file.staged),
+            throwFailure(file.target,
+                QStringLiteral("o arquivo novo \"%1\" sumiu").arg(QDir::toNativeSeparators(file.staged)),
                 kFolderUnchanged);
         if (exists(file.target)) {
             if (!target.isFile())
@@ -252,7 +253,7 @@ void checkSpace(const QString &folder, qint64 needed, const QString &what)
     const std::optional<qint64> free = fs::freeSpace(folder);
     if (free && *free < needed)
         throw FileError(QStringLiteral("Não há espaço livre no disco de \"%1\" para %2: faltam %3 bytes.%4")
-                            .arg(folder, what)
+                            .arg(QDir::toNativeSeparators(folder), what)
                             .arg(needed - *free)
                             .arg(kFolderUnchanged));
 }
@@ -305,7 +306,7 @@ QStringList recoverRenames(const QString &folder)
         return { QStringLiteral(
             "Uma exportação anterior foi interrompida depois de pôr os arquivos novos na pasta "
             "\"%1\": a troca foi concluída.")
-                     .arg(folder) };
+                     .arg(QDir::toNativeSeparators(folder)) };
     }
     const QString journal = at(folder, kJournal);
     if (!exists(journal))
@@ -317,18 +318,18 @@ QStringList recoverRenames(const QString &folder)
         return { QStringLiteral(
             "Uma exportação anterior foi interrompida quando ia trocar os arquivos da pasta "
             "\"%1\": nenhum deles tinha sido alterado.")
-                     .arg(folder) };
+                     .arg(QDir::toNativeSeparators(folder)) };
     }
     const QStringList failures = rollBackRenames(folder, entries);
     if (!failures.isEmpty())
         throw FileError(
             QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da "
                            "pasta \"%1\", e ela não pôde ser desfeita: %2.")
-                .arg(folder, failures.join(QStringLiteral(", "))));
+                .arg(QDir::toNativeSeparators(folder), failures.join(QStringLiteral(", "))));
     fs::removeFile(journal);
     return { QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da pasta "
                             "\"%1\": os arquivos anteriores foram restaurados (%2).")
-                 .arg(folder, names(entries)) };
+                 .arg(QDir::toNativeSeparators(folder), names(entries)) };
 }
 
 QStringList recoverOverwrites(const QString &folder, const QString &staging)
@@ -340,7 +341,7 @@ QStringList recoverOverwrites(const QString &folder, const QString &staging)
         found << QStringLiteral(
             "Uma exportação anterior foi interrompida depois de regravar os arquivos da pasta "
             "\"%1\": a troca foi concluída.")
-                     .arg(folder);
+                     .arg(QDir::toNativeSeparators(folder));
     } else if (exists(at(staging, kJournal))) {
         const QList<Entry> entries = readJournal(at(staging, kJournal));
         const QStringList failures = restoreOverwritten(folder, staging, entries);
@@ -349,11 +350,12 @@ QStringList recoverOverwrites(const QString &folder, const QString &staging)
                 QStringLiteral("Uma exportação anterior foi interrompida no meio da regravação dos "
                                "arquivos da pasta \"%1\", e os anteriores não puderam ser restaurados: "
                                "%2. As cópias deles estão em \"%3\".")
-                    .arg(folder, failures.join(QStringLiteral(", ")), staging));
+                    .arg(QDir::toNativeSeparators(folder), failures.join(QStringLiteral(", ")),
+                        QDir::toNativeSeparators(staging)));
         found << QStringLiteral(
             "Uma exportação anterior foi interrompida no meio da regravação dos arquivos da "
             "pasta \"%1\": os arquivos anteriores foram restaurados (%2).")
-                     .arg(folder, names(entries));
+                     .arg(QDir::toNativeSeparators(folder), names(entries));
     }
     removeStaging(staging);
     return found;
@@ -379,12 +381,12 @@ QStringList removeUnfinishedFiles(const QString &folder)
         return { QStringLiteral(
             "Um arquivo temporário deixado na pasta \"%1\" por uma exportação interrompida "
             "foi removido.")
-                     .arg(folder) };
+                     .arg(QDir::toNativeSeparators(folder)) };
     return { QStringLiteral(
         "%1 arquivos temporários deixados na pasta \"%2\" por uma exportação interrompida "
         "foram removidos.")
                  .arg(removed)
-                 .arg(folder) };
+                 .arg(QDir::toNativeSeparators(folder)) };
 }
 
 } // namespace
@@ -447,7 +449,8 @@ void overwriteInPlace(const QString &folder, const QString &staging, const QList
             = copyContents(at(folder, entry.target), at(staging, entry.aside), fs::File::Mode::CreateNew))
             throw FileError(
                 QStringLiteral("Não foi possível guardar uma cópia do arquivo \"%1\" em \"%2\": %3.%4")
-                    .arg(at(folder, entry.target), staging, failure.text(), kFolderUnchanged));
+                    .arg(QDir::toNativeSeparators(at(folder, entry.target)),
+                        QDir::toNativeSeparators(staging), failure.text(), kFolderUnchanged));
     }
     if (const fs::Failure failure = writeJournal(at(staging, kJournal), entries))
         throwNotStarted(folder, failure);
@@ -465,7 +468,7 @@ void overwriteInPlace(const QString &folder, const QString &staging, const QList
                 + QStringLiteral(
                     " Os arquivos anteriores não puderam ser restaurados (%1): as cópias deles estão em "
                     "\"%2\", e a próxima exportação na pasta tenta de novo.")
-                      .arg(failures.join(QStringLiteral(", ")), staging));
+                      .arg(failures.join(QStringLiteral(", ")), QDir::toNativeSeparators(staging)));
         fs::removeFile(at(staging, kJournal));
         throw FileError(error.text()
             + QStringLiteral(" Os arquivos anteriores foram regravados: a pasta ficou como "

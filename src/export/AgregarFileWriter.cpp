@@ -17,15 +17,15 @@ namespace {
 
 [[noreturn]] void throwCreateError(const QString &target, const QString &reason, bool folderExists = true)
 {
-    throw FileError(
-        QStringLiteral("Não foi possível criar o arquivo \"%1\": %2.%3")
-            .arg(target, reason, folderExists ? QLatin1Char(' ') + folderUnchangedNote() : QString()));
+    throw FileError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2.%3")
+                        .arg(QDir::toNativeSeparators(target), reason,
+                            folderExists ? QLatin1Char(' ') + folderUnchangedNote() : QString()));
 }
 
 [[noreturn]] void throwWriteError(const QString &target, const QString &reason)
 {
     throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2. %3")
-                        .arg(target, reason, folderUnchangedNote()));
+                        .arg(QDir::toNativeSeparators(target), reason, folderUnchangedNote()));
 }
 
 // Lines are gathered into blocks written straight to the file, so that a failed write is seen
@@ -122,14 +122,14 @@ void AgregarFileSet::prepare(const QString &firstTarget)
         throw FileError(
             QStringLiteral("Outra exportação está gravando os arquivos na pasta \"%1\": espere que ela "
                            "termine e exporte de novo. %2")
-                .arg(m_folder, folderUnchangedNote()));
+                .arg(QDir::toNativeSeparators(m_folder), folderUnchangedNote()));
     m_staging = stagingFolderFor(m_folder);
     for (const QString &found : recoverReplacement(m_folder, m_staging))
         tell(found);
     decideHowToReplace(firstTarget);
     m_prepared = true;
-    interrupt::setNotice(
-        QStringLiteral("Exportação interrompida: a pasta \"%1\" ficou como estava.").arg(m_folder));
+    interrupt::setNotice(QStringLiteral("Exportação interrompida: a pasta \"%1\" ficou como estava.")
+                             .arg(QDir::toNativeSeparators(m_folder)));
 }
 
 void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
@@ -148,7 +148,7 @@ void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
         throw FileError(
             QStringLiteral("Não foi possível criar a pasta \"%1\", onde ficam os arquivos a regravar: "
                            "%2. %3")
-                .arg(m_staging, failure.text(), folderUnchangedNote()));
+                .arg(QDir::toNativeSeparators(m_staging), failure.text(), folderUnchangedNote()));
     QFile::setPermissions(
         m_staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_inPlace = true;
@@ -156,7 +156,7 @@ void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
         "A pasta \"%1\" não permite criar arquivos novos: os arquivos serão regravados no lugar dos "
         "anteriores, com o mesmo dono e as mesmas permissões, só no fim da exportação. Até lá a "
         "pasta não muda; numa falha ou interrupção os anteriores são restaurados.")
-             .arg(m_folder));
+             .arg(QDir::toNativeSeparators(m_folder)));
 }
 
 QString AgregarFileSet::stagedPath(const QString &target) const
@@ -206,8 +206,8 @@ void AgregarFileSet::commit()
     else
         replaceByRenames(m_folder, m_pending, m_observer);
     m_committed = true;
-    interrupt::setNotice(
-        QStringLiteral("Exportação interrompida: a pasta \"%1\" já tem os arquivos novos.").arg(m_folder));
+    interrupt::setNotice(QStringLiteral("Exportação interrompida: a pasta \"%1\" já tem os arquivos novos.")
+                             .arg(QDir::toNativeSeparators(m_folder)));
 }
 
 QStringList AgregarFileSet::writtenInPlace() const

@@ -11,6 +11,7 @@
 #include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/WholeFrameStyle.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
 #include "products/ui/ImportLayoutPrinter.h"
 
@@ -75,6 +76,9 @@ AgregarModule::~AgregarModule()
 void AgregarModule::load()
 {
     createApplication();
+    // The fields of the module's windows keep their borders at fractional scale factors; the
+    // ERP's own windows are not Qt's, so only the module's are drawn by this style.
+    ui::useWholeFrameStyle();
     m_automation = WindowAutomation::fromEnvironment();
     const QString directory = codeFileDirectory();
     SettingsFile::setModuleDirectory(directory);

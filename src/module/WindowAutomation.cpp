@@ -5,13 +5,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 
 namespace agregar::module {
 namespace {
@@ -36,13 +43,15 @@ std::unique_ptr<WindowAutomation> WindowAutomation::fromEnvironment()
     const QDate start = QDate::fromString(period.value(0), kDateFormat);
     const QDate end = QDate::fromString(period.value(1), kDateFormat);
     QDir().mkpath(folder);
-    return std::unique_ptr<WindowAutomation>(new WindowAutomation(QDir(folder), start, end));
+    const bool onScreen = qEnvironmentVariable("AGREGAR_AUTOMACAO_TELA") == QStringLiteral("1");
+    return std::unique_ptr<WindowAutomation>(new WindowAutomation(QDir(folder), start, end, onScreen));
 }
 
-WindowAutomation::WindowAutomation(const QDir &folder, const QDate &start, const QDate &end)
+WindowAutomation::WindowAutomation(const QDir &folder, const QDate &start, const QDate &end, bool onScreen)
     : m_folder(folder)
     , m_start(start)
     , m_end(end)
+    , m_onScreen(onScreen)
 {
     MessageBoxes::install(this);
     qApp->installEventFilter(this);
@@ -73,7 +82,28 @@ void WindowAutomation::record(const QString &kind, const QString &text, QWidget 
         kind + QStringLiteral(": ") + text + QLatin1Char('\n'), QIODevice::Append);
     picture->show();
     picture->grab().save(m_folder.filePath(QStringLiteral("mensagem-%1.png").arg(m_messages)));
+    captureScreen(QStringLiteral("mensagem-%1").arg(m_messages));
     picture->hide();
+}
+
+void WindowAutomation::captureScreen(const QString &name)
+{
+    if (!m_onScreen)
+        return;
+    // The windows first paint what the window system asks of them: under the emulator a window
+    // uncovered by one that closed is drawn again only a while later.
+    const auto serveWindows = [](const std::function<bool()> &done, int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
+            QThread::msleep(50);
+        }
+    };
+    serveWindows([] { return false; }, 1000);
+    const QString picture = m_folder.filePath(QStringLiteral("tela-%1.png").arg(name));
+    writeText(m_folder.filePath(QStringLiteral("tela-%1.pedido").arg(name)), QString(), QIODevice::Truncate);
+    serveWindows([&picture] { return QFileInfo::exists(picture); }, 30000);
 }
 
 bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
@@ -86,9 +116,29 @@ bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
     const QString picture = QStringLiteral("dialogo-%1-%2.png").arg(++m_dialogs).arg(dialog->objectName());
     QTimer::singleShot(0, dialog, [this, dialog, picture] {
         dialog->grab().save(m_folder.filePath(picture));
+        const QString name = QFileInfo(picture).completeBaseName();
+        captureScreen(name);
+        if (const auto *files = qobject_cast<QFileDialog *>(dialog))
+            describeFileDialog(*files, name);
         dialog->close();
     });
     return false;
+}
+
+void WindowAutomation::describeFileDialog(const QFileDialog &dialog, const QString &name)
+{
+    const QString folder = dialog.directory().absolutePath();
+    QStringList types;
+    if (const auto *model = dialog.findChild<QFileSystemModel *>()) {
+        const QModelIndex listed = model->index(folder);
+        for (int row = 0; row < model->rowCount(listed); ++row)
+            types << model->index(row, 2, listed).data().toString();
+        types.removeDuplicates();
+    }
+    writeText(m_folder.filePath(name + QStringLiteral(".txt")),
+        QStringLiteral("pasta: %1\ntipos: %2\n")
+            .arg(QDir::toNativeSeparators(folder), types.join(QStringLiteral(", "))),
+        QIODevice::Truncate);
 }
 
 void WindowAutomation::driveExportWindow(QDialog *window)
@@ -106,10 +156,14 @@ void WindowAutomation::exportWith(QDialog *window, int number)
 {
     const QString exportFolder = m_folder.filePath(QStringLiteral("export-%1").arg(number));
     QDir().mkpath(exportFolder);
+    // The folder chooser, as the clerk opens it (it is pictured and closed as any dialog is).
+    if (m_onScreen)
+        window->findChild<QAction *>(QStringLiteral("cxbtneditSalvarButton"))->trigger();
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataInicial"))->setValue(m_start);
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataFinal"))->setValue(m_end);
     window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar"))
         ->setText(QDir::toNativeSeparators(exportFolder));
+    captureScreen(QStringLiteral("janela-%1-preenchida").arg(number));
     window->findChild<QAction *>(QStringLiteral("btnExportar"))->trigger();
     window->grab().save(m_folder.filePath(QStringLiteral("janela-%1.png").arg(number)));
     const QVariant company

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 
 namespace agregar::module {
 
@@ -20,7 +21,14 @@ namespace agregar::module {
 // "kind: text"), with a picture FOLDER/mensagem-N.png. Each export window, once shown, gets the
 // period and the folder FOLDER/export-N, exports, is pictured in FOLDER/janela-N.png, writes its
 // company code to FOLDER/janela-N.txt and is closed. Any other window of the module that opens
-// (the product configuration, say) is pictured in FOLDER/dialogo-N-NAME.png and closed.
+// (the product configuration, say) is pictured in FOLDER/dialogo-N-NAME.png and closed; a file
+// dialog also gets FOLDER/dialogo-N-NAME.txt, with the folder it shows and the types it lists.
+//   AGREGAR_AUTOMACAO_TELA=1            the windows are on a real screen: each export window first
+//                                       opens its folder chooser, and at each picture the screen is
+//                                       asked for too: after a second of painting,
+//                                       FOLDER/tela-NAME.pedido appears, and the automation waits
+//                                       (up to 30 s, the windows painting) until whoever watches the
+//                                       folder has put FOLDER/tela-NAME.png.
 class WindowAutomation : public QObject, private ui::MessageBoxes
 {
 public:
@@ -34,16 +42,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    WindowAutomation(const QDir &folder, const QDate &start, const QDate &end);
+    WindowAutomation(const QDir &folder, const QDate &start, const QDate &end, bool onScreen);
 
     bool askYesNo(QWidget *parent, const QString &text) override;
     void show(QWidget *parent, Kind kind, const QString &text) override;
     void record(const QString &kind, const QString &text, QWidget *picture);
     void exportWith(QDialog *window, int number);
+    void captureScreen(const QString &name);
+    void describeFileDialog(const QFileDialog &dialog, const QString &name);
 
     QDir m_folder;
     QDate m_start;
     QDate m_end;
+    bool m_onScreen = false;
     int m_windows = 0;
     int m_messages = 0;
     int m_dialogs = 0;

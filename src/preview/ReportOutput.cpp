@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "preview/BandReport.h"
 
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -34,7 +35,8 @@ void writePdf(const ReportDocument &document, const QString &fileName)
     writer.setPageSize(QPageSize(document.pageSize(), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF());
     if (!printDocument(document, writer, 1, document.pageCount()))
-        throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
+                            .arg(QDir::toNativeSeparators(fileName)));
 }
 
 } // namespace agregar::preview

@@ -8,6 +8,7 @@
 #include "base/Trim.h"
 #include "db/SqlStatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -212,8 +213,8 @@ ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.peek(kUtf8Bom.size()) == kUtf8Bom)
         return ImportEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -236,8 +237,8 @@ ImportProgress ProdutoAgregarImport::run(
     progress.encoding = encodingOf(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     Statements statements(m_connection);
     progress.emptyFile = file.atEnd();
     file.readLine(); // the heading is never imported, a byte-order mark with it
@@ -250,7 +251,8 @@ ImportProgress ProdutoAgregarImport::run(
         throw DatabaseError(error.text() + QLatin1Char(' ') + storedBefore(progress));
     }
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     qCInfo(log::products) << "importação concluída:" << progress.rowsRead << "linhas," << progress.inserted
                           << "incluídas," << progress.updated << "alteradas," << progress.skipped
                           << "ignoradas";

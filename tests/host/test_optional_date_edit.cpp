@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTest>
+#include <QWidget>
 
 using agregar::ui::OptionalDateEdit;
 
@@ -32,6 +33,36 @@ private slots:
         QTest::keyClicks(&field, typed);
         QCOMPARE(field.value(), expected);
         QCOMPARE(field.isEmpty(), !expected.isValid());
+    }
+
+    // A click anywhere into an empty field, the mouse's way in, types from the day's first digit.
+    void clickIntoAnEmptyFieldTypesFromTheStart_data()
+    {
+        QTest::addColumn<double>("where"); // fraction of the field's width
+        QTest::newRow("on the day") << 0.1;
+        QTest::newRow("in the middle") << 0.5;
+        QTest::newRow("on the year") << 0.8;
+    }
+
+    void clickIntoAnEmptyFieldTypesFromTheStart()
+    {
+        QFETCH(double, where);
+        QWidget window;
+        OptionalDateEdit other(&window);
+        OptionalDateEdit field(&window);
+        field.move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other.setFocus();
+        const QPoint point(int(field.width() * where), field.height() / 2);
+        QTest::mouseClick(&field, Qt::LeftButton, {}, point);
+        QVERIFY(field.hasFocus());
+        QTest::keyClicks(&field, "01032026");
+        QCOMPARE(field.value(), QDate(2026, 3, 1));
+
+        // A field that holds digits keeps the cursor where the click put it.
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() - 4, field.height() / 2));
+        QVERIFY(field.cursorPosition() > 0);
     }
 
     void setAndClear()

@@ -8,11 +8,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -278,6 +282,8 @@ private slots:
 
     void printOpensThePrintDialogWithPdf()
     {
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("No printer here: Imprime offers a PDF instead (printWithoutAPrinterOffersAPdf).");
         report.allowPrintToFile = true;
         bool offered = false;
         whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
@@ -286,6 +292,49 @@ private slots:
         });
         QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
         QVERIFY(offered);
+    }
+
+    void printWithoutAPrinterOffersAPdf_data()
+    {
+        QTest::addColumn<bool>("fileAllowed");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("box");
+        const QString noPrinter = "Nenhuma impressora está instalada neste computador.";
+        QTest::newRow("PDF chosen") << true << true
+                                    << "Q: " + noPrinter + "\n\nDeseja salvar o relatório em um arquivo PDF?";
+        QTest::newRow("PDF declined")
+            << true << false << "Q: " + noPrinter + "\n\nDeseja salvar o relatório em um arquivo PDF?";
+        QTest::newRow("no file allowed") << false << false << "W: " + noPrinter;
+    }
+
+    // The platform's print dialog does nothing at all on Windows without a printer: the clerk is
+    // told so in Portuguese and, where the report may go to a file, gets the PDF.
+    void printWithoutAPrinterOffersAPdf()
+    {
+        QFETCH(bool, fileAllowed);
+        QFETCH(bool, yes);
+        QFETCH(QString, box);
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("A printer is installed here: Imprime opens the print dialog.");
+        report.allowPrintToFile = fileAllowed;
+        agregar::testing::RecordingMessageBoxes boxes;
+        boxes.answers = { yes };
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath("layout.pdf");
+        if (fileAllowed && yes) {
+            whenModal<QFileDialog>([&](QFileDialog &dialog) {
+                dialog.selectFile(pdf);
+                static_cast<QDialog &>(dialog).accept();
+            });
+        }
+        QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(boxes.shown, QStringList { box });
+        QCOMPARE(QFileInfo::exists(pdf), fileAllowed && yes);
+        if (fileAllowed && yes) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == "%PDF-");
+        }
     }
 };
 

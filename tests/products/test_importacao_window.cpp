@@ -245,6 +245,13 @@ private slots:
         QCOMPARE(filters, QStringList({ "*.csv", "*.*" }));
         QCOMPARE(preselected, "*.csv");
         QCOMPARE(fileField()->text(), QDir::toNativeSeparators(path));
+
+        // The window has the keyboard back at once: the first Alt+I imports the file just chosen.
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), fileField());
+        // The button clicks itself a moment after its key (an animated click).
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(boxes->shown, QStringList { "Q: Confirma a importação da planilha selecionada?" });
     }
 };
 

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -347,6 +349,11 @@ private slots:
             grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
         whenModal([&](QWidget *dialog) {
             ++searches;
+            // The highlight stands on the row searched for while the search is open.
+            QCOMPARE(grid()->currentIndex(), codeCell(1));
+            QVERIFY(grid()->selectionModel()->isRowSelected(1, {}));
+            if (currentRow == 0)
+                saveScreenshot(*window, "configuracao_pesquisa_aberta");
             auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(searchText, "carne");
             QTest::keyClick(searchText, Qt::Key_Return);
@@ -356,6 +363,42 @@ private slots:
         QVERIFY(!visibleEditor());
         QCOMPARE(
             shown(*grid()->model(), 1), "2001 | LINGUIÇA TOSCANA | 201 | CARNE BOVINA COM OSSO - DIANTEIRO");
+    }
+
+    // A code that is no number: its error box appears once the cell's editor has closed, and the
+    // focus comes back to that code cell (not to the company field, where digits or Up would
+    // change the company), so the clerk types the right code at once.
+    void afterAnErrorBoxTheFocusIsBackOnTheCodeCell()
+    {
+        boxes.reset(); // the real box, with its own modal loop and focus changes
+        showMarch(7);
+        const int companyRow = company()->currentIndex();
+        grid()->setFocus();
+        grid()->setCurrentIndex(codeCell(1));
+        QStringList shownBoxes;
+        QTimer poll;
+        poll.callOnTimeout([&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shownBoxes << box->text();
+                saveScreenshot(*box, "configuracao_erro_codigo");
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(20);
+        typeText("abc");
+        QVERIFY(visibleEditor());
+        typeKey(Qt::Key_Return);
+        QTRY_COMPARE(shownBoxes, QStringList { "'abc' não é um valor numérico válido." });
+        QTRY_COMPARE(QApplication::focusWidget(), grid());
+        QCOMPARE(grid()->currentIndex(), codeCell(1));
+        QCOMPARE(company()->currentIndex(), companyRow);
+        saveScreenshot(*window, "configuracao_foco_apos_erro");
+
+        typeText("305");
+        typeKey(Qt::Key_Return);
+        QCOMPARE(storedLink(103), QVariant(2));
+        QCOMPARE(company()->currentIndex(), companyRow);
+        QCOMPARE(shownBoxes.size(), 1);
     }
 
     void accessKeys_data()

@@ -175,16 +175,20 @@ private slots:
         QCOMPARE(marked, QList<int>({ 0, 2 }));
     }
 
-    // The dialog's menu names its keys as the clerk's keyboard does, in Qt's Portuguese.
+    // The dialog's menu and the search text's own name their keys as the clerk's keyboard does, in
+    // Qt's Portuguese, and name the Enter key alike.
     void menuNamesItsKeys()
     {
         const auto portuguese = agregar::testing::installQtPortuguese();
         QStringList items;
-        for (const QAction *action : dialog->actions()) {
-            if (!action->isSeparator())
-                items << action->text() + " " + action->shortcut().toString(QKeySequence::NativeText);
+        for (const QWidget *owner : { static_cast<QWidget *>(dialog.get()),
+                 static_cast<QWidget *>(dialog->findChild<QLineEdit *>("Word_Search")) }) {
+            for (const QAction *action : owner->actions()) {
+                if (!action->isSeparator())
+                    items << action->text() + " " + action->shortcut().toString(QKeySequence::NativeText);
+            }
         }
-        QCOMPARE(items, QStringList({ "&Localizar F3", "OK Enter", "Cancela Esc" }));
+        QCOMPARE(items, QStringList({ "&Localizar F3", "OK Enter", "Cancela Esc", "Localizar Enter" }));
     }
 
     void singleStyleHasNoSearch()

@@ -12,11 +12,10 @@
 namespace agregar::exporting {
 
 FolderDialog::FolderDialog(QWidget *parent, const QString &caption, const QString &startFolder)
-    : QFileDialog(parent, caption, startFolder)
+    : NameOnlyFileDialog(parent, caption, startFolder)
 {
     setObjectName(QStringLiteral("FolderDialog"));
-    // Qt's own dialog on every platform, so that a typed folder always reaches accept() below.
-    setOption(QFileDialog::DontUseNativeDialog);
+    // Qt's own dialog (as every NameOnlyFileDialog), so that a typed folder always reaches accept().
     setOption(QFileDialog::ShowDirsOnly);
     setFileMode(QFileDialog::Directory);
     // Qt's dialog disables its button while the typed name is no existing folder; here such a
@@ -33,7 +32,7 @@ bool FolderDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_chooseButton && event->type() == QEvent::EnabledChange && !m_chooseButton->isEnabled()
         && !m_nameField->text().trimmed().isEmpty())
         m_chooseButton->setEnabled(true);
-    return QFileDialog::eventFilter(watched, event);
+    return NameOnlyFileDialog::eventFilter(watched, event);
 }
 
 QString FolderDialog::folder() const
@@ -57,7 +56,7 @@ void FolderDialog::accept()
             return;
         }
     }
-    QFileDialog::accept();
+    NameOnlyFileDialog::accept();
 }
 
 } // namespace agregar::exporting

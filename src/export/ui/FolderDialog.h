@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFileDialog>
+#include "host/ui/NameOnlyFileDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,13 +9,17 @@ namespace agregar::exporting {
 
 // Chooses the output folder. Besides picking an existing folder, the user may type the name of
 // one that does not exist yet: the dialog asks whether to create it and creates it with any
-// missing parents.
-class FolderDialog : public QFileDialog
+// missing parents. Nothing it lists is opened.
+class FolderDialog : public ui::NameOnlyFileDialog
 {
     Q_OBJECT
 
 public:
     FolderDialog(QWidget *parent, const QString &caption, const QString &startFolder);
+
+    // Where the folder button starts: the first drive's root on Windows ("C:\"), the user's home
+    // folder, its counterpart, elsewhere.
+    static QString startFolder();
 
     // The chosen folder once the dialog was accepted.
     QString folder() const;

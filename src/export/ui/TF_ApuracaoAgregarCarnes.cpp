@@ -244,8 +244,7 @@ void TF_ApuracaoAgregarCarnes::selectCompany(const QVariant &companyCode)
 void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
 {
     cxbtneditSalvar->clear();
-    // It starts in the user's home folder, this platform's counterpart of the first drive.
-    FolderDialog dialog(this, QStringLiteral("Salvar em"), QDir::homePath());
+    FolderDialog dialog(this, QStringLiteral("Salvar em"), FolderDialog::startFolder());
     if (dialog.exec() == QDialog::Accepted)
         cxbtneditSalvar->setText(QDir::toNativeSeparators(dialog.folder()));
 }

@@ -81,13 +81,20 @@ void paintAreaUnderClosedBox(QWidget *window)
 
 void runShowingErrors(QWidget *parent, const std::function<void()> &action)
 {
+    if (const auto error = errorTextOf(action))
+        MessageBoxes::current().show(parent, MessageBoxes::Kind::Error, *error);
+}
+
+std::optional<QString> errorTextOf(const std::function<void()> &action)
+{
     try {
         action();
     } catch (const AgregarError &error) {
-        MessageBoxes::current().show(parent, MessageBoxes::Kind::Error, error.text());
+        return error.text();
     } catch (const std::exception &error) {
-        MessageBoxes::current().show(parent, MessageBoxes::Kind::Error, QString::fromLocal8Bit(error.what()));
+        return QString::fromLocal8Bit(error.what());
     }
+    return std::nullopt;
 }
 
 } // namespace agregar::ui

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 class QWidget;
@@ -40,5 +41,8 @@ void paintAreaUnderClosedBox(QWidget *window);
 // Runs an action of a window; an error it raises is shown in an error box with its own text,
 // as the host's default error display does, and ends the action.
 void runShowingErrors(QWidget *parent, const std::function<void()> &action);
+
+// Runs an action; the text of the error that ended it, for a caller that shows it later.
+std::optional<QString> errorTextOf(const std::function<void()> &action);
 
 } // namespace agregar::ui

@@ -1,6 +1,8 @@
 #include "host/ui/OptionalDateEdit.h"
 
 #include <QDate>
+#include <QMouseEvent>
+#include <QRegularExpression>
 
 namespace agregar::ui {
 namespace {
@@ -35,6 +37,19 @@ void OptionalDateEdit::clearValue()
 bool OptionalDateEdit::isEmpty() const
 {
     return !value().isValid();
+}
+
+bool OptionalDateEdit::holdsNoDigit() const
+{
+    return !text().contains(QRegularExpression(QStringLiteral("[0-9]")));
+}
+
+void OptionalDateEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // The mask would keep the cursor where the click fell, so the digits would land in the year.
+    if (event->button() == Qt::LeftButton && holdsNoDigit())
+        setCursorPosition(0);
 }
 
 } // namespace agregar::ui

@@ -1,13 +1,17 @@
 #include "preview/ui/ReportViewer.h"
 
 #include "base/AgregarError.h"
+#include "host/ui/MessageBoxes.h"
+#include "host/ui/NameOnlyFileDialog.h"
 #include "preview/ReportOutput.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace agregar::preview::ui {
@@ -158,6 +162,10 @@ void ReportViewer::Print()
 {
     if (!m_document)
         return;
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printWithoutPrinter();
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_document->title());
     printer.setFullPage(true);
@@ -179,6 +187,28 @@ void ReportViewer::Print()
     }
     if (!printDocument(*m_document, printer, first, last))
         throw AgregarError(QStringLiteral("Não foi possível imprimir o relatório."));
+}
+
+void ReportViewer::printWithoutPrinter()
+{
+    using Messages = agregar::ui::MessageBoxes;
+    const QString noPrinter = QStringLiteral("Nenhuma impressora está instalada neste computador.");
+    if (!m_report || !m_report->allowPrintToFile) {
+        Messages::current().show(this, Messages::Kind::Warning, noPrinter);
+        return;
+    }
+    if (!Messages::current().askYesNo(
+            this, noPrinter + QStringLiteral("\n\nDeseja salvar o relatório em um arquivo PDF?")))
+        return;
+    agregar::ui::NameOnlyFileDialog dialog(this, QStringLiteral("Salvar relatório em PDF"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.setObjectName(QStringLiteral("SalvarPdf"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Arquivos PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(m_document->title() + QStringLiteral(".pdf"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        writePdf(*m_document, dialog.selectedFiles().constFirst());
 }
 
 } // namespace agregar::preview::ui

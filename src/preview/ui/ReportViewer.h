@@ -50,7 +50,8 @@ public:
     double pixelsPerMm() const;
 
     // The platform's print dialog for the produced pages; printing to a file (PDF) is offered when
-    // the report allows it.
+    // the report allows it. Without any printer the clerk is told so in Portuguese (the platform's
+    // dialog would fail silently on Windows) and, where the report allows a file, offered a PDF.
     void Print();
 
 signals:
@@ -64,6 +65,7 @@ private:
     void showPage(int pageNo);
     void renderPage();
     void setStatus(const QString &status);
+    void printWithoutPrinter();
 
     BandReport *m_report = nullptr;
     std::optional<ReportDocument> m_document;

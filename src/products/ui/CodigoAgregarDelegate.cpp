@@ -89,7 +89,8 @@ void CodigoAgregarDelegate::paint(
 bool CodigoAgregarDelegate::editorEvent(
     QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    // One click on the glyph searches, on any row; the row becomes current with the press.
+    // One click on the glyph searches, on any row; the grid does not see the click (the window
+    // makes the row current as the search opens).
     const bool onGlyph
         = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
               || event->type() == QEvent::MouseButtonDblClick)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,17 +222,39 @@ void TF_ProdutoAgregar::B_AlteraClick()
 
 void TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesEditValueChanged(int row, const QString &typed)
 {
-    agregar::ui::runShowingErrors(this, [this, row, &typed] { m_config.commitTypedCode(row, typed); });
+    runOnRow(row, [this, row, &typed] { m_config.commitTypedCode(row, typed); });
 }
 
 void TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick(const QModelIndex &index)
 {
     const int row = index.row();
-    agregar::ui::runShowingErrors(this, [this, row] {
+    // A click on the glyph reaches the cell's button, not the grid: the row is made current here,
+    // so the highlight stands on it while the search is open.
+    grd_Produtos->setCurrentIndex(index);
+    runOnRow(row, [this, row] {
         const QVariant chosen = m_pesquisa.Open(ProdutoAgregarConfiguracao::agregarSearchStatement(), 2, 1, 1,
             search::ui::pgWordSearch, QString());
         m_config.linkBySearchResult(row, chosen);
     });
+}
+
+void TF_ProdutoAgregar::runOnRow(int row, const std::function<void()> &action)
+{
+    // The error box waits until the cell's editor has closed: a box over an open editor takes its
+    // focus, and the editor is closed and deleted under it.
+    if (const auto error = agregar::ui::errorTextOf(action))
+        QTimer::singleShot(0, this, [this, row, text = *error] { showRowError(row, text); });
+}
+
+void TF_ProdutoAgregar::showRowError(int row, const QString &text)
+{
+    Messages::current().show(this, Messages::Kind::Error, text);
+    // Back to the code cell the error came from: left alone, the window would give the focus to
+    // its first field, the company, where the next digits or an Up key would change the company.
+    // The window takes the keyboard back itself, as a window system may leave it inactive.
+    activateWindow();
+    grd_Produtos->setCurrentIndex(grd_Produtos->model()->index(row, ProductListModel::CodigoAgregar));
+    grd_Produtos->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ProdutoAgregar::keyPressEvent(QKeyEvent *event)

@@ -68,6 +68,8 @@ private:
     void FormCreate();
     void view_ProdutosCODIGO_AGREGARPropertiesEditValueChanged(int row, const QString &typed);
     void view_ProdutosCODIGO_AGREGARPropertiesButtonClick(const QModelIndex &index);
+    void runOnRow(int row, const std::function<void()> &action);
+    void showRowError(int row, const QString &text);
 
     db::DatabaseConnection &m_connection;
     search::ui::TF_PesquisaGlobal7 &m_pesquisa;

@@ -1,13 +1,13 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/NameOnlyFileDialog.h"
 #include "host/ui/WindowPlacement.h"
 #include "host/ui/WindowServing.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "products/ui/ActionAbandoned.h"
 #include "search/ui/FlatToolButton.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,11 +65,6 @@ TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
     btnArquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(btnArquivo, &QToolButton::clicked, this, &TF_ProdutoAgregarImportacao::btnArquivoClick);
 
-    OpenDialogArq = new QFileDialog(this);
-    OpenDialogArq->setObjectName(QStringLiteral("OpenDialogArq"));
-    OpenDialogArq->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogArq->setNameFilters({ QStringLiteral("*.csv"), QStringLiteral("*.*") });
-
     auto *file = new QHBoxLayout;
     file->setSpacing(2);
     file->addWidget(ed_Arquivo, 1);
@@ -119,10 +114,21 @@ QWidget *TF_ProdutoAgregarImportacao::createToolbar()
 
 void TF_ProdutoAgregarImportacao::btnArquivoClick()
 {
-    OpenDialogArq->selectNameFilter(QStringLiteral("*.csv"));
-    if (OpenDialogArq->exec() == QDialog::Accepted && !OpenDialogArq->selectedFiles().isEmpty())
-        ed_Arquivo->setText(QDir::toNativeSeparators(OpenDialogArq->selectedFiles().constFirst()));
-    OpenDialogArq->selectFile(QString());
+    {
+        // One dialog for each choice, so nothing is left chosen in it: a dialog kept hidden in
+        // the window would also keep its widgets' access keys there.
+        agregar::ui::NameOnlyFileDialog OpenDialogArq(this);
+        OpenDialogArq.setObjectName(QStringLiteral("OpenDialogArq"));
+        OpenDialogArq.setFileMode(QFileDialog::ExistingFile);
+        OpenDialogArq.setNameFilters({ QStringLiteral("*.csv"), QStringLiteral("*.*") });
+        OpenDialogArq.selectNameFilter(QStringLiteral("*.csv"));
+        if (OpenDialogArq.exec() == QDialog::Accepted && !OpenDialogArq.selectedFiles().isEmpty())
+            ed_Arquivo->setText(QDir::toNativeSeparators(OpenDialogArq.selectedFiles().constFirst()));
+    }
+    // The window takes the keyboard back at once: left to the window system, it may come back
+    // inactive, and the first access key typed (Alt+I to import the file just chosen) is lost.
+    activateWindow();
+    ed_Arquivo->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_ProdutoAgregarImportacao::btnImportarClick()

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <functional>
 
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -45,7 +44,6 @@ private:
     QLineEdit *ed_Arquivo = nullptr;
     QToolButton *btnArquivo = nullptr;
     QLabel *pnlImportandoArquivo = nullptr;
-    QFileDialog *OpenDialogArq = nullptr;
 };
 
 } // namespace agregar::products::ui

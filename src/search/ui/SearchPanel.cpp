@@ -26,14 +26,24 @@ WaitCursor::~WaitCursor()
     QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+QList<QKeySequence> enterKeys()
+{
+    // Both Enter keys; a menu names the first, "Enter", the name on the clerk's keyboard (and the
+    // one Qt's Portuguese texts give), in every menu alike.
+    return { QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return) };
+}
+
+} // namespace
+
 SearchCommands addSearchCommands(QDialog *dialog)
 {
     SearchCommands commands;
     commands.localizar = new QAction(QStringLiteral("&Localizar"), dialog);
     commands.localizar->setShortcut(Qt::Key_F3);
     auto *ok = new QAction(QStringLiteral("OK"), dialog);
-    // Both Enter keys; the menu names the first, "Enter", as the clerk knows it.
-    ok->setShortcuts({ QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return) });
+    ok->setShortcuts(enterKeys());
     auto *cancela = new QAction(QStringLiteral("Cancela"), dialog);
     cancela->setShortcut(Qt::Key_Escape);
     auto *separator = new QAction(dialog);
@@ -83,7 +93,7 @@ SearchPanel::SearchPanel(QWidget *parent)
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->installEventFilter(this);
     auto *searchTextMenu = new QAction(QStringLiteral("Localizar"), Word_Search);
-    searchTextMenu->setShortcut(Qt::Key_Return);
+    searchTextMenu->setShortcuts(enterKeys());
     searchTextMenu->setShortcutContext(Qt::WidgetShortcut);
     Word_Search->addAction(searchTextMenu);
     Word_Search->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -1,0 +1,10 @@
+#include "export/ui/FolderDialog.h"
+
+namespace agregar::exporting {
+
+QString FolderDialog::startFolder()
+{
+    return QStringLiteral("C:/");
+}
+
+} // namespace agregar::exporting
