@@ -77,8 +77,10 @@ void AgregarModule::load()
 {
     createApplication();
     // The fields of the module's windows keep their borders at fractional scale factors; the
-    // ERP's own windows are not Qt's, so only the module's are drawn by this style.
-    ui::useWholeFrameStyle();
+    // ERP's own windows are not Qt's, so only the module's are drawn by this style. A host with an
+    // application object of its own keeps its style: it would outlive the module's code.
+    if (m_ownApplication)
+        ui::useWholeFrameStyle();
     m_automation = WindowAutomation::fromEnvironment();
     const QString directory = codeFileDirectory();
     SettingsFile::setModuleDirectory(directory);
