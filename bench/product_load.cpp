@@ -7,7 +7,7 @@
 #include "base/AgregarError.h"
 #include "erp/EmbeddedSession.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "erp/EmbeddedSession.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
 

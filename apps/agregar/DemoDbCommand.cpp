@@ -7,7 +7,7 @@
 #include "erp/DemoDatabase.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 
 #include <QDir>

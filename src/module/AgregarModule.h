@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "module/WindowAutomation.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"

@@ -5,7 +5,7 @@
 #include "erp/ErpSchema.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"

@@ -2,7 +2,7 @@
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ProductStatements.h"
 #include "support/ErpFixture.h"

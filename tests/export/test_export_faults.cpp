@@ -1,6 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingExportUi.h"

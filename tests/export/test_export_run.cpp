@@ -3,7 +3,7 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingExportUi.h"
 #include "support/TmpfsMount.h"

@@ -3,7 +3,7 @@
 #include "export/FileLayouts.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"

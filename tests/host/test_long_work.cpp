@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "base/LongWork.h"
 #include "db/SqlStatement.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/WindowServing.h"
 #include "support/ErpFixture.h"
 #include "support/PostedInput.h"

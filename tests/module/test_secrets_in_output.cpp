@@ -2,7 +2,7 @@
 #include "base/Cp1252.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "module/LoadedModule.h"
 #include "support/RecordingMessageBoxes.h"

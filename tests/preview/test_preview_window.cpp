@@ -1,7 +1,7 @@
 #include "preview/BandReport.h"
-#include "preview/ui/NumEdit.h"
 #include "preview/ui/ReportViewer.h"
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
+#include "preview/ui/TNumEdit.h"
 #include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
 

@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"

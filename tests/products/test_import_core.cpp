@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "db/SqlStatement.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
 

@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ColorTint.h"
 #include "products/ProdutoAgregarConfiguracao.h"

@@ -1,6 +1,6 @@
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"

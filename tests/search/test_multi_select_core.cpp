@@ -1,5 +1,5 @@
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "search/MultiSelectSearch.h"
 #include "support/ErpFixture.h"
 

@@ -1,5 +1,5 @@
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 #include "support/Dialogs.h"
 #include "support/ErpFixture.h"

@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/Dialogs.h"

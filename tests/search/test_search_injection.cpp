@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/MultiSelectSearch.h"
 #include "search/SingleChoiceSearch.h"

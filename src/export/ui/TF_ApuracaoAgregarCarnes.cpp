@@ -4,7 +4,7 @@
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "export/ui/FolderDialog.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"

@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 
 #include "base/Log.h"
 #include "db/SqlStatement.h"

@@ -1,10 +1,10 @@
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
 
 #include "host/ui/MessageBoxes.h"
 #include "preview/BandReport.h"
 #include "preview/PageNumber.h"
-#include "preview/ui/NumEdit.h"
 #include "preview/ui/ReportViewer.h"
+#include "preview/ui/TNumEdit.h"
 
 #include <QComboBox>
 #include <QFrame>
