@@ -171,7 +171,7 @@ class OdbcExportTest : public QObject
         options.rolePassword = ErpFixture::kRolePassword;
         const erp::DemoSummary summary = erp::createDemoDatabase(options);
         auto library = session(directSqlite(), options.path, options.user, options.password);
-        products::ProdutoAgregarImport(library->DBXConnection)
+        products::ProdutoAgregarImportacao(library->DBXConnection)
             .run(AGREGAR_SOURCE_DIR "/data/produtos_agregar_exemplo.csv");
         QSqlDatabase db = library->DBXConnection.database();
         erp::linkDemoProducts(db);
