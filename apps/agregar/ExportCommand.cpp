@@ -226,7 +226,7 @@ int runExport(const QStringList &arguments)
     interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
     ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
-    const ExportOutcome outcome = run.btnExportarClick(inputs);
+    const ExportOutcome outcome = run.run(inputs);
     const int exitCode = exitCodeFor(outcome, run);
     if (!parser.isSet(QStringLiteral("check")) || outcome != ExportOutcome::FilesWritten)
         return exitCode;

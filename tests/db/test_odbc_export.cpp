@@ -140,7 +140,7 @@ class OdbcExportTest : public QObject
         AcceptingUi ui;
         ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
         const ExportOutcome outcome
-            = exportRun.btnExportarClick(ExportInputs { run.company, run.start, run.end, out.path() });
+            = exportRun.run(ExportInputs { run.company, run.start, run.end, out.path() });
         if (outcome != ExportOutcome::FilesWritten)
             qWarning() << "export outcome" << int(outcome) << ui.messages;
         QMap<QString, QByteArray> files;

@@ -151,8 +151,7 @@ class ExportFaultsTest : public QObject
             session = library.get();
         ApuracaoAgregarCarnes exportRun(session->DBXConnection, session->formatSettings(), ui);
         agregar::ui::runShowingErrors(nullptr, [&] {
-            exportRun.btnExportarClick(
-                ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
+            exportRun.run(ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
         });
         return boxes.shown;
     }

@@ -57,7 +57,7 @@ class ExportRunTest : public QObject
     ExportOutcome run(const ExportInputs &in)
     {
         ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
-        return exportRun.btnExportarClick(in);
+        return exportRun.run(in);
     }
 
     QStringList writtenFiles() const { return QDir(out->path()).entryList(QDir::Files, QDir::Name); }
@@ -484,7 +484,7 @@ private slots:
         failing.failAt = failingFile;
         ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), failing);
         QVERIFY_THROWS_EXCEPTION(
-            DatabaseError, exportRun.btnExportarClick(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
+            DatabaseError, exportRun.run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
         QVERIFY(!failing.progressVisible);
         QVERIFY(failing.messages.isEmpty());
         QCOMPARE(folderContents(), before);

@@ -265,7 +265,7 @@ private slots:
         exporting::ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
         const exporting::ExportInputs inputs { company.toDouble(), periodStart, periodEnd,
             work.filePath("core"), exporting::AllGroups };
-        agregar::ui::runShowingErrors(nullptr, [&] { exportRun.btnExportarClick(inputs); });
+        agregar::ui::runShowingErrors(nullptr, [&] { exportRun.run(inputs); });
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY_NO_SECRET((boxes.shown + ui.shown).join('\n').toUtf8(), "a message shown");
         verifyNoQtMessageHoldsASecret();

@@ -255,7 +255,7 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
         TGlobal_Library &library = session();
         const ui::WindowServing serving;
         ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), *this);
-        exportRun.btnExportarClick(inputs());
+        exportRun.run(inputs());
     });
 }
 
