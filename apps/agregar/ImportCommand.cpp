@@ -23,7 +23,7 @@ int runImport(const QStringList &arguments)
     auto library = openSession(parser, QString());
     err() << "Arquivo lido como "
           << products::encodingName(products::ProdutoAgregarImportacao::encodingOf(path)) << "." << Qt::endl;
-    products::ProdutoAgregarImportacao import(library->DBXConnection);
+    products::ProdutoAgregarImportacao import(library->DBXConnection());
     const products::ImportProgress done = import.run(path, [](const products::ImportProgress &progress) {
         if (progress.rowsRead % 500 == 0)
             err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted

@@ -87,9 +87,9 @@ void AgregarModule::load()
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.
-    F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection);
+    F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection());
     F_PesquisaGlobal7Report
-        = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection);
+        = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection());
 }
 
 void AgregarModule::createApplication()
@@ -129,12 +129,12 @@ exporting::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidg
     return [this, exportWindow](double company, const QDate &start, const QDate &end) {
         TGlobal_Library &library = session();
         auto printer = std::make_shared<products::ui::ImportLayoutPrinter>(
-            library.DBXConnection, library.formatSettings());
+            library.DBXConnection(), library.formatSettings());
         products::ui::ProdutoAgregarOptions options;
         options.settings = library.formatSettings();
         options.layoutReport = [printer](QWidget *parent) { printer->print(parent); };
         products::ui::AbrirConfiguracaoProdutos(
-            exportWindow, library.DBXConnection, *F_PesquisaGlobal7, company, start, end, options);
+            exportWindow, library.DBXConnection(), *F_PesquisaGlobal7, company, start, end, options);
     };
 }
 
@@ -202,7 +202,7 @@ void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
     else
         m_exportWindows.push_back(createExportWindow(library));
 
-    const double server = vorta7::GetDataHoraServidor(library.DBXConnection);
+    const double server = vorta7::GetDataHoraServidor(library.DBXConnection());
     const double local = oledate::fromDateTime(QDateTime::currentDateTime());
     if (!modal) {
         F_ApuracaoAgregarCarnes->show();

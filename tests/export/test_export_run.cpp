@@ -56,7 +56,7 @@ class ExportRunTest : public QObject
 
     ExportOutcome run(const ExportInputs &in)
     {
-        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), ui);
         return exportRun.run(in);
     }
 
@@ -482,7 +482,7 @@ private slots:
             }
         } failing;
         failing.failAt = failingFile;
-        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), failing);
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), failing);
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError, exportRun.run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
         QVERIFY(!failing.progressVisible);

@@ -262,7 +262,7 @@ private slots:
 
         RecordingMessageBoxes boxes;
         RecordingExportUi ui;
-        exporting::ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
+        exporting::ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), ui);
         const exporting::ExportInputs inputs { company.toDouble(), periodStart, periodEnd,
             work.filePath("core"), exporting::AllGroups };
         agregar::ui::runShowingErrors(nullptr, [&] { exportRun.run(inputs); });

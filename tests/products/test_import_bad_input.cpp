@@ -64,7 +64,7 @@ class ImportBadInputTest : public QObject
     QStringList importShowingErrors(const std::function<void(const products::ImportProgress &)> &onRow = {})
     {
         RecordingMessageBoxes boxes;
-        products::ProdutoAgregarImportacao import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         agregar::ui::runShowingErrors(nullptr, [&] { import.run(importFile(), onRow); });
         return boxes.shown;
     }

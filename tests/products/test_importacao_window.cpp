@@ -84,7 +84,7 @@ private slots:
         boxes = std::make_unique<RecordingMessageBoxes>();
         reloads = 0;
         onReload = {};
-        window = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection, [this] {
+        window = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection(), [this] {
             ++reloads;
             if (onReload)
                 onReload();

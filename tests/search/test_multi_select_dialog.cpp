@@ -66,7 +66,7 @@ private slots:
         library = fixture->openSession("1");
     }
 
-    void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection); }
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection()); }
     void cleanup() { dialog.reset(); }
 
     void companiesAreTickedAndReturned()

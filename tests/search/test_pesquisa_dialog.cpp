@@ -63,7 +63,7 @@ private slots:
         library = fixture->openSession("1");
     }
 
-    void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection); }
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection()); }
     void cleanup() { dialog.reset(); }
 
     void searchWithOneMatchConfirms_data()

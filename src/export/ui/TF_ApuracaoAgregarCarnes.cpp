@@ -214,14 +214,14 @@ void TF_ApuracaoAgregarCarnes::FormShow()
         return;
     ui::runShowingErrors(this, [this] {
         qryEmpresaReopen();
-        selectCompany(vorta7::GetEmpresa(session().DBXConnection));
+        selectCompany(vorta7::GetEmpresa(session().DBXConnection()));
     });
 }
 
 void TF_ApuracaoAgregarCarnes::qryEmpresaReopen()
 {
     qryEmpresa->removeRows(0, qryEmpresa->rowCount());
-    db::SqlStatement query(session().DBXConnection, exporting::qryEmpresa());
+    db::SqlStatement query(session().DBXConnection(), exporting::qryEmpresa());
     for (query.open(); !query.eof(); query.next()) {
         auto *company = new QStandardItem(query.value(QStringLiteral("RAZAO_SOCIAL")).toString());
         company->setData(query.value(QStringLiteral("CODIGO_EMPRESA")), Qt::UserRole);
@@ -253,8 +253,8 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
 {
     ui::runShowingErrors(this, [this] {
         TGlobal_Library &library = session();
-        const ui::WindowServing serving;
-        ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), *this);
+        const agregar::ui::WindowServing serving;
+        ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
         exportRun.run(inputs());
     });
 }

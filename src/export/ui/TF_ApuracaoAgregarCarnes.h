@@ -79,8 +79,8 @@ private:
 
     QStandardItemModel *qryEmpresa = nullptr;
     QComboBox *cxlkcomboEmpresa = nullptr;
-    ui::OptionalDateEdit *cxDataInicial = nullptr;
-    ui::OptionalDateEdit *cxDataFinal = nullptr;
+    agregar::ui::OptionalDateEdit *cxDataInicial = nullptr;
+    agregar::ui::OptionalDateEdit *cxDataFinal = nullptr;
     QLineEdit *cxbtneditSalvar = nullptr;
     QList<QCheckBox *> cxchkgroupArquivos;
     QAction *btnExportar = nullptr;
