@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
             })
                                                       .constData()));
         AnsweringBoxes boxes;
-        exporting::TF_ApuracaoAgregarCarnes window(library);
+        exporting::ui::TF_ApuracaoAgregarCarnes window(library);
         window.show();
         child<ui::OptionalDateEdit>(window, "cxDataInicial")->setValue(first);
         child<ui::OptionalDateEdit>(window, "cxDataFinal")->setValue(last);

@@ -124,7 +124,7 @@ void AgregarModule::destroyWidgets()
     F_PesquisaGlobal7Report.reset();
 }
 
-exporting::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidget *exportWindow)
+exporting::ui::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidget *exportWindow)
 {
     return [this, exportWindow](double company, const QDate &start, const QDate &end) {
         TGlobal_Library &library = session();
@@ -181,10 +181,10 @@ void AgregarModule::SetEmpresa(double company)
     session().SetEmpresa(company);
 }
 
-std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(
+std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(
     TGlobal_Library &library)
 {
-    auto window = std::make_unique<exporting::TF_ApuracaoAgregarCarnes>(library);
+    auto window = std::make_unique<exporting::ui::TF_ApuracaoAgregarCarnes>(library);
     window->setProductConfiguration(productConfigurationFor(window.get()));
     F_ApuracaoAgregarCarnes = window.get();
     if (m_automation)
@@ -196,7 +196,7 @@ void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
 {
     TGlobal_Library &library = session();
     // A modal window dies when this call ends, whatever happens; a non-modal one at unload.
-    std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> modalWindow;
+    std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes> modalWindow;
     if (modal)
         modalWindow = createExportWindow(library);
     else

@@ -19,7 +19,7 @@ class OptionalDateEdit;
 }
 } // namespace agregar
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 // Opens the product configuration modally for a company and period, its product list restricted
 // to key list 2; returns when the user closes it.
@@ -89,4 +89,4 @@ private:
     QLabel *m_sessionClosedNotice = nullptr;
 };
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui
