@@ -74,7 +74,7 @@ private:
     int markedGroups() const;
 
     // The session module, or none once it has been released.
-    TGlobal_Library *m_library;
+    TGlobal_Library *m_library = nullptr;
     ProductConfigurationHook m_productConfiguration;
 
     QStandardItemModel *qryEmpresa = nullptr;
