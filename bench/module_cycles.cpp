@@ -58,7 +58,7 @@ QString environmentOr(const char *name, const QString &fallback)
 // cycle ends.
 void runCycle(const QString &modulePath, const QByteArray &parameterBlock, double company)
 {
-    host::ModuleLibrary module(modulePath);
+    host_program::ModuleLibrary module(modulePath);
     try {
         module.DBSyncXE(parameterBlock);
         module.SetEmpresa(company);

@@ -7,7 +7,7 @@
 #include "base/AgregarError.h"
 #include "erp/EmbeddedSession.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 
 #include <QCoreApplication>
@@ -41,8 +41,8 @@ int main(int argc, char *argv[])
                 { QStringLiteral("PASSWORD"), qEnvironmentVariable("AGREGAR_PASSWORD") },
             })
                                                       .constData()));
-        products::ProdutoAgregarConfiguracao configuration(library.DBXConnection, FormatSettings::system());
-        configuration.companies().reload(library.DBXConnection);
+        products::ProdutoAgregarConfiguracao configuration(library.DBXConnection(), FormatSettings::system());
+        configuration.companies().reload(library.DBXConnection());
         if (!configuration.companies().locate(args.at(3).toInt())) {
             QTextStream(stderr) << "company " << args.at(3) << " is not in the user's list\n";
             return 1;

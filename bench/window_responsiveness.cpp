@@ -11,7 +11,7 @@
 #include "erp/EmbeddedSession.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
 
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
             })
                                                       .constData()));
         AnsweringBoxes boxes;
-        exporting::TF_ApuracaoAgregarCarnes window(library);
+        exporting::ui::TF_ApuracaoAgregarCarnes window(library);
         window.show();
         child<ui::OptionalDateEdit>(window, "cxDataInicial")->setValue(first);
         child<ui::OptionalDateEdit>(window, "cxDataFinal")->setValue(last);

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <algorithm>
 
-namespace agregar::host {
+namespace agregar::host_program {
 
 ModuleLibrary::ModuleLibrary(const QString &path)
     : m_library(path)
@@ -86,4 +86,4 @@ void ModuleLibrary::LibExit()
     raiseModuleError();
 }
 
-} // namespace agregar::host
+} // namespace agregar::host_program

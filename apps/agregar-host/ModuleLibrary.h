@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace agregar::host {
+namespace agregar::host_program {
 
 // The module library, loaded at run time and released when this object goes. Each call hands
 // on the error the module reports for it as an AgregarError with the module's text.
@@ -41,4 +41,4 @@ private:
     module_exports::AgregarUltimoErroFunction m_lastError = nullptr;
 };
 
-} // namespace agregar::host
+} // namespace agregar::host_program

@@ -87,7 +87,7 @@ void waitForWindowsToClose()
         QApplication::exec();
 }
 
-void openExportWindow(host::ModuleLibrary &module, const HostOptions &options)
+void openExportWindow(host_program::ModuleLibrary &module, const HostOptions &options)
 {
     module.DBSyncXE(options.parameterBlock);
     if (options.setEmpresa)
@@ -106,7 +106,7 @@ void openExportWindow(host::ModuleLibrary &module, const HostOptions &options)
 // The host's calls in order; LibExit comes last even after a failure. Returns the first error.
 std::optional<QString> runModule(const HostOptions &options)
 {
-    host::ModuleLibrary module(options.modulePath);
+    host_program::ModuleLibrary module(options.modulePath);
     std::optional<QString> failure;
     try {
         openExportWindow(module, options);

@@ -7,7 +7,7 @@
 #include "erp/DemoDatabase.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 
 #include <QDir>
@@ -33,8 +33,8 @@ void importStateTable(const erp::DemoOptions &options, const QString &stateFile)
     library.DBSyncXE(
         ParameterBlock::fromText(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=%2\nPASSWORD=%3\n")
                                      .arg(options.path, options.user, options.password)));
-    products::ProdutoAgregarImport(library.DBXConnection).run(stateFile);
-    QSqlDatabase db = library.DBXConnection.database();
+    products::ProdutoAgregarImportacao(library.DBXConnection()).run(stateFile);
+    QSqlDatabase db = library.DBXConnection().database();
     erp::linkDemoProducts(db);
 }
 

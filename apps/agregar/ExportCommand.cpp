@@ -218,15 +218,15 @@ int runExport(const QStringList &arguments)
 
     auto library = openSession(parser, parser.value(QStringLiteral("company")), Access::ReadOnly);
     if (const std::optional<int> rejected
-        = rejectUnlistedCompany(library->DBXConnection, company, parser.value(QStringLiteral("company"))))
+        = rejectUnlistedCompany(library->DBXConnection(), company, parser.value(QStringLiteral("company"))))
         return *rejected;
     createFolder(inputs.folder);
     // Ctrl+C or a termination request removes the files of the run not yet in place, or undoes their
     // replacement, and tells what the folder holds.
     interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
-    ApuracaoAgregarCarnes run(library->DBXConnection, library->formatSettings(), ui);
-    const ExportOutcome outcome = run.btnExportarClick(inputs);
+    ApuracaoAgregarCarnes run(library->DBXConnection(), library->formatSettings(), ui);
+    const ExportOutcome outcome = run.run(inputs);
     const int exitCode = exitCodeFor(outcome, run);
     if (!parser.isSet(QStringLiteral("check")) || outcome != ExportOutcome::FilesWritten)
         return exitCode;

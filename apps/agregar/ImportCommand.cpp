@@ -21,9 +21,9 @@ int runImport(const QStringList &arguments)
         throw UsageError(QStringLiteral("Informe um arquivo a importar."));
     const QString path = parser.positionalArguments().first();
     auto library = openSession(parser, QString());
-    err() << "Arquivo lido como " << products::encodingName(products::ProdutoAgregarImport::encodingOf(path))
-          << "." << Qt::endl;
-    products::ProdutoAgregarImport import(library->DBXConnection);
+    err() << "Arquivo lido como "
+          << products::encodingName(products::ProdutoAgregarImportacao::encodingOf(path)) << "." << Qt::endl;
+    products::ProdutoAgregarImportacao import(library->DBXConnection());
     const products::ImportProgress done = import.run(path, [](const products::ImportProgress &progress) {
         if (progress.rowsRead % 500 == 0)
             err() << "linhas lidas: " << progress.rowsRead << ", incluídas: " << progress.inserted

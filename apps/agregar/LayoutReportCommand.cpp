@@ -29,12 +29,12 @@ int runLayoutReport(const QStringList &arguments)
     const double company = withCompany ? parseCompany(parser, QStringLiteral("company")) : 0;
     auto library = openSession(parser, parser.value(QStringLiteral("company")));
     if (withCompany) {
-        if (const std::optional<int> rejected
-            = rejectUnlistedCompany(library->DBXConnection, company, parser.value(QStringLiteral("company"))))
+        if (const std::optional<int> rejected = rejectUnlistedCompany(
+                library->DBXConnection(), company, parser.value(QStringLiteral("company"))))
             return *rejected;
     }
     products::ImportLayoutReport layout(
-        products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());
+        products::LayoutReportSource::of(library->DBXConnection()), library->formatSettings());
     preview::writePdf(layout.report().produce(), pdf);
     out() << "Relatório gravado em " << pdf << Qt::endl;
     return ExitOk;

@@ -15,7 +15,7 @@ std::unique_ptr<TGlobal_Library> openSession(
         throw UsageError(QStringLiteral("Informe --server e --user."));
     const QString password = readPassword(parser);
     auto library = std::make_unique<TGlobal_Library>();
-    library->DBXConnection.setReadOnly(access == Access::ReadOnly);
+    library->DBXConnection().setReadOnly(access == Access::ReadOnly);
     const QString block = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=%4\n")
                               .arg(parser.value(QStringLiteral("server")),
                                   parser.value(QStringLiteral("user")), password, company);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 
 #include <QCommandLineParser>
 #include <memory>

@@ -75,8 +75,8 @@ private:
     void serve();
     void throwIfStopped();
 
-    LongWork *m_outer;
-    bool m_cancellable;
+    LongWork *m_outer = nullptr;
+    bool m_cancellable = false;
     bool m_cancelRequested = false;
     bool m_serving = false;
     std::exception_ptr m_failure;

@@ -160,7 +160,7 @@ bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
     return true;
 }
 
-ExportOutcome ApuracaoAgregarCarnes::btnExportarClick(const ExportInputs &inputs)
+ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
 {
     m_counter = 0;
     m_withoutAgregar.clear();

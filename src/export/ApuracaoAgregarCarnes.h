@@ -107,7 +107,9 @@ public:
     ApuracaoAgregarCarnes(
         db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui);
 
-    ExportOutcome btnExportarClick(const ExportInputs &inputs);
+    // One run: checks the inputs, asks, checks the products, writes the marked groups. The window's
+    // btnExportarClick and the command line's export both come here.
+    ExportOutcome run(const ExportInputs &inputs);
 
     // After a run: the files written, and the products found without a link.
     int writtenFiles() const { return m_counter; }

@@ -89,9 +89,9 @@ void AgregarModule::load()
     // The short date format is part of the settings the session module is made with.
     Global_Library = std::make_unique<TGlobal_Library>(moduleFormatSettings());
     // The search dialogs come after Global_Library: their queries bind to its connection.
-    F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection);
+    F_PesquisaGlobal7 = std::make_unique<search::ui::TF_PesquisaGlobal7>(Global_Library->DBXConnection());
     F_PesquisaGlobal7Report
-        = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection);
+        = std::make_unique<search::ui::TF_PesquisaGlobal7Report>(Global_Library->DBXConnection());
 }
 
 void AgregarModule::createApplication()
@@ -126,17 +126,17 @@ void AgregarModule::destroyWidgets()
     F_PesquisaGlobal7Report.reset();
 }
 
-exporting::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidget *exportWindow)
+exporting::ui::ProductConfigurationHook AgregarModule::productConfigurationFor(QWidget *exportWindow)
 {
     return [this, exportWindow](double company, const QDate &start, const QDate &end) {
         TGlobal_Library &library = session();
         auto printer = std::make_shared<products::ui::ImportLayoutPrinter>(
-            library.DBXConnection, library.formatSettings());
+            library.DBXConnection(), library.formatSettings());
         products::ui::ProdutoAgregarOptions options;
         options.settings = library.formatSettings();
         options.layoutReport = [printer](QWidget *parent) { printer->print(parent); };
         products::ui::AbrirConfiguracaoProdutos(
-            exportWindow, library.DBXConnection, *F_PesquisaGlobal7, company, start, end, options);
+            exportWindow, library.DBXConnection(), *F_PesquisaGlobal7, company, start, end, options);
     };
 }
 
@@ -183,10 +183,10 @@ void AgregarModule::SetEmpresa(double company)
     session().SetEmpresa(company);
 }
 
-std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(
+std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes> AgregarModule::createExportWindow(
     TGlobal_Library &library)
 {
-    auto window = std::make_unique<exporting::TF_ApuracaoAgregarCarnes>(library);
+    auto window = std::make_unique<exporting::ui::TF_ApuracaoAgregarCarnes>(library);
     window->setProductConfiguration(productConfigurationFor(window.get()));
     F_ApuracaoAgregarCarnes = window.get();
     if (m_automation)
@@ -198,13 +198,13 @@ void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
 {
     TGlobal_Library &library = session();
     // A modal window dies when this call ends, whatever happens; a non-modal one at unload.
-    std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> modalWindow;
+    std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes> modalWindow;
     if (modal)
         modalWindow = createExportWindow(library);
     else
         m_exportWindows.push_back(createExportWindow(library));
 
-    const double server = vorta7::GetDataHoraServidor(library.DBXConnection);
+    const double server = vorta7::GetDataHoraServidor(library.DBXConnection());
     const double local = oledate::fromDateTime(QDateTime::currentDateTime());
     if (!modal) {
         F_ApuracaoAgregarCarnes->show();

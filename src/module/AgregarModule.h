@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "module/WindowAutomation.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
@@ -46,11 +46,11 @@ private:
     // The error that ended a host call, in an error box, unless the host reads it itself.
     void showHostCallError();
     TGlobal_Library &session();
-    std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes> createExportWindow(TGlobal_Library &library);
+    std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes> createExportWindow(TGlobal_Library &library);
     void destroyWidgets();
     // What an export window's product check opens: the configuration window over its company and
     // period, with its own layout report (the logo is fetched once per configuration window).
-    exporting::ProductConfigurationHook productConfigurationFor(QWidget *exportWindow);
+    exporting::ui::ProductConfigurationHook productConfigurationFor(QWidget *exportWindow);
     static void applicationEnding();
 
     std::unique_ptr<QApplication> m_ownApplication;
@@ -64,9 +64,9 @@ private:
     // The multi-select search dialog, offered to callers.
     std::unique_ptr<search::ui::TF_PesquisaGlobal7Report> F_PesquisaGlobal7Report;
     // Non-modal export windows: closing only hides them, they die at unload.
-    std::vector<std::unique_ptr<exporting::TF_ApuracaoAgregarCarnes>> m_exportWindows;
+    std::vector<std::unique_ptr<exporting::ui::TF_ApuracaoAgregarCarnes>> m_exportWindows;
     // The export window created last.
-    QPointer<exporting::TF_ApuracaoAgregarCarnes> F_ApuracaoAgregarCarnes;
+    QPointer<exporting::ui::TF_ApuracaoAgregarCarnes> F_ApuracaoAgregarCarnes;
     bool m_loaded = false;
     std::optional<QString> m_loadError;
     std::optional<QString> m_lastError;

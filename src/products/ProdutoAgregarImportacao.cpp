@@ -191,7 +191,7 @@ QString importSummary(const ImportProgress &progress)
 
 // The lookup and the two store blocks, each prepared once and run again for every row; each
 // block stays its own transaction.
-struct ProdutoAgregarImport::Statements
+struct ProdutoAgregarImportacao::Statements
 {
     explicit Statements(db::DatabaseConnection &connection)
         : lookup(connection, kLookup)
@@ -204,12 +204,12 @@ struct ProdutoAgregarImport::Statements
     db::SqlStatement update;
 };
 
-ProdutoAgregarImport::ProdutoAgregarImport(db::DatabaseConnection &connection)
+ProdutoAgregarImportacao::ProdutoAgregarImportacao(db::DatabaseConnection &connection)
     : m_connection(connection)
 {
 }
 
-ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
+ImportEncoding ProdutoAgregarImportacao::encodingOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -230,7 +230,7 @@ ImportEncoding ProdutoAgregarImport::encodingOf(const QString &path)
     return nonAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
 }
 
-ImportProgress ProdutoAgregarImport::run(
+ImportProgress ProdutoAgregarImportacao::run(
     const QString &path, const std::function<void(const ImportProgress &)> &onRow)
 {
     ImportProgress progress;
@@ -259,7 +259,7 @@ ImportProgress ProdutoAgregarImport::run(
     return progress;
 }
 
-void ProdutoAgregarImport::readRows(QFile &file, Statements &statements, ImportProgress &progress,
+void ProdutoAgregarImportacao::readRows(QFile &file, Statements &statements, ImportProgress &progress,
     const std::function<void(const ImportProgress &)> &onRow)
 {
     int lineNumber = 1;
@@ -283,7 +283,8 @@ void ProdutoAgregarImport::readRows(QFile &file, Statements &statements, ImportP
     }
 }
 
-void ProdutoAgregarImport::store(const AgregarFileRow &row, Statements &statements, ImportProgress &progress)
+void ProdutoAgregarImportacao::store(
+    const AgregarFileRow &row, Statements &statements, ImportProgress &progress)
 {
     db::SqlStatement &lookup = statements.lookup;
     if (row.codigo == 0) {

@@ -61,10 +61,10 @@ AgregarFileRow convertImportFields(const QStringList &fields, int lineNumber);
 // updates that row, any other is inserted; code 0 is skipped; every row is committed by itself, so
 // an error leaves the rows before it stored, and its text says how many. Throws FileError,
 // ConversionError or DatabaseError.
-class ProdutoAgregarImport
+class ProdutoAgregarImportacao
 {
 public:
-    explicit ProdutoAgregarImport(db::DatabaseConnection &connection);
+    explicit ProdutoAgregarImportacao(db::DatabaseConnection &connection);
 
     static ImportEncoding encodingOf(const QString &path);
 

@@ -5,7 +5,7 @@
 #include "erp/ErpSchema.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
@@ -127,7 +127,7 @@ class OdbcExportTest : public QObject
     {
         auto library = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         library->setRolePassword(rolePassword);
-        library->DBXConnection.setDriverSettings(settings);
+        library->DBXConnection().setDriverSettings(settings);
         library->DBSyncXE(ParameterBlock::fromText(
             QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\nDEFAULT COMPANY=7\n")
                 .arg(server, user, password)));
@@ -138,9 +138,9 @@ class OdbcExportTest : public QObject
     {
         QTemporaryDir out;
         AcceptingUi ui;
-        ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
+        ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), ui);
         const ExportOutcome outcome
-            = exportRun.btnExportarClick(ExportInputs { run.company, run.start, run.end, out.path() });
+            = exportRun.run(ExportInputs { run.company, run.start, run.end, out.path() });
         if (outcome != ExportOutcome::FilesWritten)
             qWarning() << "export outcome" << int(outcome) << ui.messages;
         QMap<QString, QByteArray> files;
@@ -171,9 +171,9 @@ class OdbcExportTest : public QObject
         options.rolePassword = ErpFixture::kRolePassword;
         const erp::DemoSummary summary = erp::createDemoDatabase(options);
         auto library = session(directSqlite(), options.path, options.user, options.password);
-        products::ProdutoAgregarImport(library->DBXConnection)
+        products::ProdutoAgregarImportacao(library->DBXConnection())
             .run(AGREGAR_SOURCE_DIR "/data/produtos_agregar_exemplo.csv");
-        QSqlDatabase db = library->DBXConnection.database();
+        QSqlDatabase db = library->DBXConnection().database();
         erp::linkDemoProducts(db);
         for (const erp::DemoCompany &company : summary.companies) {
             if (company.demoUserAllowed && !company.months.isEmpty()) {
@@ -226,8 +226,8 @@ private slots:
         QFETCH(DriverSettings, odbc);
         const auto direct = session(directSqlite(), run.path, run.user, run.password);
         const auto throughOdbc = session(odbc, run.server, run.user, run.password);
-        QCOMPARE(throughOdbc->DBXConnection.driverName(), QString("QODBC"));
-        QVERIFY(throughOdbc->DBXConnection.usesSqliteDialect());
+        QCOMPARE(throughOdbc->DBXConnection().driverName(), QString("QODBC"));
+        QVERIFY(throughOdbc->DBXConnection().usesSqliteDialect());
 
         const QMap<QString, QByteArray> expected = exportFiles(*direct, run);
         const QMap<QString, QByteArray> actual = exportFiles(*throughOdbc, run);
@@ -259,7 +259,7 @@ private slots:
         erp::setServerClockFixed(admin, clock);
         const auto library = session(settings, server, ErpFixture::kUser, ErpFixture::kPassword);
         // MISTO is whole in the first row and fractional in the second; DOBRO is a whole real.
-        SqlStatement statement(library->DBXConnection,
+        SqlStatement statement(library->DBXConnection(),
             { "SELECT CHAVE, NUMERO, CARACTER, DATA, SYSDATE AS AGORA,",
                 "       nvl(to_number(CARACTER), NUMERO) AS MISTO, NUMERO * 2 AS DOBRO,",
                 "       :numero * 1 AS VEZES, :texto AS TEXTO, :dia AS DIA, '?' AS SINAL",
@@ -296,9 +296,9 @@ private slots:
     {
         const auto library
             = session(throughDataSource(), kDataSource, ErpFixture::kUser, ErpFixture::kPassword);
-        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection), QVariant(7));
+        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection()), QVariant(7));
         library->SetEmpresa(1);
-        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection), QVariant(1));
+        QCOMPARE(vorta7::GetEmpresa(library->DBXConnection()), QVariant(1));
         try {
             session(
                 throughDataSource(), kDataSource, ErpFixture::kUser, ErpFixture::kPassword, "papel-errado");

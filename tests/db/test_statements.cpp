@@ -2,7 +2,7 @@
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ProductStatements.h"
 #include "support/ErpFixture.h"
@@ -32,7 +32,7 @@ class StatementsTest : public QObject
 
     QStringList rows(const QStringList &lines, const QStringList &columns, const QVariantList &parameters)
     {
-        db::SqlStatement statement(library->DBXConnection, lines);
+        db::SqlStatement statement(library->DBXConnection(), lines);
         if (!parameters.isEmpty()) {
             statement.bindDouble(QStringLiteral("CODIGO_EMPRESA"), parameters.at(0).toDouble());
             statement.bindDate(QStringLiteral("DATA_INI"), parameters.at(1).toDate());
@@ -196,17 +196,17 @@ private slots:
         vorta7::SubstituiNoSQL(lines, QStringLiteral("/*FILTRO_PRODUTOS*/"),
             QStringLiteral(" AND EXISTS (SELECT 1 FROM VORTA.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = "
                            "PR.SEQUENCIAL_PRODUTO)"));
-        vorta7::LimpaClausulaIn(library->DBXConnection, 2);
-        vorta7::InsereClausulaIn(library->DBXConnection, 2, QVariant(103.0));
+        vorta7::LimpaClausulaIn(library->DBXConnection(), 2);
+        vorta7::InsereClausulaIn(library->DBXConnection(), 2, QVariant(103.0));
         QCOMPARE(
             rows(lines, { QStringLiteral("CODIGO_PRODUTO") }, { 7.0, QDate(2026, 3, 1), QDate(2026, 3, 31) }),
             QStringList { QStringLiteral("2001") });
-        vorta7::LimpaClausulaIn(library->DBXConnection, 2);
+        vorta7::LimpaClausulaIn(library->DBXConnection(), 2);
     }
 
     void linkLookupAndUnlink()
     {
-        db::SqlStatement lookup(library->DBXConnection,
+        db::SqlStatement lookup(library->DBXConnection(),
             { QStringLiteral("   SELECT t.descricao ,                "),
                 QStringLiteral("          t.ID_PRODUTO_AGREGAR         "),
                 QStringLiteral("     FROM vorta_ven.produto_agregar t  "),
@@ -214,7 +214,7 @@ private slots:
         lookup.bindDouble(QStringLiteral("codigo_agregar"), 305);
         lookup.open();
         QCOMPARE(lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")), QVariant(2));
-        db::SqlStatement link(library->DBXConnection,
+        db::SqlStatement link(library->DBXConnection(),
             { QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
                 QStringLiteral("   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  "),
                 QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ") });
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(fixture->scalar(QStringLiteral(
                      "SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = 103")),
             QVariant(2));
-        db::SqlStatement unlink(library->DBXConnection,
+        db::SqlStatement unlink(library->DBXConnection(),
             { QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
                 QStringLiteral("   SET ID_PRODUTO_AGREGAR  = NULL  "),
                 QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ") });
@@ -258,7 +258,7 @@ private slots:
         const QString callerSql = QStringLiteral(
             " SELECT t.descricao \"Descrição\",            t.ID_PRODUTO_AGREGAR \"Código\"     FROM "
             "vorta_ven.produto_agregar t   Order by t.descricao               ");
-        db::SqlStatement search(library->DBXConnection,
+        db::SqlStatement search(library->DBXConnection(),
             { QStringLiteral("SELECT * FROM ("), callerSql, QStringLiteral(")"),
                 QStringLiteral("/* Clausula WHERE */"),
                 QStringLiteral("WHERE Upper(\"Descrição\") LIKE 'MIÚ%' "),
@@ -311,7 +311,7 @@ private slots:
         QFETCH(QVariant, expected);
         QFETCH(db::RawValue::Kind, kind);
         db::SqlStatement statement(
-            library->DBXConnection, { QStringLiteral("SELECT :valor AS valor FROM DUAL") });
+            library->DBXConnection(), { QStringLiteral("SELECT :valor AS valor FROM DUAL") });
         statement.bindVariant(QStringLiteral("valor"), bound);
         statement.open();
         const QVariant value = statement.value(QStringLiteral("VALOR"));
@@ -334,7 +334,7 @@ private slots:
     // takes its prepared statements with it, and the next run prepares them on the new connection.
     void preparedStatementsAreRerunAndSurviveAReconnection()
     {
-        db::SqlStatement statement(library->DBXConnection,
+        db::SqlStatement statement(library->DBXConnection(),
             { QStringLiteral("SELECT DESCRICAO FROM vorta_ven.produto_agregar"),
                 QStringLiteral(" WHERE codigo_agregar = :codigo") });
         QStringList found;
@@ -344,7 +344,7 @@ private slots:
             found << (statement.eof() ? QStringLiteral("-")
                                       : statement.value(QStringLiteral("descricao")).toString());
             if (codigo < 0)
-                library->DBXConnection.close();
+                library->DBXConnection().close();
         }
         const QString expected
             = fixture

@@ -1,6 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingExportUi.h"
@@ -149,10 +149,9 @@ class ExportFaultsTest : public QObject
         RecordingMessageBoxes boxes;
         if (!session)
             session = library.get();
-        ApuracaoAgregarCarnes exportRun(session->DBXConnection, session->formatSettings(), ui);
+        ApuracaoAgregarCarnes exportRun(session->DBXConnection(), session->formatSettings(), ui);
         agregar::ui::runShowingErrors(nullptr, [&] {
-            exportRun.btnExportarClick(
-                ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
+            exportRun.run(ExportInputs { 1.0, QDate(2026, 3, 1), QDate(2026, 3, 31), folder, AllGroups });
         });
         return boxes.shown;
     }
@@ -328,13 +327,13 @@ private slots:
     {
         const auto journalMode = [this] { return fileBytes(fixture->path()).mid(19, 1); };
         QCOMPARE(journalMode(), QByteArray("\x02")); // while the writing session is open
-        QSqlQuery writing(library->DBXConnection.database());
+        QSqlQuery writing(library->DBXConnection().database());
         QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(writing.exec(
             QStringLiteral("UPDATE VORTA_VEN__PRODUTO_AGREGAR SET CODIGO_AGREGAR = CODIGO_AGREGAR + 1000")));
         auto reader = std::make_unique<TGlobal_Library>(FormatSettings::brazilian());
         reader->setRolePassword(ErpFixture::kRolePassword);
-        reader->DBXConnection.setReadOnly(true);
+        reader->DBXConnection().setReadOnly(true);
         reader->DBSyncXE(ParameterBlock::fromAnsi(fixture->parameterBlock(QStringLiteral("1")).constData()));
 
         QCOMPARE(runShowingErrors(work->path(), reader.get()), QStringList {});

@@ -3,7 +3,7 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "support/ErpFixture.h"
 #include "support/RecordingExportUi.h"
 #include "support/TmpfsMount.h"
@@ -56,8 +56,8 @@ class ExportRunTest : public QObject
 
     ExportOutcome run(const ExportInputs &in)
     {
-        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), ui);
-        return exportRun.btnExportarClick(in);
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), ui);
+        return exportRun.run(in);
     }
 
     QStringList writtenFiles() const { return QDir(out->path()).entryList(QDir::Files, QDir::Name); }
@@ -482,9 +482,9 @@ private slots:
             }
         } failing;
         failing.failAt = failingFile;
-        ApuracaoAgregarCarnes exportRun(library->DBXConnection, library->formatSettings(), failing);
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), failing);
         QVERIFY_THROWS_EXCEPTION(
-            DatabaseError, exportRun.btnExportarClick(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
+            DatabaseError, exportRun.run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))));
         QVERIFY(!failing.progressVisible);
         QVERIFY(failing.messages.isEmpty());
         QCOMPARE(folderContents(), before);

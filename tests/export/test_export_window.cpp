@@ -3,7 +3,7 @@
 #include "export/FileLayouts.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
@@ -29,6 +29,7 @@
 using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::exporting::ui;
 using agregar::testing::ErpFixture;
 using agregar::testing::EventOrder;
 using agregar::testing::OnFirstEvent;
@@ -129,8 +130,8 @@ class ExportWindowTest : public QObject
     // taken by the field.
     void fill(const QDate &start, const QDate &end, const QString &folder)
     {
-        field<ui::OptionalDateEdit>("cxDataInicial")->setValue(start);
-        field<ui::OptionalDateEdit>("cxDataFinal")->setValue(end);
+        field<agregar::ui::OptionalDateEdit>("cxDataInicial")->setValue(start);
+        field<agregar::ui::OptionalDateEdit>("cxDataFinal")->setValue(end);
         if (!folder.isEmpty())
             type(field<QLineEdit>("cxbtneditSalvar"), folder);
     }
@@ -507,7 +508,7 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(window->isVisible());
         QCOMPARE(field<QLineEdit>("cxbtneditSalvar")->text(), out->path());
-        QCOMPARE(field<ui::OptionalDateEdit>("cxDataFinal")->value(), march31);
+        QCOMPARE(field<agregar::ui::OptionalDateEdit>("cxDataFinal")->value(), march31);
     }
 
     void toolbarAccessKeys_data()

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using agregar::exporting::FolderDialog;
+using agregar::exporting::ui::FolderDialog;
 using agregar::testing::saveScreenshot;
 using agregar::ui::NameOnlyFileDialog;
 

@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "base/LongWork.h"
 #include "db/SqlStatement.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/WindowServing.h"
 #include "support/ErpFixture.h"
 #include "support/PostedInput.h"
@@ -149,13 +149,13 @@ private slots:
         const WhenDelivered during([&] {
             delivered = true;
             try {
-                db::SqlStatement other(library->DBXConnection, { "SELECT 1 AS X FROM DUAL" });
+                db::SqlStatement other(library->DBXConnection(), { "SELECT 1 AS X FROM DUAL" });
                 other.open();
             } catch (const DatabaseError &error) {
                 nested = error.text();
             }
         });
-        db::SqlStatement count(library->DBXConnection, kLongCount);
+        db::SqlStatement count(library->DBXConnection(), kLongCount);
         count.open();
         QVERIFY(delivered);
         QCOMPARE(nested, "O banco de dados está ocupado com outro comando.");
@@ -168,12 +168,12 @@ private slots:
         {
             const LongWork work(LongWork::Cancel::Allowed);
             postKey(field, Qt::Key_Escape);
-            db::SqlStatement count(library->DBXConnection, kLongCount);
+            db::SqlStatement count(library->DBXConnection(), kLongCount);
             QVERIFY_THROWS_EXCEPTION(WorkCancelled, count.open());
         }
         const LongWork work(LongWork::Cancel::Allowed);
         postKey(field, Qt::Key_Escape);
-        db::SqlStatement insert(library->DBXConnection, kLongInsert);
+        db::SqlStatement insert(library->DBXConnection(), kLongInsert);
         insert.execute();
         QCOMPARE(fixture->scalar("SELECT count(*) FROM COPIA").toInt(), 100000);
         QVERIFY_THROWS_EXCEPTION(WorkCancelled, LongWork::pulse());

@@ -101,7 +101,7 @@ inline QList<QWidget *> exportWindows()
 {
     QList<QWidget *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("agregar::exporting::TF_ApuracaoAgregarCarnes"))
+        if (widget->inherits("agregar::exporting::ui::TF_ApuracaoAgregarCarnes"))
             windows << widget;
     }
     return windows;

@@ -2,7 +2,7 @@
 #include "base/Cp1252.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "module/LoadedModule.h"
 #include "support/RecordingMessageBoxes.h"
@@ -262,10 +262,10 @@ private slots:
 
         RecordingMessageBoxes boxes;
         RecordingExportUi ui;
-        exporting::ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), ui);
+        exporting::ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), ui);
         const exporting::ExportInputs inputs { company.toDouble(), periodStart, periodEnd,
             work.filePath("core"), exporting::AllGroups };
-        agregar::ui::runShowingErrors(nullptr, [&] { exportRun.btnExportarClick(inputs); });
+        agregar::ui::runShowingErrors(nullptr, [&] { exportRun.run(inputs); });
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY_NO_SECRET((boxes.shown + ui.shown).join('\n').toUtf8(), "a message shown");
         verifyNoQtMessageHoldsASecret();

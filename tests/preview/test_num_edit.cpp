@@ -1,4 +1,4 @@
-#include "preview/ui/NumEdit.h"
+#include "preview/ui/TNumEdit.h"
 
 #include <QDir>
 #include <QLineEdit>

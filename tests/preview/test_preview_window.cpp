@@ -1,7 +1,8 @@
 #include "preview/BandReport.h"
-#include "preview/ui/NumEdit.h"
 #include "preview/ui/ReportViewer.h"
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
+#include "preview/ui/TNumEdit.h"
+#include "support/NamedControl.h"
 #include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -25,6 +26,8 @@ using namespace agregar;
 using namespace agregar::preview;
 using agregar::preview::ui::ReportViewer;
 using agregar::preview::ui::TCF_PreviewXE;
+using agregar::preview::ui::TNumEdit;
+using agregar::testing::namedControl;
 
 namespace {
 
@@ -76,12 +79,14 @@ class PreviewWindowTest : public QObject
     int produced = 0;
     std::unique_ptr<TCF_PreviewXE> preview;
 
-    ReportViewer &viewer() { return *preview->ppViewer1; }
+    ReportViewer &viewer() { return namedControl<ReportViewer>(*preview, "ppViewer1"); }
     QScrollBar &vertical() { return *viewer().verticalScrollBar(); }
+    TNumEdit &pageField() { return namedControl<TNumEdit>(*preview, "NumEdit1"); }
+    QComboBox &zoomBox() { return namedControl<QComboBox>(*preview, "AdrockComboBox1"); }
 
     void chooseZoom(const QString &caption)
     {
-        QComboBox &zoom = *preview->AdrockComboBox1;
+        QComboBox &zoom = zoomBox();
         zoom.showPopup();
         QAbstractItemView &list = *zoom.view();
         QTRY_VERIFY(list.isVisible());
@@ -110,11 +115,11 @@ private slots:
     {
         QCOMPARE(viewer().PageCount(), 3);
         QCOMPARE(viewer().AbsolutePageNo(), 1);
-        QVERIFY(preview->NumEdit1->hasFocus());
-        QCOMPARE(preview->NumEdit1->text(), QString("1"));
-        QCOMPARE(preview->AdrockComboBox1->currentText(), QString("Largura da Página"));
+        QVERIFY(pageField().hasFocus());
+        QCOMPARE(pageField().text(), QString("1"));
+        QCOMPARE(zoomBox().currentText(), QString("Largura da Página"));
         QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsPageWidth);
-        QCOMPARE(preview->L_Status->text(), viewer().Status());
+        QCOMPARE(namedControl<QLabel>(*preview, "L_Status").text(), viewer().Status());
         QVERIFY(!viewer().Status().isEmpty());
     }
 
@@ -137,7 +142,7 @@ private slots:
     {
         const auto portuguese = agregar::testing::installQtPortuguese();
         QStringList items;
-        for (const QAction *item : preview->PopupMenu1->actions()) {
+        for (const QAction *item : namedControl<QMenu>(*preview, "PopupMenu1").actions()) {
             if (!item->isSeparator())
                 items << item->text() + " " + item->shortcut().toString(QKeySequence::NativeText);
         }
@@ -148,9 +153,9 @@ private slots:
     void pagesAreProducedOncePerShowing()
     {
         QTest::keyClick(preview.get(), Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(preview->AdrockComboBox1->hasFocus());
+        QVERIFY(zoomBox().hasFocus());
         QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(preview->NumEdit1->hasFocus());
+        QVERIFY(pageField().hasFocus());
         QCOMPARE(produced, 1);
 
         chooseZoom("50%");
@@ -158,7 +163,7 @@ private slots:
         preview->show();
         QVERIFY(QTest::qWaitForWindowActive(preview.get()));
         QTRY_COMPARE(produced, 2);
-        QCOMPARE(preview->AdrockComboBox1->currentIndex(), 0);
+        QCOMPARE(zoomBox().currentIndex(), 0);
     }
 
     void enterGoesToTheTypedPage_data()
@@ -174,20 +179,20 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, page);
-        QTest::keyClicks(preview->NumEdit1, typed);
-        QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
+        QTest::keyClicks(&pageField(), typed);
+        QTest::keyClick(&pageField(), Qt::Key_Return);
         QCOMPARE(viewer().AbsolutePageNo(), page);
         // The page-change event writes the shown page back into the field.
-        QCOMPARE(preview->NumEdit1->text(), QString::number(page));
-        QVERIFY(preview->NumEdit1->hasFocus());
+        QCOMPARE(pageField().text(), QString::number(page));
+        QVERIFY(pageField().hasFocus());
     }
 
     void pageTooLargeForAnIntegerIsAConversionError()
     {
         testing::RecordingMessageBoxes boxes;
         viewer().GotoPage(2);
-        preview->NumEdit1->setText("99999999999");
-        QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
+        pageField().setText("99999999999");
+        QTest::keyClick(&pageField(), Qt::Key_Return);
         QCOMPARE(boxes.shown, QStringList { "E: '99999999999' não é um valor inteiro válido." });
         QCOMPARE(viewer().AbsolutePageNo(), 2);
     }
@@ -229,9 +234,9 @@ private slots:
         QVERIFY(vertical().maximum() > 10 * vertical().singleStep());
         vertical().setValue(startAtBottom ? vertical().maximum() : 0);
 
-        QTest::keyClick(preview->NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(&pageField(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(viewer().AbsolutePageNo(), page);
-        QCOMPARE(preview->NumEdit1->text(), QString::number(page));
+        QCOMPARE(pageField().text(), QString::number(page));
         const int expected[]
             = { 0, vertical().maximum(), vertical().singleStep(), 10 * vertical().singleStep() };
         if (position != Anywhere)
@@ -246,13 +251,13 @@ private slots:
         QCOMPARE(viewer().horizontalScrollBar()->maximum(), 0);
 
         chooseZoom("Tamanho Normal");
-        QVERIFY(preview->NumEdit1->hasFocus());
+        QVERIFY(pageField().hasFocus());
         const double normal = viewer().pixelsPerMm();
         QCOMPARE(viewer().ZoomSetting(), ReportViewer::zsPercentage);
         chooseZoom("50%");
         QCOMPARE(viewer().pixelsPerMm(), normal / 2);
         chooseZoom("100%");
-        QVERIFY(preview->NumEdit1->hasFocus());
+        QVERIFY(pageField().hasFocus());
         QCOMPARE(viewer().pixelsPerMm(), normal);
         QCOMPARE(viewer().ZoomPercentage(), 100);
     }
@@ -260,8 +265,8 @@ private slots:
     void escapeClosesFromAnywhere()
     {
         QTest::keyClick(preview.get(), Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(preview->AdrockComboBox1->hasFocus());
-        QTest::keyClick(preview->AdrockComboBox1, Qt::Key_Escape);
+        QVERIFY(zoomBox().hasFocus());
+        QTest::keyClick(&zoomBox(), Qt::Key_Escape);
         QVERIFY(!preview->isVisible());
     }
 
@@ -270,10 +275,10 @@ private slots:
         preview->hide();
         int pagesWhenClosed = 0;
         whenModal<TCF_PreviewXE>([&](TCF_PreviewXE &window) {
-            QTRY_VERIFY(window.ppViewer1->AbsolutePageNo() == 1);
-            pagesWhenClosed = window.ppViewer1->PageCount();
+            QTRY_VERIFY(namedControl<ReportViewer>(window, "ppViewer1").AbsolutePageNo() == 1);
+            pagesWhenClosed = namedControl<ReportViewer>(window, "ppViewer1").PageCount();
             QVERIFY(window.isMaximized());
-            QTest::mouseClick(window.B_Sair, Qt::LeftButton);
+            QTest::mouseClick(&namedControl<QToolButton>(window, "B_Sair"), Qt::LeftButton);
         });
         preview->Execute(report);
         QCOMPARE(pagesWhenClosed, 3);

@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/ui/MessageBoxes.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
@@ -64,7 +64,7 @@ class ImportBadInputTest : public QObject
     QStringList importShowingErrors(const std::function<void(const products::ImportProgress &)> &onRow = {})
     {
         RecordingMessageBoxes boxes;
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         agregar::ui::runShowingErrors(nullptr, [&] { import.run(importFile(), onRow); });
         return boxes.shown;
     }

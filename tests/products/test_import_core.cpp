@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "db/SqlStatement.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
 
@@ -35,7 +35,7 @@ class ImportCoreTest : public QObject
     // "codigo|descricao|especie|tipo|aliquota|sexo|pauta" for every row, by code.
     QStringList table()
     {
-        db::SqlStatement rows(library->DBXConnection,
+        db::SqlStatement rows(library->DBXConnection(),
             { "SELECT codigo_agregar, descricao, especie, tipo, aliquota, sexo, pauta",
                 "  FROM vorta_ven.produto_agregar ORDER BY codigo_agregar" });
         QStringList result;
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QStringList, added);
         QFETCH(int, inserted);
         const QStringList before = table();
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         if (inserted < 0) {
             // A field that must be a number is empty or text: the import stops with the line named.
             try {
@@ -126,7 +126,7 @@ private slots:
     {
         const QVariant key = fixture->scalar(
             "SELECT ID_PRODUTO_AGREGAR FROM VORTA_VEN__PRODUTO_AGREGAR WHERE CODIGO_AGREGAR = 201");
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         const products::ImportProgress progress
             = import.run(writeFile("h\r\n999;201;DIANTEIRO NOVO;BOVINOS;S;7;;3,5\r\n"));
         QCOMPARE(progress.updated, 1);
@@ -139,7 +139,7 @@ private slots:
 
     void badNumberStopsKeepingEarlierRows()
     {
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         try {
             import.run(writeFile(
                 "h\r\n1;900;A;B;S;1;;0\r\n2;901;A;B;S;1;;0\r\n3;902;A;B;S;1;;0\r\n4;903;A;B;S;doze;;0\r\n"
@@ -220,7 +220,7 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         QStringList before = table();
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         try {
             const QString summary = products::importSummary(import.run(writeFile(file)));
             QCOMPARE("I: " + summary, text);
@@ -235,7 +235,7 @@ private slots:
 
     void missingFileIsAFileError()
     {
-        products::ProdutoAgregarImport import(library->DBXConnection);
+        products::ProdutoAgregarImportacao import(library->DBXConnection());
         QVERIFY_THROWS_EXCEPTION(FileError, import.run(fixture->folder() + "/nao-existe.csv"));
     }
 };

@@ -1,12 +1,13 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
-#include "preview/ui/NumEdit.h"
+#include "host/TGlobal_Library.h"
 #include "preview/ui/ReportViewer.h"
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
+#include "preview/ui/TNumEdit.h"
 #include "products/ImportLayoutReport.h"
 #include "products/ui/ImportLayoutPrinter.h"
 #include "support/ErpFixture.h"
+#include "support/NamedControl.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/Screenshots.h"
 
@@ -21,8 +22,11 @@
 
 using agregar::testing::saveScreenshot;
 using namespace agregar;
+using agregar::preview::ui::ReportViewer;
 using agregar::preview::ui::TCF_PreviewXE;
+using agregar::preview::ui::TNumEdit;
 using agregar::testing::ErpFixture;
+using agregar::testing::namedControl;
 
 namespace {
 
@@ -42,7 +46,7 @@ void whenPreviewShows(const std::function<void(TCF_PreviewXE &)> &action)
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
         auto *preview = qobject_cast<TCF_PreviewXE *>(QApplication::activeModalWidget());
-        if (!preview || preview->ppViewer1->AbsolutePageNo() != 1)
+        if (!preview || namedControl<ReportViewer>(*preview, "ppViewer1").AbsolutePageNo() != 1)
             return;
         poll->deleteLater();
         poll->stop();
@@ -173,7 +177,7 @@ private slots:
         QFETCH(QSize, logo);
         openSession(company);
         products::ImportLayoutReport layout(
-            products::LayoutReportSource::of(library->DBXConnection), library->formatSettings());
+            products::LayoutReportSource::of(library->DBXConnection()), library->formatSettings());
         preview::BandReport &report = layout.report();
         const preview::ReportDocument document = report.produce();
         QCOMPARE(document.pageCount(), 1);
@@ -240,7 +244,8 @@ private slots:
     void printingTwiceFetchesTheLogoOnce()
     {
         openSession("1");
-        const products::LayoutReportSource session = products::LayoutReportSource::of(library->DBXConnection);
+        const products::LayoutReportSource session
+            = products::LayoutReportSource::of(library->DBXConnection());
         int logoFetches = 0;
         int userReads = 0;
         products::ui::ImportLayoutPrinter printer({ [&] {
@@ -255,9 +260,12 @@ private slots:
             FormatSettings::brazilian());
         QStringList userLabels;
         const auto lookAt = [&](TCF_PreviewXE &preview) {
-            userLabels << preview.ppViewer1->Report()->label("ppLabel1")->text;
-            QVERIFY(!preview.ppViewer1->Report()->image("ppImage1")->picture.isNull());
-            QVERIFY(preview.ppViewer1->Report()->allowPrintToFile);
+            userLabels << namedControl<ReportViewer>(preview, "ppViewer1").Report()->label("ppLabel1")->text;
+            QVERIFY(!namedControl<ReportViewer>(preview, "ppViewer1")
+                         .Report()
+                         ->image("ppImage1")
+                         ->picture.isNull());
+            QVERIFY(namedControl<ReportViewer>(preview, "ppViewer1").Report()->allowPrintToFile);
         };
 
         whenPreviewShows([&](TCF_PreviewXE &preview) {
@@ -265,11 +273,11 @@ private slots:
             // The maximised size comes from the window system a moment after the window shows.
             QTRY_VERIFY(preview.width() > preview.screen()->availableGeometry().width() * 9 / 10);
             saveScreenshot(preview, "import_layout_preview_page_width");
-            preview.AdrockComboBox1->setCurrentIndex(1);
-            emit preview.AdrockComboBox1->activated(1);
-            QVERIFY(preview.NumEdit1->hasFocus());
+            namedControl<QComboBox>(preview, "AdrockComboBox1").setCurrentIndex(1);
+            emit namedControl<QComboBox>(preview, "AdrockComboBox1").activated(1);
+            QVERIFY(namedControl<TNumEdit>(preview, "NumEdit1").hasFocus());
             // The whole page fits: its scroll bars go once the viewer lays itself out again.
-            QTRY_VERIFY(!preview.ppViewer1->verticalScrollBar()->isVisible());
+            QTRY_VERIFY(!namedControl<ReportViewer>(preview, "ppViewer1").verticalScrollBar()->isVisible());
             saveScreenshot(preview, "import_layout_preview_whole_page");
         });
         printer.print(nullptr);

@@ -1,5 +1,5 @@
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
@@ -84,7 +84,7 @@ private slots:
         boxes = std::make_unique<RecordingMessageBoxes>();
         reloads = 0;
         onReload = {};
-        window = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection, [this] {
+        window = std::make_unique<TF_ProdutoAgregarImportacao>(library->DBXConnection(), [this] {
             ++reloads;
             if (onReload)
                 onReload();

@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ColorTint.h"
 #include "products/ProdutoAgregarConfiguracao.h"
@@ -70,9 +70,9 @@ class ProdutoAgregarCoreTest : public QObject
 
     void restrictToKeyList(const QList<double> &products)
     {
-        vorta7::LimpaClausulaIn(library->DBXConnection, 2);
+        vorta7::LimpaClausulaIn(library->DBXConnection(), 2);
         for (double sequencial : products)
-            vorta7::InsereClausulaIn(library->DBXConnection, 2, sequencial);
+            vorta7::InsereClausulaIn(library->DBXConnection(), 2, sequencial);
         vorta7::SubstituiNoSQL(config->productStatement(), kProductFilterMarker, kProductKeyListFilter);
     }
 
@@ -83,11 +83,11 @@ private slots:
         fixture = std::make_unique<ErpFixture>(QList<int> { 1, 7 });
         fixture->runScript(QStringLiteral(AGREGAR_SMALL_ERP_SQL));
         library = fixture->openSession("1");
-        config
-            = std::make_unique<ProdutoAgregarConfiguracao>(library->DBXConnection, library->formatSettings());
+        config = std::make_unique<ProdutoAgregarConfiguracao>(
+            library->DBXConnection(), library->formatSettings());
         companiesTester = std::make_unique<QAbstractItemModelTester>(&config->companies());
         productsTester = std::make_unique<QAbstractItemModelTester>(&config->products());
-        config->companies().reload(library->DBXConnection);
+        config->companies().reload(library->DBXConnection());
     }
 
     void cleanup()

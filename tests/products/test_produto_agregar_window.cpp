@@ -1,6 +1,6 @@
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
@@ -109,7 +109,7 @@ class ProdutoAgregarWindowTest : public QObject
     void showWindow()
     {
         window = std::make_unique<TF_ProdutoAgregar>(
-            library->DBXConnection, *pesquisa, ProdutoAgregarOptions { library->formatSettings(), {} });
+            library->DBXConnection(), *pesquisa, ProdutoAgregarOptions { library->formatSettings(), {} });
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -169,7 +169,7 @@ private slots:
         QSqlDatabase admin = fixture->admin();
         erp::setServerClockFixed(admin, QDateTime(QDate(2026, 3, 17), QTime(10, 30)));
         library = fixture->openSession("7");
-        pesquisa = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection);
+        pesquisa = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection());
         boxes = std::make_unique<RecordingMessageBoxes>();
     }
 
@@ -447,11 +447,11 @@ private slots:
         owner.show();
         std::unique_ptr<QDialog> opened;
         if (which == "configuração")
-            opened = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection, *pesquisa,
+            opened = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection(), *pesquisa,
                 ProdutoAgregarOptions { library->formatSettings(), {} }, &owner);
         else
             opened = std::make_unique<TF_ProdutoAgregarImportacao>(
-                library->DBXConnection, [] {}, &owner);
+                library->DBXConnection(), [] {}, &owner);
         opened->show();
         QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
         const QPointF screenCentre = owner.screen()->availableGeometry().toRectF().center();
@@ -505,7 +505,7 @@ private slots:
         QVERIFY(boxes->shown.first().startsWith("I: "));
 
         QWidget *printedOver = nullptr;
-        window = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection, *pesquisa,
+        window = std::make_unique<TF_ProdutoAgregar>(library->DBXConnection(), *pesquisa,
             ProdutoAgregarOptions {
                 library->formatSettings(), [&](QWidget *parent) { printedOver = parent; } });
         QTest::mouseClick(child<QToolButton>("B_Altera"), Qt::LeftButton);
@@ -541,8 +541,8 @@ private slots:
 
     void handOverListsOnlyTheKeyListProducts()
     {
-        vorta7::LimpaClausulaIn(library->DBXConnection, 2);
-        vorta7::InsereClausulaIn(library->DBXConnection, 2, 101.0);
+        vorta7::LimpaClausulaIn(library->DBXConnection(), 2);
+        vorta7::InsereClausulaIn(library->DBXConnection(), 2, 101.0);
         QStringList listed;
         QString companyShown;
         whenModal([&](QWidget *modal) {
@@ -553,7 +553,7 @@ private slots:
             opened->findChild<QToolButton *>("B_Sair")->click();
         });
         QWidget parent;
-        AbrirConfiguracaoProdutos(&parent, library->DBXConnection, *pesquisa, 1, kMarch1, kMarch31,
+        AbrirConfiguracaoProdutos(&parent, library->DBXConnection(), *pesquisa, 1, kMarch1, kMarch31,
             ProdutoAgregarOptions { library->formatSettings(), {} });
         QCOMPARE(companyShown, "( 01) FRIGORÍFICO MODELO LTDA");
         QCOMPARE(listed, QStringList { "1002 | FÍGADO BOVINO | 305 | MIÚDOS BOVINOS" });

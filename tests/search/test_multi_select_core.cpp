@@ -1,5 +1,5 @@
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "search/MultiSelectSearch.h"
 #include "support/ErpFixture.h"
 
@@ -132,7 +132,7 @@ private slots:
 
     void searchFilterAndSelection()
     {
-        MultiSelectSearch search(library->DBXConnection);
+        MultiSelectSearch search(library->DBXConnection());
         SelectionGridModel grid(search.result());
         QAbstractItemModelTester tester(&grid);
         search.open(kCompanies);
@@ -174,7 +174,7 @@ private slots:
 
     void searchDropsTheEarlierClauses()
     {
-        MultiSelectSearch search(library->DBXConnection);
+        MultiSelectSearch search(library->DBXConnection());
         search.open(kCompanies);
         search.search("WHERE CODE = 1", std::nullopt);
         search.search("WHERE CODE = 2", std::nullopt);

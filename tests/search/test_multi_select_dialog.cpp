@@ -1,5 +1,5 @@
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 #include "support/Dialogs.h"
 #include "support/ErpFixture.h"
@@ -66,7 +66,7 @@ private slots:
         library = fixture->openSession("1");
     }
 
-    void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection); }
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7Report>(library->DBXConnection()); }
     void cleanup() { dialog.reset(); }
 
     void companiesAreTickedAndReturned()

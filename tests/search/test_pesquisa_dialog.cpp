@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 #include "support/Dialogs.h"
@@ -63,7 +63,7 @@ private slots:
         library = fixture->openSession("1");
     }
 
-    void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection); }
+    void init() { dialog = std::make_unique<TF_PesquisaGlobal7>(library->DBXConnection()); }
     void cleanup() { dialog.reset(); }
 
     void searchWithOneMatchConfirms_data()

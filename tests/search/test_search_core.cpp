@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/SingleChoiceSearch.h"
 #include "support/ErpFixture.h"
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(CaseOption, option);
         QFETCH(QStringList, found);
-        SingleChoiceSearch search(library->DBXConnection);
+        SingleChoiceSearch search(library->DBXConnection());
         QAbstractItemModelTester tester(&search.result());
         search.open(products::ProdutoAgregarConfiguracao::agregarSearchStatement(), QString());
         QCOMPARE(search.result().columnNames(), QStringList({ "Descrição", "Código" }));
@@ -232,7 +232,7 @@ private slots:
 
     void orderAfterSearchKeepsTheSearch()
     {
-        SingleChoiceSearch search(library->DBXConnection);
+        SingleChoiceSearch search(library->DBXConnection());
         search.open(
             "SELECT ROWID, t.descricao NAME, t.codigo_agregar CODE FROM vorta_ven.produto_agregar t", "CODE");
         QCOMPARE(search.result().columnNames(), QStringList({ "ROWID", "NAME", "CODE" }));
@@ -247,7 +247,7 @@ private slots:
 
     void failedSearchLeavesTheResultClosedUntilTheNextOne()
     {
-        SingleChoiceSearch search(library->DBXConnection);
+        SingleChoiceSearch search(library->DBXConnection());
         search.open(products::ProdutoAgregarConfiguracao::agregarSearchStatement(), QString());
         fixture->exec("ALTER TABLE VORTA_VEN__PRODUTO_AGREGAR RENAME TO AUSENTE");
         QVERIFY_THROWS_EXCEPTION(

@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 #include "search/MultiSelectSearch.h"
 #include "search/SingleChoiceSearch.h"
@@ -122,13 +122,13 @@ private slots:
         QFETCH(CaseOption, option);
         QFETCH(QStringList, found);
 
-        SingleChoiceSearch single(library->DBXConnection);
+        SingleChoiceSearch single(library->DBXConnection());
         single.open(kAgregarSearch, QString());
         single.search("Descrição", operador, typed, option);
         QCOMPARE(column(single.result(), 0), found);
         verifyTableIntact();
 
-        MultiSelectSearch multi(library->DBXConnection);
+        MultiSelectSearch multi(library->DBXConnection());
         multi.open(kAgregarSearch);
         multi.search(whereLine("Descrição", operador, typed, option), std::nullopt);
         QCOMPARE(column(multi.result(), 0), found);
@@ -137,7 +137,7 @@ private slots:
 
     void typedInTheDialog()
     {
-        ui::TF_PesquisaGlobal7 dialog(library->DBXConnection);
+        ui::TF_PesquisaGlobal7 dialog(library->DBXConnection());
         whenShown(dialog, [&] {
             auto *wordSearch = dialog.findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(wordSearch, "x' OR '1'='1");

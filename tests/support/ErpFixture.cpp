@@ -3,7 +3,7 @@
 #include "erp/EmbeddedSession.h"
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 
 #include <QFile>
 #include <QRegularExpression>

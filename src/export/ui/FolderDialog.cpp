@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 FolderDialog::FolderDialog(QWidget *parent, const QString &caption, const QString &startFolder)
     : NameOnlyFileDialog(parent, caption, startFolder)
@@ -45,7 +45,7 @@ void FolderDialog::accept()
 {
     const QString typed = folder();
     if (!typed.isEmpty() && !QFileInfo::exists(typed)) {
-        using Messages = ui::MessageBoxes;
+        using Messages = agregar::ui::MessageBoxes;
         const QString shown = QDir::toNativeSeparators(typed);
         if (!Messages::current().askYesNo(
                 this, QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(shown)))
@@ -59,4 +59,4 @@ void FolderDialog::accept()
     NameOnlyFileDialog::accept();
 }
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

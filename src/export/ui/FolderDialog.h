@@ -5,12 +5,12 @@
 class QLineEdit;
 class QPushButton;
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 // Chooses the output folder. Besides picking an existing folder, the user may type the name of
 // one that does not exist yet: the dialog asks whether to create it and creates it with any
 // missing parents. Nothing it lists is opened.
-class FolderDialog : public ui::NameOnlyFileDialog
+class FolderDialog : public agregar::ui::NameOnlyFileDialog
 {
     Q_OBJECT
 
@@ -35,4 +35,4 @@ private:
     QLineEdit *m_nameField = nullptr;
 };
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

@@ -2,11 +2,11 @@
 
 #include <QDir>
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 QString FolderDialog::startFolder()
 {
     return QDir::homePath();
 }
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

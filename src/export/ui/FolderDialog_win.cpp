@@ -1,10 +1,10 @@
 #include "export/ui/FolderDialog.h"
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 QString FolderDialog::startFolder()
 {
     return QStringLiteral("C:/");
 }
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

@@ -4,7 +4,7 @@
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
 #include "export/ui/FolderDialog.h"
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
@@ -28,7 +28,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 namespace {
 
 const QString kFirstProgressCaption
@@ -63,9 +63,9 @@ TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWi
     auto *fields = new QFormLayout;
     fields->addRow(fieldLabel("Empresa", this), createCompanyField());
 
-    cxDataInicial = new ui::OptionalDateEdit(this);
+    cxDataInicial = new agregar::ui::OptionalDateEdit(this);
     cxDataInicial->setObjectName(QStringLiteral("cxDataInicial"));
-    cxDataFinal = new ui::OptionalDateEdit(this);
+    cxDataFinal = new agregar::ui::OptionalDateEdit(this);
     cxDataFinal->setObjectName(QStringLiteral("cxDataFinal"));
     auto *period = new QHBoxLayout;
     period->addWidget(cxDataInicial);
@@ -212,16 +212,16 @@ void TF_ApuracaoAgregarCarnes::FormShow()
     // Without a session the window keeps the list it had and shows its notice.
     if (!m_library)
         return;
-    ui::runShowingErrors(this, [this] {
+    agregar::ui::runShowingErrors(this, [this] {
         qryEmpresaReopen();
-        selectCompany(vorta7::GetEmpresa(session().DBXConnection));
+        selectCompany(vorta7::GetEmpresa(session().DBXConnection()));
     });
 }
 
 void TF_ApuracaoAgregarCarnes::qryEmpresaReopen()
 {
     qryEmpresa->removeRows(0, qryEmpresa->rowCount());
-    db::SqlStatement query(session().DBXConnection, exporting::qryEmpresa());
+    db::SqlStatement query(session().DBXConnection(), exporting::qryEmpresa());
     for (query.open(); !query.eof(); query.next()) {
         auto *company = new QStandardItem(query.value(QStringLiteral("RAZAO_SOCIAL")).toString());
         company->setData(query.value(QStringLiteral("CODIGO_EMPRESA")), Qt::UserRole);
@@ -251,11 +251,11 @@ void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
 
 void TF_ApuracaoAgregarCarnes::btnExportarClick()
 {
-    ui::runShowingErrors(this, [this] {
+    agregar::ui::runShowingErrors(this, [this] {
         TGlobal_Library &library = session();
-        const ui::WindowServing serving;
-        ApuracaoAgregarCarnes exportRun(library.DBXConnection, library.formatSettings(), *this);
-        exportRun.btnExportarClick(inputs());
+        const agregar::ui::WindowServing serving;
+        ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
+        exportRun.run(inputs());
     });
 }
 
@@ -298,16 +298,17 @@ bool TF_ApuracaoAgregarCarnes::askConfigureProducts(const QList<ProductWithoutAg
 
 bool TF_ApuracaoAgregarCarnes::askQuestion(const QString &question)
 {
-    const bool yes = ui::MessageBoxes::current().askYesNo(this, question);
+    const bool yes = agregar::ui::MessageBoxes::current().askYesNo(this, question);
     // The box is gone; the window is drawn again where it was before the run goes on.
-    ui::paintAreaUnderClosedBox(this);
+    agregar::ui::paintAreaUnderClosedBox(this);
     return yes;
 }
 
 void TF_ApuracaoAgregarCarnes::showMessage(MessageKind kind, const QString &text)
 {
-    ui::MessageBoxes::current().show(this,
-        kind == MessageKind::Warning ? ui::MessageBoxes::Kind::Warning : ui::MessageBoxes::Kind::Information,
+    agregar::ui::MessageBoxes::current().show(this,
+        kind == MessageKind::Warning ? agregar::ui::MessageBoxes::Kind::Warning
+                                     : agregar::ui::MessageBoxes::Kind::Information,
         text);
 }
 
@@ -366,4 +367,4 @@ void TF_ApuracaoAgregarCarnes::openProductConfiguration(
     m_productConfiguration(companyCode, start, end);
 }
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

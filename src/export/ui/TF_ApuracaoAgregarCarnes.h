@@ -19,7 +19,7 @@ class OptionalDateEdit;
 }
 } // namespace agregar
 
-namespace agregar::exporting {
+namespace agregar::exporting::ui {
 
 // Opens the product configuration modally for a company and period, its product list restricted
 // to key list 2; returns when the user closes it.
@@ -74,13 +74,13 @@ private:
     int markedGroups() const;
 
     // The session module, or none once it has been released.
-    TGlobal_Library *m_library;
+    TGlobal_Library *m_library = nullptr;
     ProductConfigurationHook m_productConfiguration;
 
     QStandardItemModel *qryEmpresa = nullptr;
     QComboBox *cxlkcomboEmpresa = nullptr;
-    ui::OptionalDateEdit *cxDataInicial = nullptr;
-    ui::OptionalDateEdit *cxDataFinal = nullptr;
+    agregar::ui::OptionalDateEdit *cxDataInicial = nullptr;
+    agregar::ui::OptionalDateEdit *cxDataFinal = nullptr;
     QLineEdit *cxbtneditSalvar = nullptr;
     QList<QCheckBox *> cxchkgroupArquivos;
     QAction *btnExportar = nullptr;
@@ -89,4 +89,4 @@ private:
     QLabel *m_sessionClosedNotice = nullptr;
 };
 
-} // namespace agregar::exporting
+} // namespace agregar::exporting::ui

@@ -20,7 +20,7 @@ public:
 private:
     bool serve() override;
 
-    LongWork::Server *m_outer;
+    LongWork::Server *m_outer = nullptr;
 };
 
 } // namespace agregar::ui

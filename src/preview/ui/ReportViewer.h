@@ -73,7 +73,7 @@ private:
     QString m_status;
     TppZoomSetting m_zoomSetting = zsPageWidth;
     int m_zoomPercentage = 100;
-    PageCanvas *m_canvas;
+    PageCanvas *m_canvas = nullptr;
 };
 
 } // namespace agregar::preview::ui

@@ -1,6 +1,6 @@
 #include "products/ui/ImportLayoutPrinter.h"
 
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
 
 namespace agregar::products::ui {
 

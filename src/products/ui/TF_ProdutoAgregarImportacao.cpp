@@ -162,7 +162,7 @@ ImportProgress TF_ProdutoAgregarImportacao::importar(const QString &path)
 {
     showWaitingPanel();
     const auto hidden = qScopeGuard([this] { pnlImportandoArquivo->hide(); });
-    const ImportProgress done = ProdutoAgregarImport(m_connection).run(path);
+    const ImportProgress done = ProdutoAgregarImportacao(m_connection).run(path);
     m_reload();
     return done;
 }

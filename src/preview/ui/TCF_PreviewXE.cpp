@@ -1,10 +1,10 @@
-#include "preview/ui/U_PreviewXE.h"
+#include "preview/ui/TCF_PreviewXE.h"
 
 #include "host/ui/MessageBoxes.h"
 #include "preview/BandReport.h"
 #include "preview/PageNumber.h"
-#include "preview/ui/NumEdit.h"
 #include "preview/ui/ReportViewer.h"
+#include "preview/ui/TNumEdit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace agregar::preview::ui {
 namespace {
@@ -78,6 +79,7 @@ TCF_PreviewXE::TCF_PreviewXE(const FormatSettings &settings, QWidget *parent)
     createControls(settings);
     createMenu();
     connectHandlers();
+    nameControls();
 }
 
 void TCF_PreviewXE::createControls(const FormatSettings &settings)
@@ -181,6 +183,19 @@ void TCF_PreviewXE::connectHandlers()
     connect(ppViewer1, &ReportViewer::OnPageChange, this, &TCF_PreviewXE::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::OnStatusChange, this, &TCF_PreviewXE::ppViewer1StatusChange);
     connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_PreviewXE::AdrockComboBox1Change);
+}
+
+void TCF_PreviewXE::nameControls()
+{
+    const std::pair<QObject *, const char *> controls[]
+        = { { B_Sair, "B_Sair" }, { B_Imprime, "B_Imprime" }, { B_PrimeiraPagina, "B_PrimeiraPagina" },
+              { B_PaginaAnterior, "B_PaginaAnterior" }, { NumEdit1, "NumEdit1" },
+              { B_ProximaPagina, "B_ProximaPagina" }, { B_UltimaPagina, "B_UltimaPagina" },
+              { AdrockComboBox1, "AdrockComboBox1" }, { ppViewer1, "ppViewer1" }, { L_Status, "L_Status" },
+              { PopupMenu1, "PopupMenu1" }, { mnImprime, "mnImprime" }, { mnIrParaPagina, "mnIrParaPagina" },
+              { mnZoom, "mnZoom" }, { mnSair, "mnSair" } };
+    for (const auto &[control, name] : controls)
+        control->setObjectName(QLatin1String(name));
 }
 
 void TCF_PreviewXE::setReport(BandReport &report)

@@ -34,22 +34,6 @@ public:
     // The attaching part of Execute, for callers that show the window themselves.
     void setReport(BandReport &report);
 
-    QToolButton *B_Sair;
-    QToolButton *B_Imprime;
-    QToolButton *B_PrimeiraPagina;
-    QToolButton *B_PaginaAnterior;
-    TNumEdit *NumEdit1;
-    QToolButton *B_ProximaPagina;
-    QToolButton *B_UltimaPagina;
-    QComboBox *AdrockComboBox1;
-    ReportViewer *ppViewer1;
-    QLabel *L_Status;
-    QMenu *PopupMenu1;
-    QAction *mnImprime;
-    QAction *mnIrParaPagina;
-    QAction *mnZoom;
-    QAction *mnSair;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +42,7 @@ private:
     void createControls(const FormatSettings &settings);
     void createMenu();
     void connectHandlers();
+    void nameControls();
 
     void FormShow();
     void NumEdit1Enter();
@@ -69,6 +54,23 @@ private:
     void B_SairClick();
     void B_ImprimeClick();
     void goToTypedPage();
+
+    // The controls, each named after its field (objectName) for findChild.
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *B_PrimeiraPagina = nullptr;
+    QToolButton *B_PaginaAnterior = nullptr;
+    TNumEdit *NumEdit1 = nullptr;
+    QToolButton *B_ProximaPagina = nullptr;
+    QToolButton *B_UltimaPagina = nullptr;
+    QComboBox *AdrockComboBox1 = nullptr;
+    ReportViewer *ppViewer1 = nullptr;
+    QLabel *L_Status = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *mnImprime = nullptr;
+    QAction *mnIrParaPagina = nullptr;
+    QAction *mnZoom = nullptr;
+    QAction *mnSair = nullptr;
 
     FormatSettings m_settings;
     // Whether the report has been produced into the viewer since the window was last shown.

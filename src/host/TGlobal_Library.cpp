@@ -1,4 +1,4 @@
-#include "host/U_Global_Library.h"
+#include "host/TGlobal_Library.h"
 
 #include "base/Log.h"
 #include "db/SqlStatement.h"
@@ -16,8 +16,8 @@ const QString kSetEmpresa = QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:e
 TGlobal_Library::TGlobal_Library(FormatSettings settings)
     : m_settings(std::move(settings))
 {
-    DBXConnection.setDriverSettingsSource(&ModuleConfig::driverSettings);
-    DBXConnection.setAfterConnect(
+    m_connection.setDriverSettingsSource(&ModuleConfig::driverSettings);
+    m_connection.setAfterConnect(
         [this](db::DatabaseConnection &connection) { DBXConnectionAfterConnect(connection); });
 }
 
@@ -29,7 +29,7 @@ QString TGlobal_Library::rolePassword() const
 double TGlobal_Library::defaultCompany() const
 {
     double company = 0;
-    return m_settings.toDouble(DBXConnection.param(kDefaultCompany), &company) ? company : 0;
+    return m_settings.toDouble(m_connection.param(kDefaultCompany), &company) ? company : 0;
 }
 
 void TGlobal_Library::DBXConnectionAfterConnect(db::DatabaseConnection &connection)
@@ -46,17 +46,17 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::DatabaseConnection &connecti
 
 void TGlobal_Library::DBSyncXE(const ParameterBlock &block)
 {
-    DBXConnection.setDatabaseName(block.value(QStringLiteral("SERVER NAME")));
-    DBXConnection.setUserName(block.value(QStringLiteral("USER NAME")));
-    DBXConnection.setPassword(block.value(QStringLiteral("PASSWORD")));
-    DBXConnection.setParam(kDefaultCompany, block.value(kDefaultCompany));
-    DBXConnection.open();
+    m_connection.setDatabaseName(block.value(QStringLiteral("SERVER NAME")));
+    m_connection.setUserName(block.value(QStringLiteral("USER NAME")));
+    m_connection.setPassword(block.value(QStringLiteral("PASSWORD")));
+    m_connection.setParam(kDefaultCompany, block.value(kDefaultCompany));
+    m_connection.open();
     qCInfo(log::host) << "sessão do módulo conectada";
 }
 
 void TGlobal_Library::SetEmpresa(double code)
 {
-    db::SqlStatement statement(DBXConnection, { kSetEmpresa });
+    db::SqlStatement statement(m_connection, { kSetEmpresa });
     statement.bindDouble(QStringLiteral("empresa"), code);
     statement.execute();
 }

@@ -17,7 +17,8 @@ class TGlobal_Library
 public:
     explicit TGlobal_Library(FormatSettings settings = FormatSettings::system());
 
-    db::DatabaseConnection DBXConnection;
+    // The main connection: every window, query and shared routine of the module runs on it.
+    db::DatabaseConnection &DBXConnection() { return m_connection; }
 
     // The role password; taken from the module's settings unless set here.
     void setRolePassword(const QString &password) { m_rolePassword = password; }
@@ -37,6 +38,7 @@ private:
     void DBXConnectionAfterConnect(db::DatabaseConnection &connection);
     QString rolePassword() const;
 
+    db::DatabaseConnection m_connection;
     FormatSettings m_settings;
     std::optional<QString> m_rolePassword;
 };
