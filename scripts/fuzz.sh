@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ (or $AGREGAR_FUZZ_BUILD_DIR) and runs
 # each one for SECONDS_PER_TARGET seconds (default 60), one after the other, on a scratch copy of its
-# seed corpus. Exits with 1 when any target found a crash, hang, leak or sanitizer report.
+# seed corpus. Exits with 1 when any target found a crash, hang, leak or sanitizer report, after
+# printing the end of its report and the path of the input that reproduces it. CI runs it with 10.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${AGREGAR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -42,5 +43,12 @@ for source in "$root"/fuzz/fuzz_*.cpp; do
     findings=1
   fi
   printf '%-18s %10s executions in %ss: %s\n' "$name" "${executions:-?}" "$seconds" "$result"
+  if [ "$status" -ne 0 ]; then
+    # The report from its first line (sanitizer, libFuzzer or broken invariant), at most 60 lines.
+    first="$(grep -n -m 1 -E 'ERROR|runtime error|invariant broken' "$log" | cut -d: -f1 || true)"
+    sed -n "${first:-1},\$p" "$log" | head -n 60 | sed "s/^/  $name: /"
+    # libFuzzer names the file it saved: replay it with "$build/bin/fuzz_$name FILE".
+    grep -o 'Test unit written to .*' "$log" | sed "s/^/  $name: reproducer: /" || true
+  fi
 done
 exit "$findings"

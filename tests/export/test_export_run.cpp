@@ -38,6 +38,200 @@ QString s(const QString &text, int width)
     return text.leftJustified(width, QLatin1Char(' '));
 }
 
+// The six files of the March run on the small ERP.
+QByteArray expectedEmpresas()
+{
+    return lines({ "11222333000181"
+                   "00000000000000"
+            + s("AGROPECUÁRIA PAMPA LTDA", 40) + s("BAGÉ", 35) + "RSP",
+        "12.345.678/000"
+        "ISENTO        "
+            + s("AÇOUGUE BOM CORTE LTDA", 40) + s("PORTO ALEGRE", 35) + "RSV",
+        "00012345678909"
+        "00000000isento"
+        "COMERCIAL DE CARNES DO VALE DO TAQUARI L"
+            + s("IJUÍ", 35) + "RSV",
+        "00012345678909"
+        "000012345678-9"
+            + s("JOÃO DA SILVA", 40) + s("IJUÍ", 35) + "RSP",
+        "98765432000110"
+        "00000961234567"
+            + s("MERCADO SÃO JOÃO", 40) + s("CAXIAS DO SUL", 35) + "RSV" });
+}
+
+QByteArray expectedProdfrig()
+{
+    return lines({ "00000000000500" + s("BOI VIVO", 40) + s("1", 14),
+        "00000000001001" + s("CARNE BOVINA DIANTEIRO", 40) + s("201", 14),
+        "00000000001002" + s("FÍGADO BOVINO", 40) + s("305", 14) });
+}
+
+QByteArray expectedNotasent()
+{
+    return lines({ "004501"
+                   "20260310"
+                   "00012345678909"
+                   "R"
+                   "000000015000.75"
+                   "000789"
+                   "000003"
+                   "000015"
+                   "N"
+                   "N"
+                   "000012345678-9" });
+}
+
+QByteArray expectedNotasen1()
+{
+    return lines({ "004501"
+                   "20260310"
+                   "00012345678909"
+                   "00000000000500"
+                   "00020"
+                   "000000009000.50"
+                   "000000009000.50"
+                   "000000000001.66"
+                   "001"
+                   "000012345678-9"
+                   "20260312"
+                   "R"
+                   "1101"
+                   "012.00",
+        "004501"
+        "20260310"
+        "00012345678909"
+        "00000000000500"
+        "00005"
+        "000000002000.00"
+        "000000002000.00"
+        "000000000001.60"
+        "002"
+        "000012345678-9"
+        "20260312"
+        "R"
+        "1101"
+        "012.00",
+        // no head count: the weight as text with the locale's comma; no slaughter date
+        "1234567"
+        "20260311"
+        "11222333000181"
+        "00000000000500"
+        "4500,25"
+        "000000004500.25"
+        "000000004500.25"
+        "000000000001.70"
+        "001"
+        "00000000000000"
+        "18991230"
+        "V"
+        "1102"
+        "000.00" });
+}
+
+QByteArray expectedNotassai()
+{
+    return lines({ "000900"
+                   "20260320"
+                   "98765432000110"
+                   "000000000075.50"
+                   "000000000005.50"
+                   "-000000000003.50"
+                   "E"
+                   "00000961234567"
+                   "1202",
+        "001234"
+        "20260305"
+        "12.345.678/000"
+        "000000001234.50"
+        "000000000100.25"
+        "000000000000.00"
+        "S"
+        "ISENTO        "
+        "5101",
+        "001234"
+        "20260305"
+        "12.345.678/000"
+        "000000001234.50"
+        "000000000020.13"
+        "000000000000.00"
+        "S"
+        "ISENTO        "
+        "5102",
+        "123456"
+        "20260331"
+        "00012345678909"
+        "000000000000.13"
+        "000000000000.00"
+        "000000000000.00"
+        "S"
+        "00000000isento"
+        "5101" });
+}
+
+QByteArray expectedNotassa1()
+{
+    return lines({ "000900"
+                   "20260320"
+                   "98765432000110"
+                   "00000000001002"
+                   "000000000003.00"
+                   "000000000012.75"
+                   "000000000005.92"
+                   "E"
+                   "001"
+                   "00000961234567"
+                   "1202"
+                   "012.00",
+        "001234"
+        "20260305"
+        "12.345.678/000"
+        "00000000001001"
+        "000000000010.00"
+        "000000000250.50"
+        "000000000004.13"
+        "S"
+        "001"
+        "ISENTO        "
+        "5101"
+        "012.00",
+        "001234"
+        "20260305"
+        "12.345.678/000"
+        "00000000001002"
+        "000000000002.00"
+        "000000000030.00"
+        "000000000007.50"
+        "S"
+        "002"
+        "ISENTO        "
+        "5102"
+        "012.00",
+        "123456"
+        "20260331"
+        "00012345678909"
+        "00000000001001"
+        "000000000001.00"
+        "000000000000.13"
+        "000000000000.13"
+        "S"
+        "001"
+        "00000000isento"
+        "5101"
+        "000.00",
+        "123456"
+        "20260331"
+        "00012345678909"
+        "00000000000000"
+        "000000000001.00"
+        "000000000001.00"
+        "000000000002.68"
+        "S"
+        "002"
+        "00000000isento"
+        "5101"
+        "000.00" });
+}
+
 } // namespace
 
 class ExportRunTest : public QObject
@@ -86,7 +280,9 @@ private slots:
         fixture.reset();
     }
 
-    void writesTheSixFilesByteForByte()
+    // The March run as a clerk meets it: one question, every moved product linked, each file
+    // announced, the six files in the folder, their text in Windows-1252.
+    void marchRunAnnouncesTheSixFiles()
     {
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
         QCOMPARE(ui.exportQuestions, 1);
@@ -101,183 +297,28 @@ private slots:
                 "Gerando arquivo \"PRODFRIG.TXT\"...", "Gerando arquivo \"NOTASENT.TXT\"...",
                 "Gerando arquivo \"NOTASEN1.TXT\"...", "Gerando arquivo \"NOTASSAI.TXT\"...",
                 "Gerando arquivo \"NOTASSA1.TXT\"..." }));
-
-        QCOMPARE(fileBytes(QStringLiteral("EMPRESAS.TXT")),
-            lines({ "11222333000181"
-                    "00000000000000"
-                    + s("AGROPECUÁRIA PAMPA LTDA", 40) + s("BAGÉ", 35) + "RSP",
-                "12.345.678/000"
-                "ISENTO        "
-                    + s("AÇOUGUE BOM CORTE LTDA", 40) + s("PORTO ALEGRE", 35) + "RSV",
-                "00012345678909"
-                "00000000isento"
-                "COMERCIAL DE CARNES DO VALE DO TAQUARI L"
-                    + s("IJUÍ", 35) + "RSV",
-                "00012345678909"
-                "000012345678-9"
-                    + s("JOÃO DA SILVA", 40) + s("IJUÍ", 35) + "RSP",
-                "98765432000110"
-                "00000961234567"
-                    + s("MERCADO SÃO JOÃO", 40) + s("CAXIAS DO SUL", 35) + "RSV" }));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).contains("A\xc7OUGUE")); // Windows-1252 byte for Ç
-        QCOMPARE(fileBytes(QStringLiteral("PRODFRIG.TXT")),
-            lines({ "00000000000500" + s("BOI VIVO", 40) + s("1", 14),
-                "00000000001001" + s("CARNE BOVINA DIANTEIRO", 40) + s("201", 14),
-                "00000000001002" + s("FÍGADO BOVINO", 40) + s("305", 14) }));
-        QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")),
-            lines({ "004501"
-                    "20260310"
-                    "00012345678909"
-                    "R"
-                    "000000015000.75"
-                    "000789"
-                    "000003"
-                    "000015"
-                    "N"
-                    "N"
-                    "000012345678-9" }));
-        QCOMPARE(fileBytes(QStringLiteral("NOTASEN1.TXT")),
-            lines({ "004501"
-                    "20260310"
-                    "00012345678909"
-                    "00000000000500"
-                    "00020"
-                    "000000009000.50"
-                    "000000009000.50"
-                    "000000000001.66"
-                    "001"
-                    "000012345678-9"
-                    "20260312"
-                    "R"
-                    "1101"
-                    "012.00",
-                "004501"
-                "20260310"
-                "00012345678909"
-                "00000000000500"
-                "00005"
-                "000000002000.00"
-                "000000002000.00"
-                "000000000001.60"
-                "002"
-                "000012345678-9"
-                "20260312"
-                "R"
-                "1101"
-                "012.00",
-                // no head count: the weight as text with the locale's comma; no slaughter date
-                "1234567"
-                "20260311"
-                "11222333000181"
-                "00000000000500"
-                "4500,25"
-                "000000004500.25"
-                "000000004500.25"
-                "000000000001.70"
-                "001"
-                "00000000000000"
-                "18991230"
-                "V"
-                "1102"
-                "000.00" }));
-        QCOMPARE(fileBytes(QStringLiteral("NOTASSAI.TXT")),
-            lines({ "000900"
-                    "20260320"
-                    "98765432000110"
-                    "000000000075.50"
-                    "000000000005.50"
-                    "-000000000003.50"
-                    "E"
-                    "00000961234567"
-                    "1202",
-                "001234"
-                "20260305"
-                "12.345.678/000"
-                "000000001234.50"
-                "000000000100.25"
-                "000000000000.00"
-                "S"
-                "ISENTO        "
-                "5101",
-                "001234"
-                "20260305"
-                "12.345.678/000"
-                "000000001234.50"
-                "000000000020.13"
-                "000000000000.00"
-                "S"
-                "ISENTO        "
-                "5102",
-                "123456"
-                "20260331"
-                "00012345678909"
-                "000000000000.13"
-                "000000000000.00"
-                "000000000000.00"
-                "S"
-                "00000000isento"
-                "5101" }));
-        QCOMPARE(fileBytes(QStringLiteral("NOTASSA1.TXT")),
-            lines({ "000900"
-                    "20260320"
-                    "98765432000110"
-                    "00000000001002"
-                    "000000000003.00"
-                    "000000000012.75"
-                    "000000000005.92"
-                    "E"
-                    "001"
-                    "00000961234567"
-                    "1202"
-                    "012.00",
-                "001234"
-                "20260305"
-                "12.345.678/000"
-                "00000000001001"
-                "000000000010.00"
-                "000000000250.50"
-                "000000000004.13"
-                "S"
-                "001"
-                "ISENTO        "
-                "5101"
-                "012.00",
-                "001234"
-                "20260305"
-                "12.345.678/000"
-                "00000000001002"
-                "000000000002.00"
-                "000000000030.00"
-                "000000000007.50"
-                "S"
-                "002"
-                "ISENTO        "
-                "5102"
-                "012.00",
-                "123456"
-                "20260331"
-                "00012345678909"
-                "00000000001001"
-                "000000000001.00"
-                "000000000000.13"
-                "000000000000.13"
-                "S"
-                "001"
-                "00000000isento"
-                "5101"
-                "000.00",
-                "123456"
-                "20260331"
-                "00012345678909"
-                "00000000000000"
-                "000000000001.00"
-                "000000000001.00"
-                "000000000002.68"
-                "S"
-                "002"
-                "00000000isento"
-                "5101"
-                "000.00" }));
+    }
+
+    // Each file of the March run byte for byte, one row per file, so that each fails on its own.
+    void writesTheSixFilesByteForByte_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("EMPRESAS.TXT") << QStringLiteral("EMPRESAS.TXT") << expectedEmpresas();
+        QTest::newRow("PRODFRIG.TXT") << QStringLiteral("PRODFRIG.TXT") << expectedProdfrig();
+        QTest::newRow("NOTASENT.TXT") << QStringLiteral("NOTASENT.TXT") << expectedNotasent();
+        QTest::newRow("NOTASEN1.TXT") << QStringLiteral("NOTASEN1.TXT") << expectedNotasen1();
+        QTest::newRow("NOTASSAI.TXT") << QStringLiteral("NOTASSAI.TXT") << expectedNotassai();
+        QTest::newRow("NOTASSA1.TXT") << QStringLiteral("NOTASSA1.TXT") << expectedNotassa1();
+    }
+
+    void writesTheSixFilesByteForByte()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QCOMPARE(fileBytes(file), expected);
     }
 
     void inputChecks_data()
