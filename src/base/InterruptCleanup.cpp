@@ -61,7 +61,8 @@ void setNotice(const QString &text)
     g_noticeSet.store(false);
     if (text.isEmpty())
         return;
-    const QByteArray line = (text + QLatin1String(detail::kNoticeLineEnd)).toUtf8().left(qsizetype(sizeof g_notice) - 1);
+    const QByteArray line
+        = (text + QLatin1String(detail::kNoticeLineEnd)).toUtf8().left(qsizetype(sizeof g_notice) - 1);
     std::memcpy(g_notice, line.constData(), size_t(line.size()) + 1);
     g_noticeSet.store(true);
 }

@@ -57,7 +57,8 @@ void requireOneQuery(const SqliteTranslation &translation)
         throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
 }
 
-void runAsOneUnit(qsizetype statementCount, const UnitTransaction &transaction, const std::function<void()> &run)
+void runAsOneUnit(
+    qsizetype statementCount, const UnitTransaction &transaction, const std::function<void()> &run)
 {
     const bool asUnit = statementCount > 1;
     if (asUnit)

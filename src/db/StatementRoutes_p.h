@@ -40,7 +40,8 @@ struct UnitTransaction
 // Runs statementCount statements so that they succeed or fail whole, as an Oracle anonymous block
 // does: more than one run inside the transaction, which is rolled back when any of them, or the
 // commit, fails.
-void runAsOneUnit(qsizetype statementCount, const UnitTransaction &transaction, const std::function<void()> &run);
+void runAsOneUnit(
+    qsizetype statementCount, const UnitTransaction &transaction, const std::function<void()> &run);
 
 class StatementRoute
 {
@@ -147,7 +148,8 @@ public:
     void execute(const QString &sql, const StatementBindings &bindings) override;
 
 private:
-    std::unique_ptr<QSqlQuery> prepare(const SqliteStatement &statement, const StatementBindings &bindings) const;
+    std::unique_ptr<QSqlQuery> prepare(
+        const SqliteStatement &statement, const StatementBindings &bindings) const;
 };
 
 } // namespace agregar::db

@@ -36,7 +36,8 @@ const QStringList &userStatement()
 
 const QStringList &companyStatement()
 {
-    static const QStringList lines = { QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual") };
+    static const QStringList lines
+        = { QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual") };
     return lines;
 }
 
