@@ -1,7 +1,7 @@
 #include "base/InterruptCleanup.h"
+#include "base/InterruptCleanup_p.h"
 
 #include <QFile>
-#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -11,42 +11,26 @@
 namespace agregar::interrupt {
 namespace {
 
-// The handler may only use what is safe in a signal handler: fixed storage, atomics, unlink.
-struct Slot
-{
-    std::atomic<bool> used { false };
-    char path[4096];
-};
-
-std::array<Slot, 16> g_slots;
-Slot g_notice;
 std::atomic<int> g_holds { 0 };
 std::atomic<int> g_pendingSignal { 0 };
 struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
 std::atomic<bool> g_installed { false };
 
-void removeRegistered()
-{
-    for (Slot &slot : g_slots) {
-        if (slot.used.load())
-            unlink(slot.path);
-    }
-}
-
+// The handler may only use what is safe in a signal handler: fixed storage, atomics, unlink.
 void writeNotice()
 {
-    if (!g_notice.used.load())
+    const char *line = detail::notice();
+    if (!line)
         return;
-    const size_t size = strlen(g_notice.path);
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_notice.path, size);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, strlen(line));
 }
 
 // Removes the files, tells what became of them, then lets the signal do what it did before
 // (normally end the program).
 void finish(int signal)
 {
-    removeRegistered();
+    detail::removeRegisteredFiles();
     writeNotice();
     sigaction(signal, signal == SIGINT ? &g_previousInt : &g_previousTerm, nullptr);
     raise(signal);
@@ -63,6 +47,18 @@ void onSignal(int signal)
 
 } // namespace
 
+detail::NativePath detail::nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+const char detail::kNoticeLineEnd[] = "\n";
+
+void detail::removeFile(const PathChar *path) noexcept
+{
+    unlink(path);
+}
+
 void installCleanup()
 {
     if (g_installed.exchange(true))
@@ -78,37 +74,6 @@ void installCleanup()
         if (previous->sa_handler != SIG_IGN)
             sigaction(signal, &action, nullptr);
     }
-}
-
-void removeOnInterrupt(const QString &path)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    for (Slot &slot : g_slots) {
-        if (slot.used.load() || encoded.size() >= qsizetype(sizeof slot.path))
-            continue;
-        std::memcpy(slot.path, encoded.constData(), encoded.size() + 1);
-        slot.used.store(true);
-        return;
-    }
-}
-
-void keepOnInterrupt(const QString &path)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    for (Slot &slot : g_slots) {
-        if (slot.used.load() && encoded == slot.path)
-            slot.used.store(false);
-    }
-}
-
-void setNotice(const QString &text)
-{
-    g_notice.used.store(false);
-    if (text.isEmpty())
-        return;
-    const QByteArray line = (text + QLatin1Char('\n')).toUtf8().left(qsizetype(sizeof g_notice.path) - 1);
-    std::memcpy(g_notice.path, line.constData(), size_t(line.size()) + 1);
-    g_notice.used.store(true);
 }
 
 bool pending()

@@ -49,12 +49,6 @@ QString missingDriverText(const QString &driver)
         .arg(driver);
 }
 
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
 // SQLite would also take an empty or foreign file as a new database and write one into it.
 // Returns whether the file is in write-ahead-log mode (its header's read version is 2).
 bool checkIsSqliteDatabase(const QString &path)
@@ -174,6 +168,12 @@ const SqliteSessionHooks &registeredSqliteSessionHooks()
 }
 
 } // namespace
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
 
 void setSqliteSessionHooks(SqliteSessionHooks hooks)
 {

@@ -7,9 +7,14 @@
 #include <functional>
 #include <optional>
 
+class QSqlError;
+
 namespace agregar::db {
 
 class EmbeddedQuery;
+
+// The database's own text of an error, else Qt's, trimmed.
+QString errorText(const QSqlError &error);
 
 // Which Qt driver the connection uses ([database] driver in agregar.conf).
 enum class DriverChoice {

@@ -3,91 +3,26 @@
 #include "base/AgregarError.h"
 #include "base/LongWork.h"
 #include "db/DatabaseConnection.h"
-#include "db/EmbeddedQuery.h"
-#include "db/OracleDialect.h"
-#include "db/OracleTokenizer.h"
-#include "db/SqlLiteral.h"
 #include "db/StatementLog.h"
+#include "db/StatementRoutes_p.h"
 
-#include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlField>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <sqlite3.h>
 
 namespace agregar::db {
 namespace {
 
-// Dates travel to and from the embedded database in this one text form.
-const QString kEmbeddedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// The length of the embedded database's date form "yyyy-MM-dd HH:mm:ss".
 constexpr qsizetype kEmbeddedDateLength = 19;
-
-// A query opens one statement; a block (or a text translated into several) only executes.
-void requireOneQuery(const SqliteTranslation &translation)
-{
-    if (translation.isBlock || translation.statements.size() != 1)
-        throw DatabaseError(QStringLiteral("Um bloco de comandos não retorna linhas; use execute()."));
-}
-
-QString errorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
-QVariant embeddedBindValue(const QVariant &value)
-{
-    if (value.isNull())
-        return QVariant();
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0)).toString(kEmbeddedDateFormat);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(kEmbeddedDateFormat);
-    // The SQLite driver binds only int, 64-bit and double as numbers; narrower types are widened.
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        return value.toInt();
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        return value;
-    }
-}
 
 // Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
 QDateTime wallClock(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time, Qt::UTC);
-}
-
-std::optional<qint64> integerValue(const QVariant &raw)
-{
-    switch (raw.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return raw.toLongLong();
-    case QMetaType::ULongLong:
-        if (raw.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
-            return raw.toLongLong();
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
 }
 
 // ODBC's SQL_NUMERIC and SQL_DECIMAL.
@@ -161,101 +96,6 @@ QVariant textValue(
     return text;
 }
 
-// The parameters of an Oracle statement, each name once, as first written.
-QStringList oracleParameterNames(const QString &sql)
-{
-    QStringList names;
-    for (const OracleToken &token : tokenizeOracle(sql)) {
-        if (token.kind == OracleTokenKind::Parameter && !names.contains(token.text, Qt::CaseInsensitive))
-            names << token.text;
-    }
-    return names;
-}
-
-QString sqliteLiteral(const QVariant &value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (const std::optional<qint64> whole = integerValue(value))
-        return QString::number(*whole);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        // SQLite keeps no NaN (a bound one becomes NULL) and reads an overflowing literal as infinity.
-        if (std::isnan(number))
-            return QStringLiteral("NULL");
-        if (std::isinf(number))
-            return number > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
-        QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
-        // A literal without point or exponent would be an integer.
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-            text += QStringLiteral(".0");
-        return text;
-    }
-    case QMetaType::QByteArray:
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
-    default:
-        return sqlStringLiteral(value.toString());
-    }
-}
-
-// Where a quoted text opened at open ends; the quote written twice stands for itself.
-qsizetype closingQuote(const QString &sql, qsizetype open)
-{
-    const QChar quote = sql.at(open);
-    for (qsizetype at = open + 1; at < sql.size(); ++at) {
-        if (sql.at(at) != quote)
-            continue;
-        if (at + 1 < sql.size() && sql.at(at + 1) == quote)
-            ++at;
-        else
-            return at;
-    }
-    return sql.size() - 1;
-}
-
-// The last position of the string, quoted name or comment that starts at at; at itself otherwise.
-qsizetype endOfLiteralOrComment(const QString &sql, qsizetype at)
-{
-    const QChar c = sql.at(at);
-    const QStringView rest = QStringView(sql).mid(at);
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-        return closingQuote(sql, at);
-    qsizetype end = -1;
-    if (c == QLatin1Char('['))
-        end = sql.indexOf(QLatin1Char(']'), at);
-    else if (rest.startsWith(QLatin1String("--")))
-        end = sql.indexOf(QLatin1Char('\n'), at);
-    else if (rest.startsWith(QLatin1String("/*")))
-        end = sql.indexOf(QLatin1String("*/"), at + 2) + 1;
-    else
-        return at;
-    return end <= 0 ? sql.size() - 1 : end;
-}
-
-// Puts the values, in order, in place of the "?" placeholders of SQLite text; a "?" inside a
-// string, a quoted name or a comment is left alone.
-QString withSqliteLiterals(const QString &sql, const QVariantList &values)
-{
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype at = 0; at < sql.size(); ++at) {
-        if (sql.at(at) == QLatin1Char('?')) {
-            if (next >= values.size())
-                throw DatabaseError(QStringLiteral("Há mais parâmetros no comando do que valores."));
-            result += sqliteLiteral(values.at(next++));
-            continue;
-        }
-        const qsizetype end = endOfLiteralOrComment(sql, at);
-        result += QStringView(sql).mid(at, end - at + 1);
-        at = end;
-    }
-    return result;
-}
-
 // The digits of text from at, as a number; -1 when one of them is not a digit.
 int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
 {
@@ -269,24 +109,29 @@ int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
     return number;
 }
 
-// The SQLite ODBC driver evaluates a SELECT as its rows are fetched, so a routine called through
-// one (a translated block's call) runs, or fails, only then: every row is fetched.
-void runThroughEveryRow(QSqlQuery &query)
-{
-    if (!query.isSelect())
-        return;
-    while (query.next()) { }
-    if (query.lastError().isValid())
-        throw DatabaseError(errorText(query.lastError()));
-}
-
-void runOnHandle(sqlite3 *handle, const char *sql)
-{
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)).trimmed());
-}
-
 } // namespace
+
+std::optional<qint64> integerValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return value.toLongLong();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
 
 QVariant narrowestInteger(qint64 whole)
 {
@@ -355,104 +200,41 @@ QString SqlStatement::text() const
 
 void SqlStatement::bindDouble(const QString &name, double value)
 {
-    m_bindings.insert(name.toUpper(), value);
+    m_bindings.insert(name, value);
 }
 
 void SqlStatement::bindInteger(const QString &name, qint32 value)
 {
-    m_bindings.insert(name.toUpper(), value);
+    m_bindings.insert(name, value);
 }
 
 void SqlStatement::bindDate(const QString &name, const QDate &date)
 {
-    m_bindings.insert(name.toUpper(), date.isValid() ? QVariant(date) : QVariant());
+    m_bindings.insert(name, date.isValid() ? QVariant(date) : QVariant());
 }
 
 void SqlStatement::bindDateTime(const QString &name, const QDateTime &dateTime)
 {
-    m_bindings.insert(name.toUpper(), dateTime.isValid() ? QVariant(dateTime) : QVariant());
+    m_bindings.insert(name, dateTime.isValid() ? QVariant(dateTime) : QVariant());
 }
 
 void SqlStatement::bindString(const QString &name, const QString &value)
 {
-    m_bindings.insert(name.toUpper(), value);
+    m_bindings.insert(name, value);
 }
 
 void SqlStatement::bindVariant(const QString &name, const QVariant &value)
 {
-    m_bindings.insert(name.toUpper(), value);
+    m_bindings.insert(name, value);
 }
 
-QVariant SqlStatement::boundValue(const QString &name) const
-{
-    const auto found = m_bindings.constFind(name.toUpper());
-    if (found == m_bindings.constEnd())
-        throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(name));
-    return m_sqliteDialect ? embeddedBindValue(*found) : *found;
-}
-
-std::unique_ptr<QSqlQuery> SqlStatement::prepare(const QString &sql, const QStringList &parameterNames) const
-{
-    auto query = std::make_unique<QSqlQuery>(m_connection.database());
-    query->setForwardOnly(true);
-    if (m_sqliteDialect && m_driverName == QLatin1String("QODBC")) {
-        // The SQLite ODBC driver types the result columns of a statement with parameters by the
-        // first row's values, cutting 2.5 to 2 when that row was whole; without parameters it hands
-        // over each value's text. So the values go into the text, as SQLite literals.
-        if (!query->prepare(withSqliteLiterals(sql, boundValues(parameterNames))))
-            throw DatabaseError(errorText(query->lastError()));
-        return query;
-    }
-    if (!query->prepare(sql))
-        throw DatabaseError(errorText(query->lastError()));
-    if (m_sqliteDialect) {
-        for (int i = 0; i < parameterNames.size(); ++i)
-            query->bindValue(i, boundValue(parameterNames.at(i)));
-    } else {
-        for (const QString &name : parameterNames)
-            query->bindValue(QLatin1Char(':') + name, boundValue(name));
-    }
-    return query;
-}
-
-void SqlStatement::startOn()
+StatementRoute &SqlStatement::startOn()
 {
     close();
     m_connection.ensureOpen();
-    m_sqliteDialect = m_connection.usesSqliteDialect();
-    m_driverName = m_connection.driverName();
-}
-
-bool SqlStatement::embedded() const
-{
-    return m_driverName == QLatin1String("QSQLITE");
-}
-
-QVariantList SqlStatement::boundValues(const QStringList &names) const
-{
-    QVariantList values;
-    values.reserve(names.size());
-    for (const QString &name : names)
-        values << boundValue(name);
-    return values;
-}
-
-const std::vector<std::unique_ptr<EmbeddedQuery>> &SqlStatement::embeddedQueries()
-{
-    const QString sql = text();
-    // A closed connection has finalized the statements; they are prepared again on the new one.
-    const bool current = sql == m_preparedText && !m_prepared.empty()
-        && std::all_of(
-            m_prepared.cbegin(), m_prepared.cend(), [](const auto &query) { return query->isPrepared(); });
-    if (current)
-        return m_prepared;
-    m_prepared.clear();
-    m_preparedText.clear();
-    m_translation = translateOracleToSqlite(sql);
-    for (const SqliteStatement &statement : std::as_const(m_translation.statements))
-        m_prepared.push_back(std::make_unique<EmbeddedQuery>(m_connection, statement.sql));
-    m_preparedText = sql;
-    return m_prepared;
+    if (!m_route || !m_route->serves(m_connection))
+        m_route = makeStatementRoute(m_connection);
+    return *m_route;
 }
 
 void SqlStatement::describeColumns(const QStringList &names)
@@ -467,133 +249,32 @@ void SqlStatement::describeColumns(const QStringList &names)
     }
 }
 
-void SqlStatement::openEmbedded()
-{
-    const auto &queries = embeddedQueries();
-    requireOneQuery(m_translation);
-    EmbeddedQuery &query = *queries.front();
-    query.run(boundValues(m_translation.statements.first().parameterNames));
-    describeColumns(query.columnNames());
-    m_rows = &query;
-    m_hasRow = query.hasRow();
-    m_wasEmpty = !m_hasRow;
-}
-
 void SqlStatement::open()
 {
     const StatementLog log(m_lines, "aberta");
-    startOn();
-    if (embedded()) {
-        openEmbedded();
-        return;
-    }
-    SqliteStatement statement { text(), {} };
-    if (m_sqliteDialect) {
-        const SqliteTranslation translation = translateOracleToSqlite(text());
-        requireOneQuery(translation);
-        statement = translation.statements.first();
-    } else {
-        statement.parameterNames = oracleParameterNames(statement.sql);
-    }
-    auto query = prepare(statement.sql, statement.parameterNames);
-    if (!query->exec())
-        throw DatabaseError(errorText(query->lastError()));
-    // The columns are described once here: reading them from the record copies them each time.
-    const QSqlRecord record = query->record();
-    m_fields.clear();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i) {
-        m_fields.append(record.field(i));
-        names << record.fieldName(i);
-    }
-    describeColumns(names);
-    m_query = std::move(query);
-    fetchNext();
+    StatementRoute &route = startOn();
+    m_hasRow = route.open(text(), m_bindings);
+    describeColumns(route.columnNames());
     m_wasEmpty = !m_hasRow;
-}
-
-void SqlStatement::executeEmbedded()
-{
-    const auto &queries = embeddedQueries();
-    sqlite3 *handle = embeddedHandle(m_connection.database());
-    requireNotPulsing(handle);
-    // A block succeeds or fails whole, as an Oracle anonymous block does.
-    const bool asUnit = queries.size() > 1;
-    if (asUnit)
-        runOnHandle(handle, "BEGIN");
-    try {
-        for (std::size_t i = 0; i < queries.size(); ++i) {
-            queries[i]->run(boundValues(m_translation.statements.at(qsizetype(i)).parameterNames));
-            queries[i]->reset();
-        }
-        if (asUnit)
-            runOnHandle(handle, "COMMIT");
-    } catch (...) {
-        if (asUnit)
-            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
 }
 
 void SqlStatement::execute()
 {
     const StatementLog log(m_lines, "executada");
-    startOn();
-    if (embedded()) {
-        executeEmbedded();
-        return;
-    }
-    if (!m_sqliteDialect) {
-        auto query = prepare(text(), oracleParameterNames(text()));
-        if (!query->exec())
-            throw DatabaseError(errorText(query->lastError()));
-        return;
-    }
-    const SqliteTranslation translation = translateOracleToSqlite(text());
-    QSqlDatabase db = m_connection.database();
-    // A block succeeds or fails whole, as an Oracle anonymous block does.
-    const bool asUnit = translation.statements.size() > 1;
-    if (asUnit && !db.transaction())
-        throw DatabaseError(errorText(db.lastError()));
-    try {
-        for (const SqliteStatement &statement : translation.statements) {
-            auto query = prepare(statement.sql, statement.parameterNames);
-            if (!query->exec())
-                throw DatabaseError(errorText(query->lastError()));
-            runThroughEveryRow(*query);
-        }
-    } catch (...) {
-        if (asUnit)
-            db.rollback();
-        throw;
-    }
-    if (asUnit && !db.commit())
-        throw DatabaseError(errorText(db.lastError()));
+    startOn().execute(text(), m_bindings);
 }
 
 void SqlStatement::close()
 {
-    m_query.reset();
-    if (m_rows)
-        m_rows->reset();
-    m_rows = nullptr;
+    if (m_route)
+        m_route->close();
     m_hasRow = false;
     m_wasEmpty = true;
 }
 
-void SqlStatement::fetchNext()
+bool SqlStatement::isOpen() const
 {
-    // Between rows, long work serves the windows whatever the route; the embedded database also
-    // pulses inside its statements.
-    LongWork::pulse();
-    if (m_rows) {
-        m_rows->next();
-        m_hasRow = m_rows->hasRow();
-        return;
-    }
-    m_hasRow = m_query->next();
-    if (!m_hasRow && m_query->lastError().isValid())
-        throw DatabaseError(errorText(m_query->lastError()));
+    return m_route && m_route->isOpen();
 }
 
 bool SqlStatement::isEmpty() const
@@ -608,8 +289,12 @@ bool SqlStatement::eof() const
 
 void SqlStatement::next()
 {
-    if (m_hasRow)
-        fetchNext();
+    if (!m_hasRow)
+        return;
+    // Between rows, long work serves the windows whatever the route; the embedded database also
+    // pulses inside its statements.
+    LongWork::pulse();
+    m_hasRow = m_route->next();
 }
 
 void SqlStatement::requireRow() const
@@ -631,14 +316,12 @@ int SqlStatement::columnIndex(const QString &column) const
 QVariant SqlStatement::value(int index) const
 {
     requireRow();
-    if (m_rows)
-        return m_rows->value(index);
-    return sessionValue(m_query->value(index), m_fields.at(index), m_driverName, m_sqliteDialect);
+    return m_route->value(index);
 }
 
 RawValue SqlStatement::rawValue(int index) const
 {
-    return m_rows && m_hasRow ? m_rows->rawValue(index) : RawValue();
+    return m_hasRow ? m_route->rawValue(index) : RawValue();
 }
 
 int SqlStatement::columnCount() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/OracleDialect.h"
 #include "db/RowSource.h"
+#include "db/StatementBindings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,7 +19,7 @@ class QSqlField;
 namespace agregar::db {
 
 class DatabaseConnection;
-class EmbeddedQuery;
+class StatementRoute;
 
 // A whole number as the session reads it: int, or qlonglong beyond 32 bits.
 QVariant narrowestInteger(qint64 whole);
@@ -44,6 +44,7 @@ QVariant sessionValue(
 // SQLite database gets it through the dialect adapter. On the embedded database (QSQLITE) the
 // statement runs through SQLite's own interface (EmbeddedQuery), prepared once and run again for
 // as long as its text stays the same: a statement object reused across rows rebinds and reruns.
+// Which of these routes it takes is chosen once for the connection (StatementRoutes_p.h).
 class SqlStatement : public RowSource
 {
 public:
@@ -68,7 +69,7 @@ public:
     // Runs a statement or an anonymous block that returns no rows.
     void execute();
     void close();
-    bool isOpen() const { return m_query != nullptr || m_rows != nullptr; }
+    bool isOpen() const;
 
     bool isEmpty() const override;
     bool eof() const override;
@@ -81,35 +82,18 @@ public:
     QString columnName(int index) const;
 
 private:
-    void startOn();
-    bool embedded() const;
-    const std::vector<std::unique_ptr<EmbeddedQuery>> &embeddedQueries();
-    void openEmbedded();
-    void executeEmbedded();
-    std::unique_ptr<QSqlQuery> prepare(const QString &sql, const QStringList &parameterNames) const;
-    QVariant boundValue(const QString &name) const;
-    QVariantList boundValues(const QStringList &names) const;
+    StatementRoute &startOn();
     void describeColumns(const QStringList &names);
-    void fetchNext();
     void requireRow() const;
 
     DatabaseConnection &m_connection;
     QStringList m_lines;
-    QHash<QString, QVariant> m_bindings; // names upper-cased
-    std::unique_ptr<QSqlQuery> m_query;
-    // The embedded route: the text its statements were prepared from, its translation, the
-    // prepared statements, and the one whose rows are being read.
-    QString m_preparedText;
-    SqliteTranslation m_translation;
-    std::vector<std::unique_ptr<EmbeddedQuery>> m_prepared;
-    EmbeddedQuery *m_rows = nullptr;
-    QList<QSqlField> m_fields;
+    StatementBindings m_bindings;
+    std::unique_ptr<StatementRoute> m_route;
     QStringList m_columnNames;
     QHash<QString, int> m_columns; // each name upper-cased and lower-cased
     bool m_hasRow = false;
     bool m_wasEmpty = true;
-    bool m_sqliteDialect = true;
-    QString m_driverName;
 };
 
 } // namespace agregar::db

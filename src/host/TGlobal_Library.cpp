@@ -4,12 +4,12 @@
 #include "db/SqlStatement.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
+#include "host/SessionStatements.h"
 
 namespace agregar {
 namespace {
 
 const QString kDefaultCompany = QStringLiteral("DEFAULT COMPANY");
-const QString kSetEmpresa = QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;");
 
 } // namespace
 
@@ -35,11 +35,11 @@ double TGlobal_Library::defaultCompany() const
 void TGlobal_Library::DBXConnectionAfterConnect(db::DatabaseConnection &connection)
 {
     db::SqlStatement statement(connection);
-    statement.setLines({ QStringLiteral("SET ROLE VORTA_USER IDENTIFIED BY ") + rolePassword() });
+    statement.setLines(roleStatement(rolePassword()));
     statement.execute();
-    statement.setLines({ QStringLiteral("BEGIN VORTA.SET_NLS_PARAMETERS; END;") });
+    statement.setLines(nationalLanguageStatement());
     statement.execute();
-    statement.setLines({ kSetEmpresa });
+    statement.setLines(setEmpresaStatement());
     statement.bindDouble(QStringLiteral("empresa"), defaultCompany());
     statement.execute();
 }
@@ -56,7 +56,7 @@ void TGlobal_Library::DBSyncXE(const ParameterBlock &block)
 
 void TGlobal_Library::SetEmpresa(double code)
 {
-    db::SqlStatement statement(m_connection, { kSetEmpresa });
+    db::SqlStatement statement(m_connection, setEmpresaStatement());
     statement.bindDouble(QStringLiteral("empresa"), code);
     statement.execute();
 }

@@ -5,19 +5,20 @@
 #include "base/OleDate.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
+#include "host/SessionStatements.h"
+
+#include <optional>
 
 namespace agregar::vorta7 {
 namespace {
 
-enum class KeyListColumn { Numero, Data, Caracter, Refused };
-
 // The key list takes 16- and 32-bit signed and 8-bit unsigned integers, single and double
 // floats, date-times and texts; every other type (Boolean, 64-bit, unsigned 16/32-bit, Null...)
 // is refused.
-KeyListColumn keyListColumnFor(const QVariant &value)
+std::optional<KeyListColumn> keyListColumnFor(const QVariant &value)
 {
     if (value.isNull())
-        return KeyListColumn::Refused;
+        return std::nullopt;
     switch (value.typeId()) {
     case QMetaType::Short:
     case QMetaType::Int:
@@ -32,7 +33,7 @@ KeyListColumn keyListColumnFor(const QVariant &value)
     case QMetaType::QString:
         return KeyListColumn::Caracter;
     default:
-        return KeyListColumn::Refused;
+        return std::nullopt;
     }
 }
 
@@ -42,9 +43,7 @@ std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection)
 {
     // A missing logo must never stop a report: every failure gives no image.
     try {
-        db::SqlStatement query(connection,
-            { QStringLiteral("SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA"),
-                QStringLiteral(" WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA") });
+        db::SqlStatement query(connection, logoStatement());
         query.open();
         if (query.eof())
             return std::nullopt;
@@ -62,22 +61,21 @@ std::optional<QImage> GetLogotipoEmpresa(db::DatabaseConnection &connection)
 
 QString GetUsuario(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(connection, { QStringLiteral("select user \"USER\" from dual") });
+    db::SqlStatement query(connection, userStatement());
     query.open();
     return query.value(QStringLiteral("USER")).toString();
 }
 
 QVariant GetEmpresa(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(
-        connection, { QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual") });
+    db::SqlStatement query(connection, companyStatement());
     query.open();
     return QVariant(query.value(QStringLiteral("EMPRESA")).toInt());
 }
 
 double GetDataHoraServidor(db::DatabaseConnection &connection)
 {
-    db::SqlStatement query(connection, { QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") });
+    db::SqlStatement query(connection, serverClockStatement());
     query.open();
     const QDateTime now = query.value(QStringLiteral("Data")).toDateTime();
     query.close();
@@ -86,31 +84,17 @@ double GetDataHoraServidor(db::DatabaseConnection &connection)
 
 void LimpaClausulaIn(db::DatabaseConnection &connection, qint32 chave)
 {
-    db::SqlStatement statement(
-        connection, { QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave") });
+    db::SqlStatement statement(connection, keyListClearStatement());
     statement.bindInteger(QStringLiteral("Chave"), chave);
     statement.execute();
 }
 
 void InsereClausulaIn(db::DatabaseConnection &connection, qint32 chave, const QVariant &value)
 {
-    QString columnLine;
-    switch (keyListColumnFor(value)) {
-    case KeyListColumn::Numero:
-        columnLine = QStringLiteral("NUMERO ) ");
-        break;
-    case KeyListColumn::Data:
-        columnLine = QStringLiteral("DATA )");
-        break;
-    case KeyListColumn::Caracter:
-        columnLine = QStringLiteral("CARACTER ) ");
-        break;
-    case KeyListColumn::Refused:
+    const std::optional<KeyListColumn> column = keyListColumnFor(value);
+    if (!column)
         throw AgregarError(QStringLiteral("Tipo de dado inválido!"));
-    }
-    db::SqlStatement statement(connection,
-        { QStringLiteral("INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , "), columnLine,
-            QStringLiteral("VALUES ( :CHAVE , :DADOS )") });
+    db::SqlStatement statement(connection, keyListInsertStatement(*column));
     statement.bindInteger(QStringLiteral("CHAVE"), chave);
     statement.bindVariant(QStringLiteral("DADOS"),
         value.typeId() == QMetaType::QByteArray ? QVariant(cp1252::decode(value.toByteArray())) : value);

@@ -19,7 +19,7 @@ using preview::ReportLine;
 const QString kLogo = QStringLiteral("ppImage1");
 const QString kUserLabel = QStringLiteral("ppLabel1");
 constexpr double kRuleLength = 201.539;
-constexpr double kTextLeft = 33.338;
+using Figures = ImportLayoutFigures;
 
 ReportFont arial(double pointSize, bool bold = false)
 {
@@ -46,40 +46,40 @@ ReportBand headerBand()
 
 ReportBand detailBand()
 {
-    ReportLabel title = text(QPointF(kTextLeft, 3.175),
-        QStringLiteral("Layout Importação Produtos AGREGAR Carnes RS"), arial(16, true));
-    title.boxWidth = 135.731;
+    ReportLabel title = text(
+        Figures::kTitle, QStringLiteral("Layout Importação Produtos AGREGAR Carnes RS"), arial(16, true));
+    title.boxWidth = Figures::kTitleWidth;
     title.alignment = Qt::AlignHCenter;
     ReportImage example;
-    example.box = QRectF(33.434, 48.082, 156.826, 177.031);
+    example.box = Figures::kExample;
     example.picture = exampleSpreadsheetPicture();
     example.stretch = ImageStretch::Fill;
-    return ReportBand { 230.188,
+    return ReportBand { Figures::kDetailHeight,
         {
             title,
-            text(QPointF(kTextLeft, 20.373),
+            text(Figures::kGeneralInformation,
                 QStringLiteral("Informações gerais sobre a planilha de importação"), arial(10, true)),
-            text(QPointF(kTextLeft, 27.781),
+            text(Figures::kFileFormat,
                 QStringLiteral("Formato: Arquivo de extensão CSV com colunas separadas por ;"), arial(10)),
-            text(QPointF(kTextLeft, 34.925),
+            text(Figures::kColumns,
                 QStringLiteral("Colunas: ID, Código, Descrição, Espécie, Tipo, Alíquota, Sexo e Pauta"),
                 arial(10)),
-            text(QPointF(kTextLeft, 42.068), QStringLiteral("Exemplo:"), arial(10)),
+            text(Figures::kExampleCaption, QStringLiteral("Exemplo:"), arial(10)),
             example,
         } };
 }
 
 ReportBand footerBand()
 {
-    ReportLabel user = text(QPointF(78.392, 0.794), QStringLiteral("Usuário:"), arial(9));
+    ReportLabel user = text(Figures::kUser, QStringLiteral("Usuário:"), arial(9));
     user.name = kUserLabel;
     return ReportBand { 6.085,
         {
             ReportLine { QPointF(0, 0), kRuleLength, 0.75 },
-            text(QPointF(0, 0.529), QStringLiteral("QUINTARA Software"), arial(9)),
+            text(Figures::kSoftwareName, QStringLiteral("QUINTARA Software"), arial(9)),
             user,
-            text(QPointF(161.501, 0.529), QStringLiteral("Emissão:"), arial(9)),
-            ReportDateTime { QPointF(176.847, 0.529), QStringLiteral("dd/mm/yyyy hh:mm"), arial(9) },
+            text(Figures::kPrintedAtCaption, QStringLiteral("Emissão:"), arial(9)),
+            ReportDateTime { Figures::kPrintedAt, QStringLiteral("dd/mm/yyyy hh:mm"), arial(9) },
         } };
 }
 

@@ -97,4 +97,89 @@ const QStringList &Q_Empresa()
     return lines;
 }
 
+const QStringList &codeLookupStatement()
+{
+    static const QStringList lines = {
+        QStringLiteral("   SELECT t.descricao ,                "),
+        QStringLiteral("          t.ID_PRODUTO_AGREGAR         "),
+        QStringLiteral("     FROM vorta_ven.produto_agregar t  "),
+        QStringLiteral("    WHERE t.codigo_agregar = :codigo_agregar "),
+    };
+    return lines;
+}
+
+const QStringList &linkStatement()
+{
+    static const QStringList lines = {
+        QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
+        QStringLiteral("   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  "),
+        QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "),
+    };
+    return lines;
+}
+
+const QStringList &unlinkStatement()
+{
+    static const QStringList lines = {
+        QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
+        QStringLiteral("   SET ID_PRODUTO_AGREGAR  = NULL  "),
+        QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "),
+    };
+    return lines;
+}
+
+const QStringList &importLookupStatement()
+{
+    static const QStringList lines
+        = { QStringLiteral("SELECT ID_PRODUTO_AGREGAR "), QStringLiteral("  FROM vorta_ven.produto_agregar"),
+              QStringLiteral(" WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR") };
+    return lines;
+}
+
+const QStringList &importInsertBlock()
+{
+    static const QStringList lines = {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  insert into vorta_ven.produto_agregar    "),
+        QStringLiteral("                          (codigo_agregar, "),
+        QStringLiteral("                           descricao,      "),
+        QStringLiteral("                           especie,        "),
+        QStringLiteral("                           tipo,           "),
+        QStringLiteral("                           aliquota,       "),
+        QStringLiteral("                           sexo,           "),
+        QStringLiteral("                           pauta)          "),
+        QStringLiteral("                        values             "),
+        QStringLiteral("                          (:codigo_agregar,"),
+        QStringLiteral("                           :descricao,     "),
+        QStringLiteral("                           :especie,       "),
+        QStringLiteral("                           :tipo,          "),
+        QStringLiteral("                           :aliquota,      "),
+        QStringLiteral("                           :sexo,          "),
+        QStringLiteral("                           :pauta);        "),
+        QStringLiteral("  COMMIT;"),
+        QStringLiteral("END;"),
+    };
+    return lines;
+}
+
+const QStringList &importUpdateBlock()
+{
+    static const QStringList lines = {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  update vorta_ven.produto_agregar "),
+        QStringLiteral("     set id_produto_agregar = :id_produto_agregar, "),
+        QStringLiteral("         codigo_agregar = :codigo_agregar, "),
+        QStringLiteral("         descricao = :descricao, "),
+        QStringLiteral("         especie = :especie, "),
+        QStringLiteral("         tipo = :tipo, "),
+        QStringLiteral("         aliquota = :aliquota, "),
+        QStringLiteral("         sexo = :sexo, "),
+        QStringLiteral("         pauta = :pauta  "),
+        QStringLiteral("   where id_produto_agregar = :id_produto_agregar; "),
+        QStringLiteral("  COMMIT;"),
+        QStringLiteral("END;"),
+    };
+    return lines;
+}
+
 } // namespace agregar::products

@@ -10,4 +10,16 @@ namespace agregar::products {
 const QStringList &Q_Produtos();
 const QStringList &Q_Empresa();
 
+// The configuration window's code lookup (takes :codigo_agregar), and the link and unlink of a
+// product (:ID_PRODUTO_AGREGAR, :SEQUENCIAL_PRODUTO).
+const QStringList &codeLookupStatement();
+const QStringList &linkStatement();
+const QStringList &unlinkStatement();
+
+// The import's lookup by code (:CODIGO_AGREGAR) and its insert and update blocks, each a unit
+// that commits.
+const QStringList &importLookupStatement();
+const QStringList &importInsertBlock();
+const QStringList &importUpdateBlock();
+
 } // namespace agregar::products

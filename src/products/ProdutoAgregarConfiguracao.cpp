@@ -9,25 +9,6 @@
 namespace agregar::products {
 namespace {
 
-const QStringList kCodeLookup = {
-    QStringLiteral("   SELECT t.descricao ,                "),
-    QStringLiteral("          t.ID_PRODUTO_AGREGAR         "),
-    QStringLiteral("     FROM vorta_ven.produto_agregar t  "),
-    QStringLiteral("    WHERE t.codigo_agregar = :codigo_agregar "),
-};
-
-const QStringList kLink = {
-    QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
-    QStringLiteral("   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  "),
-    QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "),
-};
-
-const QStringList kUnlink = {
-    QStringLiteral("  UPDATE VORTA_VEN.PRODUTO "),
-    QStringLiteral("   SET ID_PRODUTO_AGREGAR  = NULL  "),
-    QStringLiteral("  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO "),
-};
-
 // The product list's columns, looked up once per query.
 struct ProductColumns
 {
@@ -252,7 +233,7 @@ void ProdutoAgregarConfiguracao::load(const QDate &start, const QDate &end)
 
 QVariant ProdutoAgregarConfiguracao::lookupAgregarKey(double codigoAgregar)
 {
-    db::SqlStatement lookup(m_connection, kCodeLookup);
+    db::SqlStatement lookup(m_connection, codeLookupStatement());
     lookup.bindDouble(QStringLiteral("codigo_agregar"), codigoAgregar);
     lookup.open();
     return lookup.eof() ? QVariant() : lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR"));
@@ -266,7 +247,7 @@ double ProdutoAgregarConfiguracao::sequencialOf(int row) const
 
 void ProdutoAgregarConfiguracao::link(int row, double idProdutoAgregar)
 {
-    db::SqlStatement statement(m_connection, kLink);
+    db::SqlStatement statement(m_connection, linkStatement());
     statement.bindDouble(QStringLiteral("ID_PRODUTO_AGREGAR"), idProdutoAgregar);
     statement.bindDouble(QStringLiteral("SEQUENCIAL_PRODUTO"), sequencialOf(row));
     statement.execute();
@@ -274,7 +255,7 @@ void ProdutoAgregarConfiguracao::link(int row, double idProdutoAgregar)
 
 void ProdutoAgregarConfiguracao::unlink(int row)
 {
-    db::SqlStatement statement(m_connection, kUnlink);
+    db::SqlStatement statement(m_connection, unlinkStatement());
     statement.bindDouble(QStringLiteral("SEQUENCIAL_PRODUTO"), sequencialOf(row));
     statement.execute();
 }

@@ -7,6 +7,7 @@
 #include "base/LongWork.h"
 #include "base/Trim.h"
 #include "db/SqlStatement.h"
+#include "products/ProductStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,48 +20,6 @@ namespace agregar::products {
 namespace {
 
 constexpr int kFieldCount = 8;
-
-const QStringList kLookup
-    = { QStringLiteral("SELECT ID_PRODUTO_AGREGAR "), QStringLiteral("  FROM vorta_ven.produto_agregar"),
-          QStringLiteral(" WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR") };
-
-const QStringList kInsertBlock = {
-    QStringLiteral("BEGIN"),
-    QStringLiteral("  insert into vorta_ven.produto_agregar    "),
-    QStringLiteral("                          (codigo_agregar, "),
-    QStringLiteral("                           descricao,      "),
-    QStringLiteral("                           especie,        "),
-    QStringLiteral("                           tipo,           "),
-    QStringLiteral("                           aliquota,       "),
-    QStringLiteral("                           sexo,           "),
-    QStringLiteral("                           pauta)          "),
-    QStringLiteral("                        values             "),
-    QStringLiteral("                          (:codigo_agregar,"),
-    QStringLiteral("                           :descricao,     "),
-    QStringLiteral("                           :especie,       "),
-    QStringLiteral("                           :tipo,          "),
-    QStringLiteral("                           :aliquota,      "),
-    QStringLiteral("                           :sexo,          "),
-    QStringLiteral("                           :pauta);        "),
-    QStringLiteral("  COMMIT;"),
-    QStringLiteral("END;"),
-};
-
-const QStringList kUpdateBlock = {
-    QStringLiteral("BEGIN"),
-    QStringLiteral("  update vorta_ven.produto_agregar "),
-    QStringLiteral("     set id_produto_agregar = :id_produto_agregar, "),
-    QStringLiteral("         codigo_agregar = :codigo_agregar, "),
-    QStringLiteral("         descricao = :descricao, "),
-    QStringLiteral("         especie = :especie, "),
-    QStringLiteral("         tipo = :tipo, "),
-    QStringLiteral("         aliquota = :aliquota, "),
-    QStringLiteral("         sexo = :sexo, "),
-    QStringLiteral("         pauta = :pauta  "),
-    QStringLiteral("   where id_produto_agregar = :id_produto_agregar; "),
-    QStringLiteral("  COMMIT;"),
-    QStringLiteral("END;"),
-};
 
 QString upperTrimmed(const QString &text)
 {
@@ -194,9 +153,9 @@ QString importSummary(const ImportProgress &progress)
 struct ProdutoAgregarImportacao::Statements
 {
     explicit Statements(db::DatabaseConnection &connection)
-        : lookup(connection, kLookup)
-        , insert(connection, kInsertBlock)
-        , update(connection, kUpdateBlock)
+        : lookup(connection, importLookupStatement())
+        , insert(connection, importInsertBlock())
+        , update(connection, importUpdateBlock())
     {
     }
     db::SqlStatement lookup;

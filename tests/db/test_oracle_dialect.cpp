@@ -3,7 +3,11 @@
 #include "erp/EmbeddedRoutines.h"
 #include "erp/ErpSchema.h"
 #include "export/ExportStatements.h"
+#include "host/SessionStatements.h"
 #include "products/ProductStatements.h"
+#include "products/ProdutoAgregarConfiguracao.h"
+#include "search/MultiSelectSearch.h"
+#include "search/SearchStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -68,105 +72,59 @@ db::SqliteStatement singleStatement(const QString &oracle)
 struct SentStatement
 {
     const char *name;
-    const char *oracle;
+    QStringList lines;
     const char *parameters;
 };
 
-const SentStatement kSentStatements[] = {
-    { "role", "SET ROLE VORTA_USER IDENTIFIED BY KPE304926357N5UBM9730YR985046", "" },
-    { "national language", "BEGIN VORTA.SET_NLS_PARAMETERS; END;", "" },
-    { "session company", "BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;", "empresa" },
-    { "logo", "SELECT LOGOTIPO FROM VORTA_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = VORTA.PKG_VORTA.GET_EMPRESA",
-        "" },
-    { "user", "select user \"USER\" from dual", "" },
-    { "company", "select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual", "" },
-    { "server clock", "SELECT SYSDATE \"Data\" FROM DUAL", "" },
-    { "key list cleared", "DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave", "Chave" },
-    { "key list number",
-        "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nNUMERO ) \r\nVALUES ( :CHAVE , :DADOS )",
-        "CHAVE;DADOS" },
-    { "key list date", "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nDATA )\r\nVALUES ( :CHAVE , :DADOS )",
-        "CHAVE;DADOS" },
-    { "key list text",
-        "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \r\nCARACTER ) \r\nVALUES ( :CHAVE , :DADOS )",
-        "CHAVE;DADOS" },
-    { "code lookup",
-        "   SELECT t.descricao ,                \n"
-        "          t.ID_PRODUTO_AGREGAR         \n"
-        "     FROM vorta_ven.produto_agregar t  \n"
-        "    WHERE t.codigo_agregar = :codigo_agregar ",
-        "codigo_agregar" },
-    { "link",
-        "  UPDATE VORTA_VEN.PRODUTO \n"
-        "   SET ID_PRODUTO_AGREGAR  = :ID_PRODUTO_AGREGAR  \n"
-        "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
-        "ID_PRODUTO_AGREGAR;SEQUENCIAL_PRODUTO" },
-    { "unlink",
-        "  UPDATE VORTA_VEN.PRODUTO \n"
-        "   SET ID_PRODUTO_AGREGAR  = NULL  \n"
-        "  WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO ",
-        "SEQUENCIAL_PRODUTO" },
-    { "search with a WHERE line",
-        "SELECT * FROM (\n"
-        " SELECT t.descricao \"Descrição\",            t.ID_PRODUTO_AGREGAR \"Código\"     "
-        "FROM vorta_ven.produto_agregar t   Order by t.descricao               \n"
-        ")\n"
-        "/* Clausula WHERE */\n"
-        "WHERE Upper(\"Descrição\") LIKE 'BOI%' \n"
-        "/* Clausula ORDER BY */\n"
-        "ORDER BY \"Código\"",
-        "" },
-    { "multi-select search with the active filter",
-        "SELECT T.*  FROM (\n"
-        "select 0 sel, t.codigo_agregar, t.descricao, 1 ativo from vorta_ven.produto_agregar t\n"
-        ") T \n"
-        "/* Clausula WHERE */\n"
-        "WHERE Upper(\"DESCRICAO\") LIKE '%BOI%' \n"
-        "/* Clausula ORDER BY */\n"
-        " AND ATIVO = 1 ",
-        "" },
-    { "import lookup",
-        "SELECT ID_PRODUTO_AGREGAR \n"
-        "  FROM vorta_ven.produto_agregar\n"
-        " WHERE CODIGO_AGREGAR = :CODIGO_AGREGAR",
-        "CODIGO_AGREGAR" },
-    { "import insert block",
-        "BEGIN\n"
-        "  insert into vorta_ven.produto_agregar    \n"
-        "                          (codigo_agregar, \n"
-        "                           descricao,      \n"
-        "                           especie,        \n"
-        "                           tipo,           \n"
-        "                           aliquota,       \n"
-        "                           sexo,           \n"
-        "                           pauta)          \n"
-        "                        values             \n"
-        "                          (:codigo_agregar,\n"
-        "                           :descricao,     \n"
-        "                           :especie,       \n"
-        "                           :tipo,          \n"
-        "                           :aliquota,      \n"
-        "                           :sexo,          \n"
-        "                           :pauta);        \n"
-        "  COMMIT;\n"
-        "END;",
-        "codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta" },
-    { "import update block",
-        "BEGIN\n"
-        "  update vorta_ven.produto_agregar \n"
-        "     set id_produto_agregar = :id_produto_agregar, \n"
-        "         codigo_agregar = :codigo_agregar, \n"
-        "         descricao = :descricao, \n"
-        "         especie = :especie, \n"
-        "         tipo = :tipo, \n"
-        "         aliquota = :aliquota, \n"
-        "         sexo = :sexo, \n"
-        "         pauta = :pauta  \n"
-        "   where id_produto_agregar = :id_produto_agregar; \n"
-        "  COMMIT;\n"
-        "END;",
-        "id_produto_agregar;codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta;id_produto_agregar" },
-};
+// The search dialogs' statements as a search and the active filter leave them.
+QStringList agregarSearchFor(const QString &prefix)
+{
+    search::SearchStatement statement = search::SearchStatement::singleChoice(
+        products::ProdutoAgregarConfiguracao::agregarSearchStatement(), QStringLiteral("Código"));
+    statement.applySearch(search::whereLine(
+        QStringLiteral("Descrição"), QStringLiteral("Iniciado"), prefix, search::CaseOption::Maiusculas));
+    return statement.lines();
+}
+
+QStringList activeProductsContaining(const QString &text)
+{
+    search::SearchStatement statement = search::SearchStatement::multiSelect(QStringLiteral(
+        "select 0 sel, t.codigo_agregar, t.descricao, 1 ativo from vorta_ven.produto_agregar t"));
+    statement.applySearch(search::whereLine(
+        QStringLiteral("DESCRICAO"), QStringLiteral("Contendo"), text, search::CaseOption::Maiusculas));
+    statement.lines() << *search::activeFilterLine(QStringLiteral("ATIVO"), true, false);
+    return statement.lines();
+}
+
+const QList<SentStatement> &sentStatements()
+{
+    using vorta7::KeyListColumn;
+    static const QList<SentStatement> statements = {
+        { "role", roleStatement(QStringLiteral("KPE304926357N5UBM9730YR985046")), "" },
+        { "national language", nationalLanguageStatement(), "" },
+        { "session company", setEmpresaStatement(), "empresa" },
+        { "logo", vorta7::logoStatement(), "" },
+        { "user", vorta7::userStatement(), "" },
+        { "company", vorta7::companyStatement(), "" },
+        { "server clock", vorta7::serverClockStatement(), "" },
+        { "key list cleared", vorta7::keyListClearStatement(), "Chave" },
+        { "key list number", vorta7::keyListInsertStatement(KeyListColumn::Numero), "CHAVE;DADOS" },
+        { "key list date", vorta7::keyListInsertStatement(KeyListColumn::Data), "CHAVE;DADOS" },
+        { "key list text", vorta7::keyListInsertStatement(KeyListColumn::Caracter), "CHAVE;DADOS" },
+        { "code lookup", products::codeLookupStatement(), "codigo_agregar" },
+        { "link", products::linkStatement(), "ID_PRODUTO_AGREGAR;SEQUENCIAL_PRODUTO" },
+        { "unlink", products::unlinkStatement(), "SEQUENCIAL_PRODUTO" },
+        { "search with a WHERE line", agregarSearchFor(QStringLiteral("boi")), "" },
+        { "multi-select search with the active filter", activeProductsContaining(QStringLiteral("boi")), "" },
+        { "import lookup", products::importLookupStatement(), "CODIGO_AGREGAR" },
+        { "import insert block", products::importInsertBlock(),
+            "codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta" },
+        { "import update block", products::importUpdateBlock(),
+            "id_produto_agregar;codigo_agregar;descricao;especie;tipo;aliquota;sexo;pauta;id_produto_"
+            "agregar" },
+    };
+    return statements;
+}
 
 int empresaAtual = 0;
 
@@ -478,8 +436,12 @@ private slots:
             << twoPeriods;
         QTest::newRow("Q_Empresa") << joined(products::Q_Empresa()) << QStringList();
 
-        for (const SentStatement &sent : kSentStatements)
-            QTest::newRow(sent.name) << QString::fromUtf8(sent.oracle) << split(sent.parameters);
+        for (const SentStatement &sent : sentStatements())
+            QTest::newRow(sent.name) << joined(sent.lines) << split(sent.parameters);
+        // Lines may also end in CR LF, as a statement list written on Windows does.
+        QTest::newRow("key list number, lines ending in CR LF")
+            << vorta7::keyListInsertStatement(vorta7::KeyListColumn::Numero).join(QStringLiteral("\r\n"))
+            << split("CHAVE;DADOS");
     }
 
     void moduleStatementsTranslate()

@@ -5,6 +5,7 @@
 #include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
 #include "products/ProductStatements.h"
+#include "products/ProdutoAgregarConfiguracao.h"
 #include "support/ErpFixture.h"
 
 #include <QTest>
@@ -255,9 +256,7 @@ private slots:
 
     void searchStatementReportsQuotedAliasesAsWritten()
     {
-        const QString callerSql = QStringLiteral(
-            " SELECT t.descricao \"Descrição\",            t.ID_PRODUTO_AGREGAR \"Código\"     FROM "
-            "vorta_ven.produto_agregar t   Order by t.descricao               ");
+        const QString callerSql = products::ProdutoAgregarConfiguracao::agregarSearchStatement();
         db::SqlStatement search(library->DBXConnection(),
             { QStringLiteral("SELECT * FROM ("), callerSql, QStringLiteral(")"),
                 QStringLiteral("/* Clausula WHERE */"),

@@ -100,22 +100,32 @@ struct DesignedText
     double boxWidth = 0; // 0: placed at the position, left aligned; otherwise centred in the box
 };
 
+using Figures = products::ImportLayoutFigures;
+
 const QList<DesignedText> &designedTexts()
 {
     static const QList<DesignedText> table = {
-        { "detail", "Layout Importação Produtos AGREGAR Carnes RS", { 33.338, 3.175 }, 16, true, 135.731 },
-        { "detail", "Informações gerais sobre a planilha de importação", { 33.338, 20.373 }, 10, true },
-        { "detail", "Formato: Arquivo de extensão CSV com colunas separadas por ;", { 33.338, 27.781 }, 10,
+        { "detail", "Layout Importação Produtos AGREGAR Carnes RS", Figures::kTitle, 16, true,
+            Figures::kTitleWidth },
+        { "detail", "Informações gerais sobre a planilha de importação", Figures::kGeneralInformation, 10,
+            true },
+        { "detail", "Formato: Arquivo de extensão CSV com colunas separadas por ;", Figures::kFileFormat, 10,
             false },
         { "detail", "Colunas: ID, Código, Descrição, Espécie, Tipo, Alíquota, Sexo e Pauta",
-            { 33.338, 34.925 }, 10, false },
-        { "detail", "Exemplo:", { 33.338, 42.068 }, 10, false },
-        { "footer", "QUINTARA Software", { 0, 0.529 }, 9, false },
-        { "footer", "Usuário:", { 78.392, 0.794 }, 9, false },
-        { "footer", "Emissão:", { 161.501, 0.529 }, 9, false },
-        { "footer", "dd/mm/yyyy hh:mm", { 176.847, 0.529 }, 9, false },
+            Figures::kColumns, 10, false },
+        { "detail", "Exemplo:", Figures::kExampleCaption, 10, false },
+        { "footer", "QUINTARA Software", Figures::kSoftwareName, 9, false },
+        { "footer", "Usuário:", Figures::kUser, 9, false },
+        { "footer", "Emissão:", Figures::kPrintedAtCaption, 9, false },
+        { "footer", "dd/mm/yyyy hh:mm", Figures::kPrintedAt, 9, false },
     };
     return table;
+}
+
+// The height of a line of text in a font of that size, in millimetres.
+double lineHeight(double points)
+{
+    return points * 25.4 / 72;
 }
 
 products::ImportLayoutReport designedReport()
@@ -226,6 +236,42 @@ private slots:
         for (const DesignedText &text : designedTexts())
             designed << text.band + ": " + text.text;
         QCOMPARE(onThePage, designed);
+    }
+
+    // The figures that fix the page's look: the column of the detail texts, the title's top and
+    // where the date of printing stands.
+    void anchorsOfThePage()
+    {
+        QCOMPARE(Figures::kTextLeft, 33.338);
+        QCOMPARE(Figures::kTitle, QPointF(33.338, 3.175));
+        QCOMPARE(Figures::kPrintedAt, QPointF(176.847, 0.529));
+    }
+
+    // The detail texts stand in one column, top to bottom in reading order without overlapping,
+    // above the example's picture, which ends inside its band; the footer's texts share a line,
+    // left to right; nothing passes the right margin.
+    void textsStandInOrderInsideThePage()
+    {
+        products::ImportLayoutReport layout = designedReport();
+        const double printableWidth = layout.report().pageSize.width() - layout.report().margins.left()
+            - layout.report().margins.right();
+        const DesignedText *previous = nullptr;
+        for (const DesignedText &text : designedTexts()) {
+            QVERIFY2(text.position.x() + text.boxWidth < printableWidth, qPrintable(text.text));
+            if (previous && previous->band == text.band && text.band == QLatin1String("detail")) {
+                QCOMPARE(text.position.x(), previous->position.x());
+                QVERIFY2(text.position.y() >= previous->position.y() + lineHeight(previous->points),
+                    qPrintable(text.text));
+            } else if (previous && previous->band == text.band) {
+                QVERIFY2(qAbs(text.position.y() - previous->position.y()) < lineHeight(text.points) / 2,
+                    qPrintable(text.text));
+                QVERIFY2(text.position.x() > previous->position.x(), qPrintable(text.text));
+            }
+            previous = &text;
+        }
+        QVERIFY(Figures::kExampleCaption.y() + lineHeight(10) <= Figures::kExample.top());
+        QVERIFY(Figures::kExample.bottom() <= Figures::kDetailHeight);
+        QVERIFY(Figures::kExample.right() < printableWidth);
     }
 
     void failingLogoFetchLeavesTheBoxEmpty()
