@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <tuple>
 #include <utility>
 
 namespace agregar::cli {
@@ -178,6 +179,57 @@ int checkFolder(const QString &folder)
     return check.errors() == 0 ? ExitOk : ExitCheckFailed;
 }
 
+void addPeriodOptions(QCommandLineParser &parser)
+{
+    parser.addOption({ QStringLiteral("from"), QStringLiteral("Data inicial (dd/mm/aaaa ou aaaa-mm-dd)."),
+        QStringLiteral("DATE") });
+    parser.addOption({ QStringLiteral("to"), QStringLiteral("Data final (dd/mm/aaaa ou aaaa-mm-dd)."),
+        QStringLiteral("DATE") });
+    parser.addOption({ QStringLiteral("month"),
+        QStringLiteral("O mês inteiro como período (aaaa-mm ou mm/aaaa), em vez de --from e --to."),
+        QStringLiteral("MONTH") });
+    parser.addOption({ QStringLiteral("previous-month"),
+        QStringLiteral("O mês anterior ao de hoje como período, em vez de --from e --to.") });
+}
+
+std::pair<QDate, QDate> wholeMonth(const QDate &first)
+{
+    return { first, first.addMonths(1).addDays(-1) };
+}
+
+QDate firstDayOfMonth(const QString &text)
+{
+    for (const QString &format : { QStringLiteral("yyyy-MM"), QStringLiteral("MM/yyyy") }) {
+        const QDate first = QDate::fromString(text, format);
+        if (first.isValid())
+            return first;
+    }
+    throw UsageError(QStringLiteral("Mês inválido em --month: %1 (use aaaa-mm ou mm/aaaa).").arg(text));
+}
+
+// The period from --from and --to, --month or --previous-month; a scheduled run names the month
+// instead of editing dates. A month period is told on standard error for the run's log.
+std::pair<QDate, QDate> parsePeriod(const QCommandLineParser &parser)
+{
+    const bool byDates = parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to"));
+    const bool byMonth = parser.isSet(QStringLiteral("month"));
+    const bool byPreviousMonth = parser.isSet(QStringLiteral("previous-month"));
+    if (int(byDates) + int(byMonth) + int(byPreviousMonth) > 1)
+        throw UsageError(
+            QStringLiteral("Informe o período de um só jeito: --from e --to, --month ou --previous-month."));
+    if (!byDates && !byMonth && !byPreviousMonth)
+        throw UsageError(
+            QStringLiteral("Informe o período com --from e --to, --month AAAA-MM ou --previous-month."));
+    if (byDates)
+        return { parseDate(parser, QStringLiteral("from")), parseDate(parser, QStringLiteral("to")) };
+    const QDate today = QDate::currentDate();
+    const auto period = wholeMonth(byMonth ? firstDayOfMonth(parser.value(QStringLiteral("month")))
+                                           : QDate(today.year(), today.month(), 1).addMonths(-1));
+    err() << "Período: " << period.first.toString(QStringLiteral("dd/MM/yyyy")) << " a "
+          << period.second.toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl;
+    return period;
+}
+
 } // namespace
 
 int runExport(const QStringList &arguments)
@@ -189,10 +241,7 @@ int runExport(const QStringList &arguments)
     addConnectionOptions(parser);
     parser.addOption(
         { QStringLiteral("company"), QStringLiteral("Código da empresa."), QStringLiteral("N") });
-    parser.addOption({ QStringLiteral("from"), QStringLiteral("Data inicial (dd/mm/aaaa ou aaaa-mm-dd)."),
-        QStringLiteral("DATE") });
-    parser.addOption({ QStringLiteral("to"), QStringLiteral("Data final (dd/mm/aaaa ou aaaa-mm-dd)."),
-        QStringLiteral("DATE") });
+    addPeriodOptions(parser);
     parser.addOption({ QStringLiteral("out"), QStringLiteral("Pasta onde os arquivos são gravados."),
         QStringLiteral("FOLDER") });
     parser.addOption({ QStringLiteral("files"),
@@ -208,8 +257,7 @@ int runExport(const QStringList &arguments)
     const double company = parseCompany(parser, QStringLiteral("company"));
     ExportInputs inputs;
     inputs.companyCode = company;
-    inputs.start = parseDate(parser, QStringLiteral("from"));
-    inputs.end = parseDate(parser, QStringLiteral("to"));
+    std::tie(inputs.start, inputs.end) = parsePeriod(parser);
     inputs.folder = parser.value(QStringLiteral("out"));
     if (inputs.folder.isEmpty())
         throw UsageError(QStringLiteral("Informe a pasta com --out PASTA."));

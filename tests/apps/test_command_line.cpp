@@ -208,6 +208,19 @@ private slots:
             << QStringList { "export", "--company", "1", "--from", "31/02/2024", "--to", "31/12/2024" }
             << none << 2 << "err"
             << "Data inválida em --from: 31/02/2024";
+        QTest::newRow("export without a period")
+            << "agregar" << QStringList { "export", "--company", "1", "--out", work.filePath("x") } << none
+            << 2 << "err"
+            << "Informe o período com --from e --to, --month AAAA-MM ou --previous-month.";
+        QTest::newRow("export with --month and --from")
+            << "agregar"
+            << QStringList { "export", "--company", "1", "--month", "2024-12", "--from", "01/12/2024" }
+            << none << 2 << "err"
+            << "Informe o período de um só jeito";
+        QTest::newRow("export with a month that does not exist")
+            << "agregar" << QStringList { "export", "--company", "1", "--month", "2024-13" } << none << 2
+            << "err"
+            << "Mês inválido em --month: 2024-13 (use aaaa-mm ou mm/aaaa).";
         QTest::newRow("export with an unknown group")
             << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--files", "notas" }
             << none << 2 << "err"
@@ -285,6 +298,43 @@ private slots:
             + "\nerr:\n" + result.err.left(3000);
         QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
         QVERIFY2((stream == "out" ? result.out : result.err).contains(text), qPrintable(shown));
+    }
+
+    // A month names its whole period: the files equal those of its first and last days, in either
+    // way of writing the month; the month before today's is told on standard error.
+    void monthPeriods()
+    {
+        const QStringList base
+            = QStringList { "export" } + connection() + QStringList { "--company", company, "--yes" };
+        const Run byDates
+            = run("agregar", exportOptions() + QStringList { "--out", work.filePath("por-datas"), "--yes" });
+        QVERIFY2(byDates.exitCode == 0, qPrintable(byDates.err));
+        const QStringList months { periodStart.toString("yyyy-MM"), periodStart.toString("MM/yyyy") };
+        for (const QString &month : months) {
+            const QString folder = work.filePath("por-mes-" + QString(month).replace('/', '-'));
+            const Run byMonth = run("agregar", base + QStringList { "--month", month, "--out", folder });
+            QVERIFY2(byMonth.exitCode == 0, qPrintable(byMonth.err));
+            QVERIFY2(byMonth.err.contains("Período: " + periodStart.toString("dd/MM/yyyy") + " a "
+                         + periodEnd.toString("dd/MM/yyyy")),
+                qPrintable(byMonth.err));
+            for (const QString name :
+                { "EMPRESAS", "PRODFRIG", "NOTASENT", "NOTASEN1", "NOTASSAI", "NOTASSA1" }) {
+                QFile expected(work.filePath("por-datas/" + name + ".TXT"));
+                QFile actual(folder + "/" + name + ".TXT");
+                QVERIFY(expected.open(QIODevice::ReadOnly) && actual.open(QIODevice::ReadOnly));
+                QVERIFY2(expected.readAll() == actual.readAll(), qPrintable(month + " " + name));
+            }
+        }
+
+        const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        const Run previous = run("agregar",
+            base
+                + QStringList {
+                    "--previous-month", "--files", "empresas", "--out", work.filePath("anterior") });
+        QVERIFY2(previous.exitCode == 0, qPrintable(previous.err));
+        QVERIFY2(previous.err.contains("Período: " + thisMonth.addMonths(-1).toString("dd/MM/yyyy") + " a "
+                     + thisMonth.addDays(-1).toString("dd/MM/yyyy")),
+            qPrintable(previous.err));
     }
 
     // A settings file named by AGREGAR_CONFIG that its user may not read stops the program; it
