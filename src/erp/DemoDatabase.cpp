@@ -1,6 +1,7 @@
 #include "erp/DemoDatabase.h"
 
 #include "base/AgregarError.h"
+#include "base/CheckDigits.h"
 #include "base/Log.h"
 #include "erp/ErpSchema.h"
 
@@ -310,42 +311,21 @@ double roundCents(double value)
     return std::round(value * 100) / 100;
 }
 
-// Brazilian check digits: modulo 11 over the digits weighted from the right.
-QChar checkDigit(const QString &digits, int maxWeight)
-{
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += digits.at(i).digitValue() * weight;
-        weight = weight == maxWeight ? 2 : weight + 1;
-    }
-    const int remainder = sum % 11;
-    return QChar(u'0' + (remainder < 2 ? 0 : 11 - remainder));
-}
-
-QString withCheckDigits(QString digits, int maxWeight)
-{
-    digits += checkDigit(digits, maxWeight);
-    digits += checkDigit(digits, maxWeight);
-    return digits;
-}
-
 QString cnpj(const QString &base)
 {
-    return withCheckDigits(base, 9);
+    return checkdigits::withCheckDigits(base, 2, checkdigits::kCnpjMaxWeight);
 }
 
 QString cpf(const QString &base)
 {
-    return withCheckDigits(base, 11);
+    return checkdigits::withCheckDigits(base, 2, checkdigits::kCpfMaxWeight);
 }
 
-// An RS registration: nine digits and their check digit, which weighs them as a CNPJ does.
+// An RS registration: nine digits and their check digit.
 // Ten digits are drawn, the last one replaced, so the draws that follow stay the same.
 QString rsRegistration(Random &random)
 {
-    const QString nineDigits = random.digits(10).left(9);
-    return nineDigits + checkDigit(nineDigits, 9);
+    return checkdigits::withCheckDigits(random.digits(10).left(9), 1, checkdigits::kRsRegistrationMaxWeight);
 }
 
 QVariant stateRegistration(RegistrationStyle style, Random &random)

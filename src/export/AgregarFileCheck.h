@@ -55,8 +55,8 @@ struct FolderCheck
 struct CheckLimits
 {
     int findingsPerRule = 50; // per rule and file; the rest are counted
-    // Per table of keys (lines, documents, products, invoices): 393 216 keys fill 2^19 slots of
-    // 12 bytes, 6 MiB, three quarters full.
+    // Per table of keys (lines, documents, products, invoices): 393 216 keys of 8 bytes, each with
+    // a 4-byte value, take about 9 MiB in a hash kept at most half full.
     int trackedKeys = 3 << 17;
 };
 

@@ -233,7 +233,49 @@ bool isTextRule(FieldRule rule)
         && rule != FieldRule::Date;
 }
 
-// The number rules' integer and decimal digits.
+} // namespace
+
+bool keepsLongerValue(FieldRule rule)
+{
+    switch (rule) {
+    case FieldRule::Z:
+    case FieldRule::S:
+    case FieldRule::IE:
+    case FieldRule::AsIs:
+    case FieldRule::Dec12_2:
+    case FieldRule::Dec3_2:
+    case FieldRule::Int6:
+        return true;
+    case FieldRule::ZCut:
+    case FieldRule::SCut:
+    case FieldRule::IECut:
+    case FieldRule::Date:
+        break;
+    }
+    return false;
+}
+
+FieldFill fillOf(FieldRule rule)
+{
+    switch (rule) {
+    case FieldRule::S:
+    case FieldRule::SCut:
+        return { QChar(), QChar(u' ') };
+    case FieldRule::AsIs:
+    case FieldRule::Date:
+        return {};
+    case FieldRule::Z:
+    case FieldRule::ZCut:
+    case FieldRule::IE:
+    case FieldRule::IECut:
+    case FieldRule::Dec12_2:
+    case FieldRule::Dec3_2:
+    case FieldRule::Int6:
+        break;
+    }
+    return { QChar(u'0'), QChar() };
+}
+
 std::pair<int, int> numberDigits(FieldRule rule)
 {
     switch (rule) {
@@ -245,8 +287,6 @@ std::pair<int, int> numberDigits(FieldRule rule)
         return { 6, 0 };
     }
 }
-
-} // namespace
 
 QString columnText(const QVariant &value, const FormatSettings &settings)
 {

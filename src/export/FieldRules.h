@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 namespace agregar::exporting {
 
 // How a column value becomes a field of an AGREGAR-RS line.
@@ -22,6 +24,21 @@ enum class FieldRule {
     Int6, // a whole number of at least six digits
     Date, // yyyymmdd
 };
+
+// What a rule does beyond the value's text, for those that read the lines it wrote.
+// Whether a value longer than the width stays whole, so that the field grows.
+bool keepsLongerValue(FieldRule rule);
+// What a short value is filled with up to the width, on the left and on the right; a null QChar
+// for no filling (the date rule's value always has its width). The state registration rules fill
+// digits with zeros; their "ISENTO" gets blanks.
+struct FieldFill
+{
+    QChar left;
+    QChar right;
+};
+FieldFill fillOf(FieldRule rule);
+// The number rules' least number of integer digits and their decimals; {6, 0} for the rest.
+std::pair<int, int> numberDigits(FieldRule rule);
 
 // A column's value as text: texts as stored, Null as an empty text, numbers in their plain
 // decimal form with the settings' decimal separator.

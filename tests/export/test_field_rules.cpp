@@ -82,6 +82,8 @@ private slots:
     void formatsFieldInBothLocales();
     void rejectsValuesThatDoNotConvert_data();
     void rejectsValuesThatDoNotConvert();
+    void rulePropertiesDescribeTheFields_data();
+    void rulePropertiesDescribeTheFields();
 };
 
 void TestFieldRules::formatsFieldInBothLocales_data()
@@ -243,6 +245,55 @@ void TestFieldRules::rejectsValuesThatDoNotConvert()
             QVERIFY2(error.text().contains(QLatin1Char('"') + shownValue + QLatin1Char('"')),
                 qPrintable(error.text()));
         }
+    }
+}
+
+// What the file check reads from each rule (growth, filling, integer digits) is what formatField
+// does: a short value filled up to the width, a longer one whole or cut.
+void TestFieldRules::rulePropertiesDescribeTheFields_data()
+{
+    QTest::addColumn<FieldRule>("rule");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QVariant>("shortValue");
+    QTest::addColumn<QVariant>("longValue");
+
+    const QVariant text(QStringLiteral("12"));
+    const QVariant longText(QStringLiteral("1234567"));
+    QTest::newRow("Z") << FieldRule::Z << 5 << text << longText;
+    QTest::newRow("ZCut") << FieldRule::ZCut << 5 << text << longText;
+    QTest::newRow("S") << FieldRule::S << 5 << text << longText;
+    QTest::newRow("SCut") << FieldRule::SCut << 5 << text << longText;
+    QTest::newRow("AsIs") << FieldRule::AsIs << 5 << text << longText;
+    QTest::newRow("IE") << FieldRule::IE << 5 << text << longText;
+    QTest::newRow("IECut") << FieldRule::IECut << 5 << text << longText;
+    QTest::newRow("Dec12_2") << FieldRule::Dec12_2 << 15 << QVariant(1.5) << QVariant(1e13);
+    QTest::newRow("Dec3_2") << FieldRule::Dec3_2 << 6 << QVariant(1.5) << QVariant(1234.5);
+    QTest::newRow("Int6") << FieldRule::Int6 << 6 << QVariant(12) << QVariant(1234567);
+    QTest::newRow("Date") << FieldRule::Date << 8 << QVariant(QDate(2024, 12, 4))
+                          << QVariant(QDate(2024, 12, 4));
+}
+
+void TestFieldRules::rulePropertiesDescribeTheFields()
+{
+    QFETCH(FieldRule, rule);
+    QFETCH(int, width);
+    QFETCH(QVariant, shortValue);
+    QFETCH(QVariant, longValue);
+    const FormatSettings settings = FormatSettings::pointDecimal();
+
+    const QString filled = exporting::formatField(rule, width, shortValue, settings);
+    const exporting::FieldFill fill = exporting::fillOf(rule);
+    if (!fill.left.isNull() || !fill.right.isNull())
+        QCOMPARE(filled.size(), width);
+    QCOMPARE(filled.startsWith(u'0'), !fill.left.isNull());
+    QCOMPARE(filled.endsWith(u' '), !fill.right.isNull());
+    const QString longer = exporting::formatField(rule, width, longValue, settings);
+    QCOMPARE(longer.size() > width, exporting::keepsLongerValue(rule));
+    if (rule == FieldRule::Dec12_2 || rule == FieldRule::Dec3_2 || rule == FieldRule::Int6) {
+        const auto [integers, decimals] = exporting::numberDigits(rule);
+        const qsizetype point = filled.indexOf(u'.');
+        QCOMPARE(point < 0 ? filled.size() : point, integers);
+        QCOMPARE(point < 0 ? 0 : filled.size() - point - 1, decimals);
     }
 }
 

@@ -1,0 +1,367 @@
+#include "export/FileCheckFieldRules_p.h"
+
+#include "base/CheckDigits.h"
+#include "base/OleDate.h"
+#include "export/FieldRules.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+namespace agregar::exporting::filecheck {
+namespace {
+
+const QString kIsento = QStringLiteral("ISENTO        ");
+const QString kDateFormat = QStringLiteral("yyyyMMdd");
+
+Content contentOf(const FieldLayout &field)
+{
+    switch (field.rule) {
+    case FieldRule::Date:
+        return Content::Date;
+    case FieldRule::Dec12_2:
+    case FieldRule::Dec3_2:
+        return Content::Amount;
+    case FieldRule::Int6:
+        return Content::Digits;
+    default:
+        break;
+    }
+    static const QHash<QString, Content> byColumn = {
+        { QStringLiteral("cnpjcpf"), Content::Document },
+        { QStringLiteral("inscricao_estadual"), Content::StateRegistration },
+        { QStringLiteral("razao_social"), Content::Text },
+        { QStringLiteral("cidade"), Content::Text },
+        { QStringLiteral("descricao_produto"), Content::Text },
+        { QStringLiteral("uf"), Content::StateCode },
+        { QStringLiteral("codigo_natureza_operacao"), Content::Nature },
+        { QStringLiteral("gta"), Content::Gta },
+        { QStringLiteral("codigo_agregar"), Content::AgregarCode },
+        { QStringLiteral("tipo_cliente"), Content::Flag },
+        { QStringLiteral("tipo_peso"), Content::Flag },
+        { QStringLiteral("operacao_categoria"), Content::Flag },
+        { QStringLiteral("condenado"), Content::Flag },
+        { QStringLiteral("tipo_abate"), Content::Flag },
+    };
+    return byColumn.value(field.column, Content::Digits);
+}
+
+QString flagsOf(const QString &column)
+{
+    static const QHash<QString, QString> flags = {
+        { QStringLiteral("tipo_cliente"), QStringLiteral("VP") },
+        { QStringLiteral("tipo_peso"), QStringLiteral("RV") },
+        { QStringLiteral("operacao_categoria"), QStringLiteral("ES") },
+        { QStringLiteral("condenado"), QStringLiteral("N") },
+    };
+    return flags.value(column);
+}
+
+FileShape shapeOf(const FileLayout &layout)
+{
+    FileShape shape { layout.fileName, {}, 0 };
+    for (const FieldLayout &field : layout.fields) {
+        const Content content = contentOf(field);
+        const int integerDigits = content == Content::Amount ? numberDigits(field.rule).first : 0;
+        const FieldFill fill = fillOf(field.rule);
+        shape.fields.append({ field.column, shape.nominalLength, field.width, keepsLongerValue(field.rule),
+            content, integerDigits, flagsOf(field.column), fill.left, fill.right });
+        shape.nominalLength += field.width;
+    }
+    return shape;
+}
+
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
+bool isAll(QStringView text, QChar ch)
+{
+    return std::all_of(text.begin(), text.end(), [ch](QChar each) { return each == ch; });
+}
+
+MaybeFinding digitsFinding(const QString &text)
+{
+    if (isDigits(text))
+        return {};
+    // A number column with a fraction or a sign, written by the rules as it was read.
+    static const QRegularExpression number(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
+    if (number.match(text).hasMatch())
+        return warning(QStringLiteral("número com fração ou sinal (\"%1\") em campo de dígitos").arg(text));
+    return error(QStringLiteral("campo numérico com caracteres que não são dígitos"));
+}
+
+MaybeFinding documentFinding(const QString &text)
+{
+    if (!isDigits(text))
+        return error(QStringLiteral("CNPJ/CPF com caracteres que não são dígitos"));
+    if (text.size() != 14)
+        return error(QStringLiteral("CNPJ/CPF com %1 dígitos; são 14").arg(text.size()));
+    if (isAll(text, u'0'))
+        return error(QStringLiteral("CNPJ/CPF não informado (só zeros)"));
+    const bool maybeCpf = text.startsWith(QLatin1String("000"));
+    if (checkdigits::isValidCnpj(text) || (maybeCpf && checkdigits::isValidCpf(QStringView(text).mid(3))))
+        return {};
+    return error(maybeCpf ? QStringLiteral("dígitos verificadores inválidos: não é CNPJ nem CPF válido")
+                          : QStringLiteral("dígitos verificadores do CNPJ inválidos"));
+}
+
+QString withoutSeparators(QString text)
+{
+    text.remove(QLatin1Char('-'));
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+MaybeFinding registrationFinding(const QString &text)
+{
+    if (text == kIsento)
+        return {};
+    if (isDigits(text)) {
+        if (isAll(text, u'0'))
+            return error(QStringLiteral("inscrição estadual não informada (só zeros); use ISENTO"));
+        return {};
+    }
+    // The writer keeps hyphens and blanks of the registration as typed in the ERP.
+    if (isDigits(withoutSeparators(text)))
+        return warning(QStringLiteral(
+            "inscrição estadual com separadores do cadastro (\"%1\"); são esperados só dígitos")
+                           .arg(text));
+    return error(
+        QStringLiteral("inscrição estadual inválida: use ISENTO seguido de 8 espaços ou só dígitos"));
+}
+
+MaybeFinding dateFinding(const QString &text)
+{
+    if (text == zeroDate())
+        return warning(QStringLiteral("data não informada (18991230, o dia zero)"));
+    if (!isDigits(text) || !QDate::fromString(text, kDateFormat).isValid())
+        return error(QStringLiteral("data inválida: esperado aaaammdd de um dia que exista"));
+    return {};
+}
+
+MaybeFinding amountFinding(const FieldShape &field, const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(-?)(\\d+)\\.(\\d\\d)$"));
+    const QRegularExpressionMatch match = form.match(text);
+    const int integers = match.hasMatch() ? int(match.capturedLength(2)) : 0;
+    if (integers < field.integerDigits) {
+        if (text.contains(QLatin1Char(',')))
+            return error(QStringLiteral("valor com vírgula: o separador decimal deve ser o ponto"));
+        return error(QStringLiteral("valor fora do formato %1.00").arg(QString(field.integerDigits, u'0')));
+    }
+    if (match.capturedLength(1) > 0)
+        return warning(QStringLiteral("valor negativo"));
+    if (integers > field.integerDigits)
+        return warning(QStringLiteral("valor com mais de %1 dígitos inteiros").arg(field.integerDigits));
+    return {};
+}
+
+MaybeFinding stateCodeFinding(const QString &text)
+{
+    static const QStringList states = QStringLiteral(
+        "AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO EX")
+                                          .split(QLatin1Char(' '));
+    if (states.contains(text))
+        return {};
+    return error(QStringLiteral("UF \"%1\" desconhecida").arg(text));
+}
+
+MaybeFinding natureFinding(const QString &text)
+{
+    if (isDigits(text))
+        return {};
+    return error(QStringLiteral("natureza da operação (CFOP) inválida: são esperados 4 dígitos"));
+}
+
+MaybeFinding gtaFinding(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return warning(QStringLiteral("GTA não informada"));
+    return {};
+}
+
+MaybeFinding agregarCodeFinding(const QString &text)
+{
+    QString code = text;
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    if (code.isEmpty())
+        return error(QStringLiteral("produto sem código AGREGAR"));
+    if (!isDigits(code))
+        return error(QStringLiteral("código AGREGAR com caracteres que não são dígitos"));
+    return {};
+}
+
+MaybeFinding flagFinding(const FieldShape &field, const QString &text)
+{
+    if (field.flags.isEmpty()) {
+        if (text.at(0).isLetterOrNumber())
+            return {};
+        return error(QStringLiteral("valor \"%1\" inválido: é esperada uma letra").arg(text));
+    }
+    if (text.size() == 1 && field.flags.contains(text))
+        return {};
+    QStringList letters;
+    for (const QChar letter : field.flags)
+        letters << QString(letter);
+    return error(QStringLiteral("valor \"%1\" inválido: é esperado %2")
+                     .arg(text, letters.join(QStringLiteral(" ou "))));
+}
+
+// How badly a field's text breaks its syntax.
+int syntaxCost(const FieldShape &field, QStringView line, int start, int width)
+{
+    const MaybeFinding finding = contentFinding(field, line.mid(start, width).toString());
+    if (!finding)
+        return 0;
+    return finding->severity == CheckSeverity::Error ? 1000 : 1;
+}
+
+} // namespace
+
+const QList<FileShape> &fileShapes()
+{
+    static const QList<FileShape> shapes = {
+        shapeOf(layoutEmpresas()),
+        shapeOf(layoutProdutos()),
+        shapeOf(layoutNotasEnt()),
+        shapeOf(layoutNotasEntFilho()),
+        shapeOf(layoutNotasSai()),
+        shapeOf(layoutNotasSaiFilho()),
+    };
+    return shapes;
+}
+
+const QString &zeroDate()
+{
+    static const QString text = oledate::epoch().toString(kDateFormat);
+    return text;
+}
+
+Finding error(const QString &message)
+{
+    return { CheckSeverity::Error, message };
+}
+
+Finding warning(const QString &message)
+{
+    return { CheckSeverity::Warning, message };
+}
+
+// RS registrations have ten digits, the last one a check digit.
+MaybeFinding rsRegistrationFinding(const QString &text)
+{
+    const QString digits = withoutSeparators(text);
+    if (text == kIsento || !isDigits(digits) || isAll(digits, u'0'))
+        return {};
+    if (digits.size() < 10 || !isAll(QStringView(digits).chopped(10), u'0'))
+        return error(QStringLiteral("inscrição estadual do RS deve ter 10 dígitos"));
+    if (!checkdigits::isValidRsRegistration(QStringView(digits).right(10)))
+        return error(QStringLiteral("dígito verificador da inscrição estadual do RS inválido"));
+    return {};
+}
+
+MaybeFinding contentFinding(const FieldShape &field, const QString &text)
+{
+    switch (field.content) {
+    case Content::Digits:
+        return digitsFinding(text);
+    case Content::Document:
+        return documentFinding(text);
+    case Content::StateRegistration:
+        return registrationFinding(text);
+    case Content::Date:
+        return dateFinding(text);
+    case Content::Amount:
+        return amountFinding(field, text);
+    case Content::Text:
+        return {};
+    case Content::StateCode:
+        return stateCodeFinding(text);
+    case Content::Nature:
+        return natureFinding(text);
+    case Content::Gta:
+        return gtaFinding(text);
+    case Content::AgregarCode:
+        return agregarCodeFinding(text);
+    case Content::Flag:
+        return flagFinding(field, text);
+    }
+    return {};
+}
+
+// The field's syntax, and a field longer than the layout's, an error: it moves every later field
+// of its line to the right, where the state reads other fields.
+MaybeFinding fieldFinding(const FieldShape &field, const QString &text)
+{
+    MaybeFinding finding = contentFinding(field, text);
+    if (text.size() <= field.width)
+        return finding;
+    const QString growth
+        = QStringLiteral("o campo ocupa %1 caracteres (%2 no leiaute) e empurra os seguintes para a direita")
+              .arg(text.size())
+              .arg(field.width);
+    return error(finding ? finding->message + QStringLiteral("; ") + growth : growth);
+}
+
+QList<int> nominalWidths(const FileShape &file)
+{
+    QList<int> widths;
+    for (const FieldShape &field : file.fields)
+        widths.append(field.width);
+    return widths;
+}
+
+// The widths of the fields of a line longer than its layout, when one growing field alone explains
+// the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
+// none does. Each field is checked three times at most (before, at and after the grown field), so
+// the time grows with the line's length. ambiguous tells that another field explains it as well.
+QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous)
+{
+    const int extra = int(line.size()) - file.nominalLength;
+    const int count = int(file.fields.size());
+    // before[i]: the cost of fields 0..i-1 in place; after[i]: of fields i+1.. moved right by extra.
+    QList<int> before(count + 1, 0);
+    QList<int> after(count + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const FieldShape &field = file.fields.at(i);
+        before[i + 1] = before[i] + syntaxCost(field, line, field.start, field.width);
+    }
+    for (int i = count - 1; i > 0; --i) {
+        const FieldShape &field = file.fields.at(i);
+        after[i - 1] = after[i] + syntaxCost(field, line, field.start + extra, field.width);
+    }
+    int grown = -1;
+    int best = std::numeric_limits<int>::max();
+    ambiguous = false;
+    for (int i = 0; i < count; ++i) {
+        const FieldShape &field = file.fields.at(i);
+        if (!field.grows)
+            continue;
+        const QStringView grownText = QStringView(line).mid(field.start, field.width + extra);
+        const bool filled = (!field.leadingFill.isNull() && grownText.startsWith(field.leadingFill))
+            || (!field.trailingFill.isNull() && grownText.endsWith(field.trailingFill));
+        const int cost = before[i] + syntaxCost(field, line, field.start, field.width + extra) + after[i]
+            + (filled ? 1 : 0);
+        if (cost < best) {
+            best = cost;
+            grown = i;
+            ambiguous = false;
+        } else if (cost == best) {
+            ambiguous = true;
+        }
+    }
+    if (grown < 0)
+        return {};
+    QList<int> widths = nominalWidths(file);
+    widths[grown] += extra;
+    return widths;
+}
+
+} // namespace agregar::exporting::filecheck

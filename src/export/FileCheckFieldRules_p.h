@@ -1,0 +1,98 @@
+#pragma once
+
+#include "export/AgregarFileCheck.h"
+#include "export/FileLayouts.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The check's view of each field: what syntax its text must follow, and how the writer's rule
+// lets it grow; the findings of a field's text on its own.
+namespace agregar::exporting::filecheck {
+
+// What a field holds beyond its width; it decides the syntax the field must follow.
+enum class Content {
+    Digits,
+    Document,
+    StateRegistration,
+    Date,
+    Amount,
+    Text,
+    StateCode,
+    Nature,
+    Gta,
+    AgregarCode,
+    Flag,
+};
+
+struct FieldShape
+{
+    QString column;
+    int start; // 0-based, when every field before has its nominal width
+    int width;
+    bool grows; // the writer's rule leaves a longer value whole
+    Content content;
+    int integerDigits; // amounts: the least number of integer digits
+    QString flags; // one-letter fields: the letters allowed; empty allows any letter or digit
+    // What the rule fills a short value with: "0" on the left, " " on the right, none. A value that
+    // grew needed no filling, so it hardly starts (or ends) with it.
+    QChar leadingFill;
+    QChar trailingFill;
+};
+
+struct FileShape
+{
+    QString fileName;
+    QList<FieldShape> fields;
+    int nominalLength = 0;
+
+    int indexOf(const QString &column) const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).column == column)
+                return i;
+        }
+        return -1;
+    }
+};
+
+// The six files' shapes, in writing order, from the export's own layouts.
+const QList<FileShape> &fileShapes();
+
+// The text the writer gives an empty date: day zero of the host's calendar.
+const QString &zeroDate();
+
+struct Finding
+{
+    CheckSeverity severity;
+    QString message;
+};
+using MaybeFinding = std::optional<Finding>;
+
+Finding error(const QString &message);
+Finding warning(const QString &message);
+
+// The field's syntax alone, the field's width aside.
+MaybeFinding contentFinding(const FieldShape &field, const QString &text);
+// The field's syntax, and a field longer than the layout's, an error: it moves every later field
+// of its line to the right, where the state reads other fields.
+MaybeFinding fieldFinding(const FieldShape &field, const QString &text);
+
+// The check digit and length of a registration of RS; nothing when the text is no registration
+// of digits (ISENTO, zeros, letters), which contentFinding judges.
+MaybeFinding rsRegistrationFinding(const QString &text);
+
+// Beyond this many extra characters a line is taken as broken rather than grown.
+constexpr int kMaxGrowth = 40;
+
+QList<int> nominalWidths(const FileShape &file);
+
+// The widths of the fields of a line longer than its layout, when one growing field alone explains
+// the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
+// none does. Each field is checked three times at most (before, at and after the grown field), so
+// the time grows with the line's length. ambiguous tells that another field explains it as well.
+QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous);
+
+} // namespace agregar::exporting::filecheck

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "export/AgregarFileCheck.h"
+#include "export/FileCheckFieldRules_p.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The findings of one file as the rules report them, kept to a set number per rule.
+namespace agregar::exporting::filecheck {
+
+struct Slice
+{
+    int start;
+    int length;
+};
+
+struct ParsedLine
+{
+    qint64 number;
+    QString text;
+    QList<Slice> fields; // the fields the line holds whole, in layout order
+
+    QString value(int field) const
+    {
+        if (field < 0 || field >= fields.size())
+            return QString();
+        return text.mid(fields.at(field).start, fields.at(field).length);
+    }
+};
+
+// A file being checked: its layout, what was found, and the findings kept to a set number per rule.
+struct FileFindings
+{
+    const FileShape *shape;
+    FileCheck *result;
+    const CheckLimits *limits;
+    QHash<QString, qint64> shownPerRule;
+
+    // line: null for the file as a whole; field: -1 when about no field; position 0 points at no
+    // text and keeps no copy of the line.
+    void addIssue(const QString &rule, CheckSeverity severity, const ParsedLine *line, int field,
+        int position, int length, const QString &message);
+    void addLineIssue(const QString &rule, CheckSeverity severity, qint64 lineNumber, const QString &message);
+    // Under the rule "campo <column>" unless another is named.
+    void addFieldIssue(
+        const ParsedLine &line, int field, const Finding &finding, const QString &rule = QString());
+    // Told once for the file, however many lines lead to it.
+    void addFileIssue(CheckSeverity severity, const QString &message);
+
+private:
+    void omit(const QString &rule, CheckSeverity severity);
+};
+
+// "1 linha", "2 linhas".
+QString counted(qint64 count, const char *singular, const char *plural);
+
+// C0 controls, DEL and C1 controls.
+bool isControl(QChar ch);
+
+} // namespace agregar::exporting::filecheck

@@ -1,0 +1,104 @@
+#include "export/FileCheckLineReader_p.h"
+
+#include "base/AgregarError.h"
+#include "base/Cp1252.h"
+
+#include <QDir>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace agregar::exporting::filecheck {
+namespace {
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; });
+}
+
+std::optional<QString> asUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+LineReader::LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizetype chunkBytes)
+    : m_file(file)
+    , m_path(std::move(path))
+    , m_keepBytes(keepBytes)
+    , m_chunkBytes(chunkBytes)
+{
+}
+
+bool LineReader::next(RawLine &line)
+{
+    line.bytes.clear();
+    line.length = 0;
+    bool started = false;
+    char last = 0;
+    for (;;) {
+        if (m_position >= m_buffer.size() && !fill()) {
+            line.end = LineEnd::None;
+            return started;
+        }
+        started = true;
+        const qsizetype newline = m_buffer.indexOf('\n', m_position);
+        const qsizetype end = newline < 0 ? m_buffer.size() : newline;
+        keep(line, end);
+        if (end > m_position)
+            last = m_buffer.at(end - 1);
+        line.length += end - m_position;
+        m_position = end;
+        if (newline >= 0) {
+            ++m_position;
+            const bool crlf = last == '\r';
+            line.end = crlf ? LineEnd::CrLf : LineEnd::Lf;
+            if (crlf) {
+                --line.length;
+                if (line.bytes.size() > line.length)
+                    line.bytes.chop(1);
+            }
+            return true;
+        }
+    }
+}
+
+void LineReader::keep(RawLine &line, qsizetype end)
+{
+    const qsizetype room = m_keepBytes + 1 - line.bytes.size(); // + 1 for a CR
+    if (room > 0)
+        line.bytes.append(m_buffer.constData() + m_position, std::min(room, end - m_position));
+}
+
+bool LineReader::fill()
+{
+    m_buffer.resize(m_chunkBytes);
+    qint64 read = 0;
+    if (const fs::Failure failure = m_file.read(m_buffer.data(), m_chunkBytes, read))
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(m_path), failure.text()));
+    m_buffer.resize(read);
+    m_position = 0;
+    return read > 0;
+}
+
+DecodedLine decodeLine(const QByteArray &bytes, bool afterBom)
+{
+    if (isAscii(bytes))
+        return { QString::fromLatin1(bytes), false };
+    std::optional<QString> utf8 = asUtf8(bytes);
+    if (!utf8 && afterBom)
+        utf8 = QString::fromUtf8(bytes);
+    if (!utf8)
+        return { cp1252::decode(bytes), false };
+    return { *utf8, true };
+}
+
+} // namespace agregar::exporting::filecheck

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/FileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reading the files to check: line by line through a fixed buffer, whatever their size, line ends
+// and encoding.
+namespace agregar::exporting::filecheck {
+
+enum class LineEnd { CrLf, Lf, None };
+
+// One line as read: its first bytes only when it is longer than anything its layout allows.
+struct RawLine
+{
+    QByteArray bytes;
+    qint64 length = 0; // in bytes, without the line end
+    LineEnd end = LineEnd::None;
+};
+
+// Reads a file line by line through a buffer of chunkBytes, keeping at most keepBytes of each
+// line. Only LF ends a line; a CR before it belongs to the line end. Throws FileError when the
+// file cannot be read.
+class LineReader
+{
+public:
+    LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizetype chunkBytes = 1 << 16);
+
+    // The next line; false at the end of the file.
+    bool next(RawLine &line);
+
+private:
+    void keep(RawLine &line, qsizetype end);
+    bool fill();
+
+    fs::File &m_file;
+    QString m_path;
+    qsizetype m_keepBytes;
+    qsizetype m_chunkBytes;
+    QByteArray m_buffer;
+    qsizetype m_position = 0;
+};
+
+struct DecodedLine
+{
+    QString text;
+    bool utf8 = false; // read as UTF-8 because it was not ASCII
+};
+
+// Accented text saved as UTF-8 is valid UTF-8, which Windows-1252 text almost never is; each line
+// is judged by itself, so that a file is read once. After a UTF-8 BOM a line is taken as UTF-8
+// even when it is not valid.
+DecodedLine decodeLine(const QByteArray &bytes, bool afterBom);
+
+} // namespace agregar::exporting::filecheck

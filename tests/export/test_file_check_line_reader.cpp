@@ -1,0 +1,113 @@
+// The file check's reading: lines through a small buffer, so that line ends and long lines fall
+// across its chunks, and each line's encoding judged by itself.
+#include "base/FileSystem.h"
+#include "export/FileCheckLineReader_p.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace agregar;
+using namespace agregar::exporting::filecheck;
+
+namespace {
+
+// A line as "bytes|length|end", with a CR shown as \r.
+QString described(const RawLine &line)
+{
+    const char *ends[] = { "CRLF", "LF", "none" };
+    return QString::fromLatin1(line.bytes).replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        + QStringLiteral("|%1|%2").arg(line.length).arg(QLatin1String(ends[int(line.end)]));
+}
+
+} // namespace
+
+class TestFileCheckLineReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("keepBytes");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("CR LF ends") << QByteArray("ab\r\ncd\r\n") << 10 << 64
+                                    << QStringList { "ab|2|CRLF", "cd|2|CRLF" };
+        QTest::newRow("LF ends") << QByteArray("ab\ncd\n") << 10 << 64
+                                 << QStringList { "ab|2|LF", "cd|2|LF" };
+        QTest::newRow("last line without its end")
+            << QByteArray("ab\r\ncd") << 10 << 64 << QStringList { "ab|2|CRLF", "cd|2|none" };
+        QTest::newRow("empty lines") << QByteArray("\r\n\n") << 10 << 64
+                                     << QStringList { "|0|CRLF", "|0|LF" };
+        QTest::newRow("empty file") << QByteArray() << 10 << 64 << QStringList {};
+        QTest::newRow("a CR without LF stays in the line")
+            << QByteArray("a\rb\r\nc\r") << 10 << 64 << QStringList { "a\\rb|3|CRLF", "c\\r|2|none" };
+        QTest::newRow("CR and LF in different chunks")
+            << QByteArray("abc\r\nde\r\n") << 10 << 4 << QStringList { "abc|3|CRLF", "de|2|CRLF" };
+        QTest::newRow("a line across several chunks")
+            << QByteArray("abcdefghij\r\nk\n") << 20 << 3 << QStringList { "abcdefghij|10|CRLF", "k|1|LF" };
+        QTest::newRow("a long line keeps its start and its length")
+            << QByteArray("abcdefghij\r\nxy\r\n") << 4 << 3 << QStringList { "abcde|10|CRLF", "xy|2|CRLF" };
+        QTest::newRow("a line of the kept length loses its CR")
+            << QByteArray("abcd\r\n") << 4 << 64 << QStringList { "abcd|4|CRLF" };
+        QTest::newRow("a long last line without its end")
+            << QByteArray("abcdefgh") << 2 << 3 << QStringList { "abc|8|none" };
+    }
+
+    void readsLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, keepBytes);
+        QFETCH(int, chunkBytes);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("NOTASSA1.TXT");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+        fs::File input;
+        QVERIFY(!input.open(path, fs::File::Mode::ReadOnly));
+
+        LineReader reader(input, path, keepBytes, chunkBytes);
+        QStringList read;
+        RawLine line;
+        while (reader.next(line))
+            read << described(line);
+
+        QCOMPARE(read, lines);
+    }
+
+    void decodesEachLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("afterBom");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("utf8");
+
+        QTest::newRow("ASCII") << QByteArray("BAGE RS") << false << "BAGE RS" << false;
+        QTest::newRow("Windows-1252") << QByteArray("BAG\xC9 \x80") << false << "BAGÉ €" << false;
+        QTest::newRow("UTF-8") << QByteArray("BAG\xC3\x89") << false << "BAGÉ" << true;
+        QTest::newRow("Windows-1252 after a BOM is still taken as UTF-8")
+            << QByteArray("BAG\xC9 RS") << true << "BAG\uFFFD RS" << true;
+    }
+
+    void decodesEachLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, afterBom);
+        QFETCH(QString, text);
+        QFETCH(bool, utf8);
+
+        const DecodedLine decoded = decodeLine(bytes, afterBom);
+
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.utf8, utf8);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileCheckLineReader)
+#include "test_file_check_line_reader.moc"
