@@ -20,8 +20,8 @@ namespace {
 
 const QList<const FileLayout *> &allLayouts()
 {
-    static const QList<const FileLayout *> layouts = { &layoutEmpresas(), &layoutProdutos(), &layoutNotasEnt(),
-        &layoutNotasEntFilho(), &layoutNotasSai(), &layoutNotasSaiFilho() };
+    static const QList<const FileLayout *> layouts = { &layoutEmpresas(), &layoutProdutos(),
+        &layoutNotasEnt(), &layoutNotasEntFilho(), &layoutNotasSai(), &layoutNotasSaiFilho() };
     return layouts;
 }
 
@@ -126,8 +126,8 @@ public:
         const QString oldExcess = oldLine.mid(m_nominalLength);
         const QString newExcess = newLine.mid(m_nominalLength);
         if (oldExcess != newExcess)
-            result.append({ QString(), m_nominalLength + 1,
-                int(std::max(oldLine.size(), newLine.size())), oldExcess, newExcess });
+            result.append({ QString(), m_nominalLength + 1, int(std::max(oldLine.size(), newLine.size())),
+                oldExcess, newExcess });
         return result;
     }
 
@@ -246,14 +246,16 @@ bool FileComparison::identical() const
 
 bool FolderComparison::identical() const
 {
-    return std::all_of(files.cbegin(), files.cend(), [](const FileComparison &file) { return file.identical(); });
+    return std::all_of(
+        files.cbegin(), files.cend(), [](const FileComparison &file) { return file.identical(); });
 }
 
 QStringList comparisonKeyColumns(const QString &fileName)
 {
     // An invoice is its number and its issuer or recipient; an item adds its number in the invoice.
     static const QHash<QString, QStringList> keys = {
-        { QStringLiteral("EMPRESAS.TXT"), { QStringLiteral("cnpjcpf"), QStringLiteral("inscricao_estadual") } },
+        { QStringLiteral("EMPRESAS.TXT"),
+            { QStringLiteral("cnpjcpf"), QStringLiteral("inscricao_estadual") } },
         { QStringLiteral("PRODFRIG.TXT"), { QStringLiteral("codigo_produto") } },
         { QStringLiteral("NOTASENT.TXT"), { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf") } },
         { QStringLiteral("NOTASEN1.TXT"),

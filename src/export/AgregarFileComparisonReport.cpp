@@ -22,20 +22,23 @@ QString fileSummary(const FileComparison &file)
     if (!file.inOld && !file.inNew)
         return file.fileName + QStringLiteral(": ausente nas duas pastas");
     if (!file.inNew)
-        return QStringLiteral("%1: só na pasta antiga (%2)").arg(file.fileName, counted(file.oldLines, "linha", "linhas"));
+        return QStringLiteral("%1: só na pasta antiga (%2)")
+            .arg(file.fileName, counted(file.oldLines, "linha", "linhas"));
     if (!file.inOld)
-        return QStringLiteral("%1: só na pasta nova (%2)").arg(file.fileName, counted(file.newLines, "linha", "linhas"));
+        return QStringLiteral("%1: só na pasta nova (%2)")
+            .arg(file.fileName, counted(file.newLines, "linha", "linhas"));
     if (file.identical())
-        return QStringLiteral("%1: idêntico (%2)").arg(file.fileName, counted(file.oldLines, "linha", "linhas"));
+        return QStringLiteral("%1: idêntico (%2)")
+            .arg(file.fileName, counted(file.oldLines, "linha", "linhas"));
     return QStringLiteral("%1: %2 só na pasta antiga, %3 só na pasta nova, %4 com campos diferentes")
-        .arg(file.fileName, counted(file.onlyInOld, "linha", "linhas"), counted(file.onlyInNew, "linha", "linhas"),
-            counted(file.changed, "linha", "linhas"));
+        .arg(file.fileName, counted(file.onlyInOld, "linha", "linhas"),
+            counted(file.onlyInNew, "linha", "linhas"), counted(file.changed, "linha", "linhas"));
 }
 
 QString fieldText(const FieldDifference &field)
 {
     const QString name = field.column.isEmpty() ? QStringLiteral("além do leiaute")
-                                                 : QStringLiteral("campo ") + field.column;
+                                                : QStringLiteral("campo ") + field.column;
     return QStringLiteral("    %1 (posições %2 a %3): antigo %4, novo %5\n")
         .arg(name)
         .arg(field.start)
@@ -47,9 +50,13 @@ QString differenceText(const LineDifference &difference)
 {
     switch (difference.kind) {
     case LineDifferenceKind::OnlyInOld:
-        return QStringLiteral("  linha %1 só na pasta antiga: %2\n").arg(difference.oldLine).arg(quoted(difference.text));
+        return QStringLiteral("  linha %1 só na pasta antiga: %2\n")
+            .arg(difference.oldLine)
+            .arg(quoted(difference.text));
     case LineDifferenceKind::OnlyInNew:
-        return QStringLiteral("  linha %1 só na pasta nova: %2\n").arg(difference.newLine).arg(quoted(difference.text));
+        return QStringLiteral("  linha %1 só na pasta nova: %2\n")
+            .arg(difference.newLine)
+            .arg(quoted(difference.text));
     case LineDifferenceKind::Changed:
         break;
     }
@@ -68,7 +75,8 @@ QString omittedText(qint64 count, const char *what)
         return QString();
     return QStringLiteral("  ... e mais %1 %2 (%3)\n")
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("ocorrência") : QStringLiteral("ocorrências"), QString::fromUtf8(what));
+        .arg(count == 1 ? QStringLiteral("ocorrência") : QStringLiteral("ocorrências"),
+            QString::fromUtf8(what));
 }
 
 QString kindName(LineDifferenceKind kind)
@@ -113,9 +121,10 @@ QJsonObject differenceJson(const LineDifference &difference)
 
 QString comparisonReportText(const FolderComparison &comparison)
 {
-    QString text = QStringLiteral("Comparação dos arquivos do AGREGAR-RS\n  pasta antiga: %1\n  pasta nova: %2\n")
-                       .arg(escaped(QDir::toNativeSeparators(comparison.oldFolder)),
-                           escaped(QDir::toNativeSeparators(comparison.newFolder)));
+    QString text
+        = QStringLiteral("Comparação dos arquivos do AGREGAR-RS\n  pasta antiga: %1\n  pasta nova: %2\n")
+              .arg(escaped(QDir::toNativeSeparators(comparison.oldFolder)),
+                  escaped(QDir::toNativeSeparators(comparison.newFolder)));
     for (const FileComparison &file : comparison.files) {
         text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
         for (const LineDifference &difference : file.differences)

@@ -109,8 +109,8 @@ private slots:
             "^  0*(\\d+) .* - meses: .*(\\d{4}-\\d{2})$", QRegularExpression::MultilineOption)
                                                  .match(demo.out);
         QVERIFY2(line.hasMatch(), qPrintable(demo.out));
-        const Run exported = run({ "export", "--server", work.filePath("demo.db"), "--user", "demo", "--company",
-            line.captured(1), "--month", line.captured(2), "--out", oldFolder(), "--yes" });
+        const Run exported = run({ "export", "--server", work.filePath("demo.db"), "--user", "demo",
+            "--company", line.captured(1), "--month", line.captured(2), "--out", oldFolder(), "--yes" });
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
         QVERIFY(linesOf(oldFolder() + "/NOTASSA1.TXT").size() >= 4);
     }
@@ -122,19 +122,21 @@ private slots:
         QTest::addColumn<QStringList>("texts");
 
         const QList<QByteArray> items = linesOf(oldFolder() + "/NOTASSA1.TXT");
-        QTest::newRow("a folder with itself") << oldFolder() << 0
-                                              << QStringList { "NOTASSA1.TXT: idêntico", "Arquivos idênticos." };
-        QTest::newRow("lines in another order")
-            << changedCopy("invertida", [](QList<QByteArray> &lines) { std::reverse(lines.begin(), lines.end()); })
-            << 0 << QStringList { "NOTASSA1.TXT: idêntico (" + QString::number(items.size()) + " linhas)" };
+        QTest::newRow("a folder with itself")
+            << oldFolder() << 0 << QStringList { "NOTASSA1.TXT: idêntico", "Arquivos idênticos." };
+        QTest::newRow("lines in another order") << changedCopy("invertida", [](QList<QByteArray> &lines) {
+            std::reverse(lines.begin(), lines.end());
+        }) << 0 << QStringList { "NOTASSA1.TXT: idêntico (" + QString::number(items.size()) + " linhas)" };
         QTest::newRow("one field changed")
             << changedCopy("campo", raiseFirstUnitValue) << 1
-            << QStringList { "NOTASSA1.TXT: 0 linhas só na pasta antiga, 0 linhas só na pasta nova, 1 linha com "
-                             "campos diferentes",
+            << QStringList {
+                   "NOTASSA1.TXT: 0 linhas só na pasta antiga, 0 linhas só na pasta nova, 1 linha com "
+                   "campos diferentes",
                    "  linha 1 (linha 1 na pasta nova), nrnf " + QString::fromLatin1(items.first().left(6)),
                    "    campo valor_unitario (posições 73 a 87): antigo \""
                        + QString::fromLatin1(items.first().mid(72, 15)) + "\", novo \"",
-                   "Arquivos diferentes." };
+                   "Arquivos diferentes."
+               };
         QTest::newRow("one line missing, the rest reordered")
             << changedCopy("sem-linha",
                    [](QList<QByteArray> &lines) {
@@ -142,8 +144,10 @@ private slots:
                        std::reverse(lines.begin(), lines.end());
                    })
             << 1
-            << QStringList { "NOTASSA1.TXT: 1 linha só na pasta antiga, 0 linhas só na pasta nova, 0 linhas com",
-                   "  linha 2 só na pasta antiga: \"" + QString::fromLatin1(items.at(1).chopped(1)) + "\"" };
+            << QStringList {
+                   "NOTASSA1.TXT: 1 linha só na pasta antiga, 0 linhas só na pasta nova, 0 linhas com",
+                   "  linha 2 só na pasta antiga: \"" + QString::fromLatin1(items.at(1).chopped(1)) + "\""
+               };
         QTest::newRow("one line added") << changedCopy("com-linha", [](QList<QByteArray> &lines) {
             QByteArray extra = lines.last();
             extra.replace(0, 6, "999999");
@@ -153,8 +157,8 @@ private slots:
         QVERIFY(QFile::remove(withoutProducts + "/PRODFRIG.TXT"));
         QTest::newRow("a file in the old folder only")
             << withoutProducts << 1 << QStringList { "PRODFRIG.TXT: só na pasta antiga (" };
-        QTest::newRow("a missing folder") << work.filePath("nao-existe") << 2
-                                          << QStringList { "Pasta não encontrada" };
+        QTest::newRow("a missing folder")
+            << work.filePath("nao-existe") << 2 << QStringList { "Pasta não encontrada" };
     }
 
     void compareCommand()
@@ -169,7 +173,8 @@ private slots:
             + "\nerr:\n" + result.err;
         QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
         for (const QString &text : texts)
-            QVERIFY2((exitCode == 2 ? result.err : result.out).contains(text), qPrintable(text + "\n" + shown));
+            QVERIFY2(
+                (exitCode == 2 ? result.err : result.out).contains(text), qPrintable(text + "\n" + shown));
     }
 
     // The JSON carries what the text shows: the file, the line pair, the field and both values.
@@ -222,8 +227,8 @@ private slots:
         QCOMPARE(items.differences.size(), 1);
         QCOMPARE(items.differences.first().oldLine, 1);
         QCOMPARE(items.omittedOnlyInOld, 2);
-        QVERIFY(comparisonReportText(comparison).contains(
-            "  ... e mais 2 ocorrências (linhas só na pasta antiga)\n"));
+        QVERIFY(comparisonReportText(comparison)
+                    .contains("  ... e mais 2 ocorrências (linhas só na pasta antiga)\n"));
     }
 
     // Lines sharing a key and differing all pair in order of appearance: first with first, second
