@@ -19,7 +19,7 @@ enum ExitCode {
     ExitRawMaterial = 4, // a received raw material has no sales product
     ExitWithoutAgregar = 5, // products lack their AGREGAR link
     ExitCheckFailed = 6, // export --check: the files were written, the check found errors
-    ExitUnreadable = 2, // check: the folder or one of its files cannot be read
+    ExitUnreadable = 2, // check, compare: a folder or one of its files cannot be read
 };
 
 // Options that are missing, unknown or malformed; the tool exits with ExitUsage.

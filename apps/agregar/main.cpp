@@ -22,6 +22,7 @@ void printUsage(QTextStream &stream)
               "  import    importa a tabela de produtos AGREGAR da Secretaria\n"
               "  demo-db   cria um banco de dados ERP de demonstração\n"
               "  check     verifica os arquivos do AGREGAR-RS de uma pasta\n"
+              "  compare   compara campo a campo os arquivos do AGREGAR-RS de duas pastas\n"
               "  layout-report  grava em PDF o relatório do layout de importação de produtos\n"
               "Use agregar COMANDO --help para as opções de cada comando.\n"
            << Qt::flush;
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("import"), runImport },
         { QStringLiteral("demo-db"), runDemoDb },
         { QStringLiteral("check"), runCheck },
+        { QStringLiteral("compare"), runCompare },
         { QStringLiteral("layout-report"), runLayoutReport },
     };
     QStringList arguments = QCoreApplication::arguments();

@@ -10,6 +10,7 @@
 namespace agregar::exporting {
 
 using filecheck::counted;
+using filecheck::escaped;
 using filecheck::isControl;
 
 namespace {
@@ -26,22 +27,6 @@ QString fileSummary(const FileCheck &file)
 QString severityName(CheckSeverity severity)
 {
     return severity == CheckSeverity::Error ? QStringLiteral("erro") : QStringLiteral("aviso");
-}
-
-// Content of the files reaches a terminal only with its control characters written out, so that
-// an escape sequence in a file cannot retitle or clear the terminal.
-QString escaped(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar ch : text) {
-        if (isControl(ch))
-            result += QStringLiteral("\\x")
-                + QString::number(ch.unicode(), 16).rightJustified(2, u'0').toUpper();
-        else
-            result += ch;
-    }
-    return result;
 }
 
 QString issueHeading(const CheckIssue &issue)

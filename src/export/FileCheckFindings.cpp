@@ -72,4 +72,18 @@ bool isControl(QChar ch)
     return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
 }
 
+QString escaped(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar ch : text) {
+        if (isControl(ch))
+            result += QStringLiteral("\\x")
+                + QString::number(ch.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            result += ch;
+    }
+    return result;
+}
+
 } // namespace agregar::exporting::filecheck

@@ -59,4 +59,8 @@ QString counted(qint64 count, const char *singular, const char *plural);
 // C0 controls, DEL and C1 controls.
 bool isControl(QChar ch);
 
+// Content of the files reaches a terminal only with its control characters written out (\x1B), so
+// that an escape sequence in a file cannot retitle or clear the terminal.
+QString escaped(const QString &text);
+
 } // namespace agregar::exporting::filecheck
