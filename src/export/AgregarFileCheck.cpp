@@ -201,16 +201,6 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     cross.endFile(shape);
 }
 
-QString findFile(const QDir &dir, const QString &fileName)
-{
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return QString();
-}
-
 bool isWanted(const QString &fileName, const QStringList &fileNames)
 {
     return fileNames.isEmpty() || fileNames.contains(fileName, Qt::CaseInsensitive);
@@ -276,7 +266,7 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
     QStringList inFolder;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
-        const QString path = findFile(dir, shape.fileName);
+        const QString path = findAgregarFile(dir, shape.fileName);
         if (!path.isEmpty())
             inFolder << shape.fileName;
         if (path.isEmpty() || !isWanted(shape.fileName, fileNames))

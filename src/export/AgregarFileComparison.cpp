@@ -42,16 +42,6 @@ int nominalLength(const FileLayout &layout)
     return length;
 }
 
-QString findFile(const QDir &dir, const QString &fileName)
-{
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return QString();
-}
-
 // The whole file in memory: pairing lines in any order needs both sides at hand. Line ends and
 // encoding are left to the check; a line is compared by its text.
 QStringList readLines(const QString &path)
@@ -278,8 +268,8 @@ FolderComparison compareAgregarFolders(
     for (const FileLayout *layout : allLayouts()) {
         FileComparison file;
         file.fileName = layout->fileName;
-        const QString oldPath = findFile(oldDir, file.fileName);
-        const QString newPath = findFile(newDir, file.fileName);
+        const QString oldPath = findAgregarFile(oldDir, file.fileName);
+        const QString newPath = findAgregarFile(newDir, file.fileName);
         file.inOld = !oldPath.isEmpty();
         file.inNew = !newPath.isEmpty();
         anyOld = anyOld || file.inOld;

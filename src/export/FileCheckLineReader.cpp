@@ -11,6 +11,17 @@
 #include <utility>
 
 namespace agregar::exporting::filecheck {
+
+QString findAgregarFile(const QDir &dir, const QString &fileName)
+{
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &entry : entries) {
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return QString();
+}
+
 namespace {
 
 bool isAscii(const QByteArray &bytes)

@@ -5,9 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
+class QDir;
+
 // Reading the files to check: line by line through a fixed buffer, whatever their size, line ends
 // and encoding.
 namespace agregar::exporting::filecheck {
+
+// The path of fileName in dir, whatever the letter case of its name there (files copied from
+// Windows); empty when there is none.
+QString findAgregarFile(const QDir &dir, const QString &fileName);
 
 enum class LineEnd { CrLf, Lf, None };
 
