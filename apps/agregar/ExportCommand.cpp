@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Session.h"
+#include "SummaryOption.h"
 
 #include "base/AgregarError.h"
 #include "base/Console.h"
@@ -11,6 +12,7 @@
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -171,10 +173,8 @@ void createFolder(const QString &folder)
     err() << "Pasta criada: " << QDir::toNativeSeparators(folder) << Qt::endl;
 }
 
-// The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
-int checkFolder(const QString &folder)
+int checkResult(const FolderCheck &check)
 {
-    const FolderCheck check = checkAgregarFolder(folder);
     out() << checkReportText(check) << Qt::flush;
     return check.errors() == 0 ? ExitOk : ExitCheckFailed;
 }
@@ -252,6 +252,7 @@ int runExport(const QStringList &arguments)
     parser.addOption({ QStringLiteral("check"),
         QStringLiteral("Verifica os arquivos gerados, como agregar check; "
                        "com erros na verificação, o código de saída é 6.") });
+    addSummaryOption(parser);
     if (const std::optional<int> done = parseCommand(parser, arguments, QStringLiteral("agregar export")))
         return *done;
     const double company = parseCompany(parser, QStringLiteral("company"));
@@ -261,6 +262,7 @@ int runExport(const QStringList &arguments)
     inputs.folder = parser.value(QStringLiteral("out"));
     if (inputs.folder.isEmpty())
         throw UsageError(QStringLiteral("Informe a pasta com --out PASTA."));
+    const QString summary = summaryFile(parser);
     inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files")))
                                                           : AllGroups;
 
@@ -275,10 +277,17 @@ int runExport(const QStringList &arguments)
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
     ApuracaoAgregarCarnes run(library->DBXConnection(), library->formatSettings(), ui);
     const ExportOutcome outcome = run.run(inputs);
+    const QDateTime generatedAt = QDateTime::currentDateTime();
     const int exitCode = exitCodeFor(outcome, run);
-    if (!parser.isSet(QStringLiteral("check")) || outcome != ExportOutcome::FilesWritten)
+    const bool checked = parser.isSet(QStringLiteral("check"));
+    if (outcome != ExportOutcome::FilesWritten || (!checked && summary.isEmpty()))
         return exitCode;
-    return checkFolder(inputs.folder);
+    // The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
+    const FolderCheck check = checkAgregarFolder(inputs.folder);
+    if (!summary.isEmpty())
+        writeSummary(summary, exportConferenceHeader(library->DBXConnection(), inputs, generatedAt), check,
+            library->formatSettings());
+    return checked ? checkResult(check) : exitCode;
 }
 
 } // namespace agregar::cli

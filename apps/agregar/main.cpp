@@ -28,10 +28,23 @@ void printUsage(QTextStream &stream)
            << Qt::flush;
 }
 
-// Only the layout report draws text, which takes a GUI application; it needs no display.
+// Only the reports (the layout report, the conference of --summary) draw text, which takes a GUI
+// application; it needs no display.
+bool drawsReport(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "layout-report") == 0)
+        return true;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--summary" || argument.startsWith("--summary="))
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
 {
-    if (argc > 1 && qstrcmp(argv[1], "layout-report") == 0) {
+    if (drawsReport(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argc, argv);

@@ -2,11 +2,13 @@
 
 #include "base/AgregarError.h"
 #include "base/FileSystem.h"
+#include "base/LongWork.h"
 #include "export/FileCheckCrossRules_p.h"
 #include "export/FileCheckFieldRules_p.h"
 #include "export/FileCheckFindings_p.h"
 #include "export/FileCheckKeyTable_p.h"
 #include "export/FileCheckLineReader_p.h"
+#include "export/FileCheckTotals_p.h"
 
 #include <QDir>
 
@@ -165,10 +167,13 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     const qsizetype keepBytes = 4 * (shape.nominalLength + kMaxGrowth);
     LineReader reader(input, path, keepBytes);
     KeyTable seenLines(file.limits->trackedKeys);
+    FileTotals totals(shape, *file.result, *file.limits);
     ReadingNotes notes;
     RawLine raw;
     qint64 number = 0;
     while (reader.next(raw)) {
+        // A window that checks the files stays served (LongWork); elsewhere this costs nothing.
+        LongWork::pulse();
         notes.noteRead(raw, ++number);
         if (raw.length > keepBytes) {
             file.addLineIssue(QStringLiteral("comprimento da linha"), CheckSeverity::Error, number,
@@ -181,6 +186,7 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         checkLine(file, line);
         if (line.text.isEmpty())
             continue;
+        totals.addLine(line);
         const quint64 digest = digestOf(line.text);
         if (const quint32 *first = seenLines.find(digest))
             file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
@@ -190,6 +196,8 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         cross.checkLine(file, line);
     }
     file.result->lines = number;
+    file.result->sha256 = reader.sha256();
+    totals.finish();
     if (number == 0)
         file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
     notes.report(file, number);
@@ -252,14 +260,37 @@ qint64 FolderCheck::warnings() const
     return count;
 }
 
+QDate FolderCheck::firstEmission() const
+{
+    QDate first;
+    for (const FileCheck &file : files) {
+        if (file.firstEmission.isValid() && (!first.isValid() || file.firstEmission < first))
+            first = file.firstEmission;
+    }
+    return first;
+}
+
+QDate FolderCheck::lastEmission() const
+{
+    QDate last;
+    for (const FileCheck &file : files) {
+        if (file.lastEmission.isValid() && (!last.isValid() || file.lastEmission > last))
+            last = file.lastEmission;
+    }
+    return last;
+}
+
 FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNames, const CheckLimits &limits)
 {
     const QDir dir(folder);
     if (!dir.exists())
         throw FileError(QStringLiteral("Pasta não encontrada: %1").arg(QDir::toNativeSeparators(folder)));
     FolderCheck check { folder, {} };
-    for (const FileShape &shape : fileShapes())
-        check.files.append({ shape.fileName, false, 0, {}, {} });
+    for (const FileShape &shape : fileShapes()) {
+        FileCheck file;
+        file.fileName = shape.fileName;
+        check.files.append(file);
+    }
 
     CrossRules cross(limits);
     bool any = false;

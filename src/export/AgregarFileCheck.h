@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
 #include <QJsonDocument>
 #include <QList>
 #include <QString>
@@ -31,6 +33,16 @@ struct OmittedFindings
     qint64 count = 0;
 };
 
+// A column of amounts, quantities, weights or head counts summed over a file, in hundredths: the
+// layouts write them with two decimals at most, so the sum is exact.
+struct ColumnTotal
+{
+    QString column;
+    qint64 hundredths = 0;
+    qint64 unreadable = 0; // lines whose field is no number, left out of the sum (the findings tell them)
+    bool overflowed = false; // beyond what 64 bits hold; the sum is not told
+};
+
 struct FileCheck
 {
     QString fileName;
@@ -38,6 +50,14 @@ struct FileCheck
     qint64 lines = 0;
     QList<CheckIssue> issues; // by line, then by position
     QList<OmittedFindings> omitted;
+    // The invoices the lines name (number, emission date and party told apart); -1 for the files of
+    // parties and products. With documentsCapped, only the first trackedKeys were counted.
+    qint64 documents = -1;
+    bool documentsCapped = false;
+    QList<ColumnTotal> totals {}; // the layout's summed columns, in layout order
+    QDate firstEmission {}; // the earliest and latest valid emission dates; invalid when none
+    QDate lastEmission {};
+    QByteArray sha256 {}; // of the file's bytes as read
     qint64 errors() const; // omitted findings included
     qint64 warnings() const;
 };
@@ -49,7 +69,13 @@ struct FolderCheck
     QList<FileCheck> files;
     qint64 errors() const;
     qint64 warnings() const;
+    // The earliest and latest emission dates of all files; invalid when none holds one.
+    QDate firstEmission() const;
+    QDate lastEmission() const;
 };
+
+// The columns that are summed in a file: its amounts, quantities, weights and head counts.
+QStringList summedColumns(const QString &fileName);
 
 // What the check keeps at most, so that its memory stays flat whatever the size of the files.
 struct CheckLimits
@@ -70,6 +96,9 @@ FolderCheck checkAgregarFolder(
 // The findings grouped by file, each shown under its line, with a summary line per file. Control
 // characters of the files' content are shown escaped.
 QString checkReportText(const FolderCheck &check);
+// One finding or one count of findings left out, on one line: where, severity and message.
+QString checkIssueLine(const CheckIssue &issue);
+QString omittedFindingsLine(const OmittedFindings &omitted);
 QJsonDocument checkReportJson(const FolderCheck &check);
 
 } // namespace agregar::exporting

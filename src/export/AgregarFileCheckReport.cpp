@@ -29,22 +29,6 @@ QString severityName(CheckSeverity severity)
     return severity == CheckSeverity::Error ? QStringLiteral("erro") : QStringLiteral("aviso");
 }
 
-QString issueHeading(const CheckIssue &issue)
-{
-    QString where = issue.line > 0 ? QStringLiteral("linha %1").arg(issue.line) : QStringLiteral("arquivo");
-    if (issue.fieldNumber > 0) {
-        where += QStringLiteral(", campo %1 %2 (posições %3 a %4)")
-                     .arg(issue.fieldNumber)
-                     .arg(issue.column)
-                     .arg(issue.position)
-                     .arg(issue.position + issue.length - 1);
-    } else if (issue.position > 0) {
-        where += QStringLiteral(" (posição %1)").arg(issue.position);
-    }
-    return where + QStringLiteral(": ") + severityName(issue.severity) + QStringLiteral(": ")
-        + escaped(issue.message);
-}
-
 // Control characters would break the alignment of the marker, so they show as a dot.
 QString printable(QString text)
 {
@@ -57,7 +41,7 @@ QString printable(QString text)
 
 QString issueText(const CheckIssue &issue)
 {
-    QString text = QStringLiteral("  ") + issueHeading(issue) + QLatin1Char('\n');
+    QString text = QStringLiteral("  ") + checkIssueLine(issue) + QLatin1Char('\n');
     if (issue.lineText.isEmpty() || issue.position == 0)
         return text;
     const QString indent(4, u' ');
@@ -69,10 +53,7 @@ QString issueText(const CheckIssue &issue)
 
 QString omittedText(const OmittedFindings &omitted)
 {
-    return QStringLiteral("  ... e mais %1 %2 (%3: %4)\n")
-        .arg(omitted.count)
-        .arg(omitted.count == 1 ? QStringLiteral("ocorrência") : QStringLiteral("ocorrências"),
-            severityName(omitted.severity), escaped(omitted.rule));
+    return QStringLiteral("  ") + omittedFindingsLine(omitted) + QLatin1Char('\n');
 }
 
 QJsonObject issueJson(const CheckIssue &issue)
@@ -96,6 +77,30 @@ QJsonObject issueJson(const CheckIssue &issue)
 }
 
 } // namespace
+
+QString checkIssueLine(const CheckIssue &issue)
+{
+    QString where = issue.line > 0 ? QStringLiteral("linha %1").arg(issue.line) : QStringLiteral("arquivo");
+    if (issue.fieldNumber > 0) {
+        where += QStringLiteral(", campo %1 %2 (posições %3 a %4)")
+                     .arg(issue.fieldNumber)
+                     .arg(issue.column)
+                     .arg(issue.position)
+                     .arg(issue.position + issue.length - 1);
+    } else if (issue.position > 0) {
+        where += QStringLiteral(" (posição %1)").arg(issue.position);
+    }
+    return where + QStringLiteral(": ") + severityName(issue.severity) + QStringLiteral(": ")
+        + escaped(issue.message);
+}
+
+QString omittedFindingsLine(const OmittedFindings &omitted)
+{
+    return QStringLiteral("... e mais %1 %2 (%3: %4)")
+        .arg(omitted.count)
+        .arg(omitted.count == 1 ? QStringLiteral("ocorrência") : QStringLiteral("ocorrências"),
+            severityName(omitted.severity), escaped(omitted.rule));
+}
 
 QString checkReportText(const FolderCheck &check)
 {

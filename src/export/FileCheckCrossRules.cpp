@@ -18,11 +18,6 @@ constexpr quint32 kHasItems = 0x80000000U;
 constexpr quint32 kIsRs = 1;
 constexpr int kMostMonths = 240;
 
-QString invoiceKey(const QString &number, const QString &date, const QString &document)
-{
-    return number + QLatin1Char('|') + date + QLatin1Char('|') + document;
-}
-
 KeyFields keyFieldsOf(const FileShape &shape)
 {
     return { shape.indexOf(QStringLiteral("nrnf")), shape.indexOf(QStringLiteral("data_emissao")),

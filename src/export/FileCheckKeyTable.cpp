@@ -1,5 +1,7 @@
 #include "export/FileCheckKeyTable_p.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace agregar::exporting::filecheck {
@@ -15,6 +17,18 @@ quint64 digestOf(QStringView text)
     hash *= 0x7fb5d329728ea185ULL;
     hash ^= hash >> 27;
     return hash;
+}
+
+QString invoiceKey(QStringView number, QStringView date, QStringView document)
+{
+    QString key;
+    key.reserve(number.size() + date.size() + document.size() + 2);
+    key += number;
+    key += QLatin1Char('|');
+    key += date;
+    key += QLatin1Char('|');
+    key += document;
+    return key;
 }
 
 quint32 lineValue(qint64 line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QString>
 #include <QStringView>
 
 namespace agregar::exporting::filecheck {
@@ -8,6 +9,9 @@ namespace agregar::exporting::filecheck {
 // Digests stand for keys (lines, documents, invoices) so that a key costs eight bytes whatever its
 // length; 64 bits keep a false match out of reach for the keys one table may hold.
 quint64 digestOf(QStringView text);
+
+// An invoice as the files name it: its number, emission date and party, in the fields' text.
+QString invoiceKey(QStringView number, QStringView date, QStringView document);
 
 // A line number as a table's value; beyond 2^31 - 1 lines, the last one counted.
 quint32 lineValue(qint64 line);

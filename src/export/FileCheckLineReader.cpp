@@ -96,6 +96,7 @@ bool LineReader::fill()
         throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
                             .arg(QDir::toNativeSeparators(m_path), failure.text()));
     m_buffer.resize(read);
+    m_hash.addData(m_buffer);
     m_position = 0;
     return read > 0;
 }

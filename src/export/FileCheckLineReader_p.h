@@ -3,6 +3,7 @@
 #include "base/FileSystem.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 class QDir;
@@ -35,6 +36,8 @@ public:
 
     // The next line; false at the end of the file.
     bool next(RawLine &line);
+    // The SHA-256 of every byte read so far: of the whole file once next() returned false.
+    QByteArray sha256() const { return m_hash.result(); }
 
 private:
     void keep(RawLine &line, qsizetype end);
@@ -46,6 +49,7 @@ private:
     qsizetype m_chunkBytes;
     QByteArray m_buffer;
     qsizetype m_position = 0;
+    QCryptographicHash m_hash { QCryptographicHash::Sha256 };
 };
 
 struct DecodedLine

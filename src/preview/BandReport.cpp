@@ -13,6 +13,8 @@ struct Painting
     double pixelsPerMm;
     const QDateTime &printedAt;
     const FormatSettings &settings;
+    int pageNumber; // from 1
+    int pageCount;
 
     QPointF map(const QPointF &millimetres) const { return millimetres * pixelsPerMm; }
 
@@ -62,6 +64,12 @@ struct Painting
         text(origin + dateTime.position, dateTime.font, dateTime.color,
             formatReportDateTime(dateTime.format, printedAt, settings));
     }
+
+    void draw(const QPointF &origin, const ReportPageNumber &number) const
+    {
+        text(origin + number.position, number.font, number.color,
+            number.format.arg(pageNumber).arg(pageCount), number.boxWidth, number.alignment);
+    }
 };
 
 QString number(int value, qsizetype letters)
@@ -73,7 +81,7 @@ QString number(int value, qsizetype letters)
 
 void ReportDocument::paintPage(int index, QPainter &painter, double pixelsPerMm) const
 {
-    const Painting painting { painter, pixelsPerMm, m_printedAt, m_settings };
+    const Painting painting { painter, pixelsPerMm, m_printedAt, m_settings, index + 1, pageCount() };
     for (const PlacedBand &placed : m_pages.at(index)) {
         for (const ReportElement &element : placed.band.elements)
             std::visit([&](const auto &item) { painting.draw(placed.origin, item); }, element);

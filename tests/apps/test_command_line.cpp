@@ -271,6 +271,12 @@ private slots:
                 + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
             << none << 6 << "out"
             << "código AGREGAR com caracteres que não são dígitos";
+        QTest::newRow("check --summary in a missing folder")
+            << "agregar"
+            << QStringList { "check", work.filePath("exportado"), "--summary",
+                   work.filePath("nao-existe/c.pdf") }
+            << none << 2 << "err"
+            << "Pasta do arquivo da conferência não encontrada";
         const QStringList noDisplay { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
         QTest::newRow("agregar-host help without a display")
             << "agregar-host" << QStringList { "--help" } << noDisplay << 0 << "out"
@@ -335,6 +341,46 @@ private slots:
         QVERIFY2(previous.err.contains("Período: " + thisMonth.addMonths(-1).toString("dd/MM/yyyy") + " a "
                      + thisMonth.addDays(-1).toString("dd/MM/yyyy")),
             qPrintable(previous.err));
+    }
+
+    // The conference as a PDF from export and from check, drawn without a display; a PDF that
+    // cannot be written is refused before any file is exported.
+    void summaryPdfs()
+    {
+        const QStringList noDisplay { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
+        const QString folder = work.filePath("conferida");
+        const Run exported = run("agregar",
+            exportOptions()
+                + QStringList { "--out", folder, "--yes", "--summary", work.filePath("exportacao.pdf") },
+            noDisplay);
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+        QVERIFY(exported.out.contains("Arquivos gerados com sucesso!"));
+        QVERIFY2(exported.err.contains("Conferência gravada em " + work.filePath("exportacao.pdf")),
+            qPrintable(exported.err));
+
+        const Run checked
+            = run("agregar", { "check", folder, "--summary", work.filePath("pasta.pdf") }, noDisplay);
+        QVERIFY2(checked.exitCode == 0 || checked.exitCode == 1, qPrintable(checked.err));
+        QVERIFY(checked.out.contains("Resultado:"));
+        // The title in the PDF's information, as Qt writes it: UTF-16 with its byte order mark.
+        QByteArray title("\xFE\xFF");
+        for (const QChar ch : QStringLiteral("Conferência AGREGAR-RS"))
+            title += char(ch.unicode() >> 8) + QByteArray(1, char(ch.unicode() & 0xFF));
+        for (const QString pdf : { "exportacao.pdf", "pasta.pdf" }) {
+            QFile file(work.filePath(pdf));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(pdf));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"), qPrintable(pdf));
+            QVERIFY2(bytes.contains(title), qPrintable(pdf));
+            QVERIFY2(bytes.count("/Type /Page\n") >= 1, qPrintable(pdf));
+        }
+
+        const Run refused = run("agregar",
+            exportOptions()
+                + QStringList { "--out", work.filePath("nao-gerada"), "--yes", "--summary",
+                    work.filePath("nao-existe/c.pdf") });
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY(!QDir(work.filePath("nao-gerada")).exists());
     }
 
     // A settings file named by AGREGAR_CONFIG that its user may not read stops the program; it

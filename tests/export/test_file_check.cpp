@@ -1,8 +1,10 @@
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 #include "export/AgregarFileCheck.h"
+#include "export/FileCheckTotals_p.h"
 #include "export/FileLayouts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -265,6 +267,9 @@ private slots:
     void folderRules_data();
     void folderRules();
     void findingsAreLimited();
+    void totalsDocumentsAndDigests();
+    void hundredthsOfFields_data();
+    void hundredthsOfFields();
 };
 
 void TestFileCheck::correctSetPasses()
@@ -631,6 +636,87 @@ void TestFileCheck::findingsAreLimited()
     QVERIFY2(report.contains("FRIGORIFICO ·]0;titulo··[2J"), qPrintable(report));
     QVERIFY2(report.contains("linhas repetidas procuradas só entre as primeiras 1 linhas diferentes"),
         qPrintable(report));
+}
+
+// The correct set with a second sale of two items and an entry item whose carcass weight is no
+// number: its sums and counts are worked out by hand below.
+void TestFileCheck::totalsDocumentsAndDigests()
+{
+    FileSet set = correctSet();
+    set["NOTASEN1.TXT"].append({ "002001", "20241205", "00052998224725", "00000000000501", "00005",
+        "000000002000.00", "0000000020X0.00", "000000000010.60", "002", "ISENTO        ", "20241206", "V",
+        "1101", "012.00" });
+    set["NOTASSAI.TXT"].append({ "100052", "20241210", "11222333000181", "000000001000.50", "000000000120.06",
+        "000000000005.00", "S", "00002243658792", "5101" });
+    set["NOTASSA1.TXT"].append({ "100051", "20241204", "11222333000181", "00000000000101", "000000000010.00",
+        "000000000200.25", "000000000027.18", "S", "002", "00002243658792", "5101", "012.00" });
+    set["NOTASSA1.TXT"].append({ "100052", "20241210", "11222333000181", "00000000000101", "000000000003.50",
+        "000000000070.00", "000000000020.00", "S", "001", "00002243658792", "5101", "012.00" });
+    const QMap<QString, QByteArray> files = bytesOf(set);
+    QTemporaryDir dir;
+    writeFolder(dir, files);
+
+    const FolderCheck check = checkAgregarFolder(dir.path());
+
+    struct Expected
+    {
+        qint64 documents;
+        QList<std::pair<QString, qint64>> totals; // column, hundredths
+    };
+    const QMap<QString, Expected> expected = {
+        { "EMPRESAS.TXT", { -1, {} } },
+        { "PRODFRIG.TXT", { -1, {} } },
+        { "NOTASENT.TXT", { 1, { { "valor_total", 5803803 } } } },
+        { "NOTASEN1.TXT",
+            { 1,
+                { { "quantidade_cabecas", 2000 }, { "peso_vivo_cabeca", 884900 },
+                    { "peso_da_carcaca", 684900 } } } },
+        { "NOTASSAI.TXT",
+            { 2, { { "valor_total", 1457691 }, { "valor_icms", 174923 }, { "icms_st", 500 } } } },
+        { "NOTASSA1.TXT", { 2, { { "quantidade", 3850 }, { "peso", 76975 } } } },
+    };
+    for (const FileCheck &file : check.files) {
+        const Expected &want = expected[file.fileName];
+        QCOMPARE(file.documents, want.documents);
+        QVERIFY(!file.documentsCapped);
+        QCOMPARE(file.totals.size(), want.totals.size());
+        for (int i = 0; i < want.totals.size(); ++i) {
+            QCOMPARE(file.totals[i].column, want.totals[i].first);
+            QCOMPARE(file.totals[i].hundredths, want.totals[i].second);
+            QVERIFY(!file.totals[i].overflowed);
+        }
+        QCOMPARE(file.sha256, QCryptographicHash::hash(files[file.fileName], QCryptographicHash::Sha256));
+    }
+    // The carcass weight that is no number is left out of its sum, and counted.
+    QCOMPARE(fileIn(check, "NOTASEN1.TXT").totals[2].unreadable, qint64(1));
+    QCOMPARE(fileIn(check, "NOTASEN1.TXT").totals[1].unreadable, qint64(0));
+    QCOMPARE(check.firstEmission(), QDate(2024, 12, 4));
+    QCOMPARE(check.lastEmission(), QDate(2024, 12, 10));
+}
+
+void TestFileCheck::hundredthsOfFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("hundredths"); // -1 for no number
+    QTest::newRow("amount") << "000000058038.03" << qint64(5803803);
+    QTest::newRow("head count") << "00015" << qint64(1500);
+    QTest::newRow("one decimal") << "2639.5" << qint64(263950);
+    QTest::newRow("comma") << "12,05" << qint64(1205);
+    QTest::newRow("negative") << "-00000000012.50" << qint64(-1250);
+    QTest::newRow("blanks around") << "  42 " << qint64(4200);
+    QTest::newRow("three decimals") << "12.345" << qint64(-1);
+    QTest::newRow("two separators") << "1.2.3" << qint64(-1);
+    QTest::newRow("letters") << "ISENTO" << qint64(-1);
+    QTest::newRow("separator alone") << "." << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("too many digits") << "9999999999999999999" << qint64(-1);
+}
+
+void TestFileCheck::hundredthsOfFields()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, hundredths);
+    QCOMPARE(filecheck::hundredthsOf(text).value_or(-1), hundredths);
 }
 
 QTEST_GUILESS_MAIN(TestFileCheck)

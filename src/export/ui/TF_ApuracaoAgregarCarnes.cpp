@@ -8,11 +8,14 @@
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "host/ui/WaitCursor.h"
 #include "host/ui/WindowServing.h"
+#include "preview/ui/TCF_PreviewXE.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -153,9 +156,17 @@ void TF_ApuracaoAgregarCarnes::createToolBar()
     };
     btnExportar = addButton(QStringLiteral("btnExportar"), QStyle::SP_DialogSaveButton,
         QStringLiteral("&Exportar"), QStringLiteral("Imprimir os dados da consulta"));
+    // A button that stays rather than a question after each run: the monthly run gains no extra
+    // step, and the report can be printed again, after sending, for the month's papers.
+    btnConferencia = addButton(QStringLiteral("btnConferencia"), QStyle::SP_FileDialogDetailedView,
+        QStringLiteral("&Conferência"),
+        QStringLiteral(
+            "Conferência dos arquivos gerados: linhas, documentos, totais, SHA-256 e verificação"));
+    btnConferencia->setEnabled(false);
     btnSair = addButton(QStringLiteral("btnSair"), QStyle::SP_DialogCloseButton, QStringLiteral("&Sair"),
         QStringLiteral("Fechar a janela"));
     connect(btnExportar, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnExportarClick);
+    connect(btnConferencia, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnConferenciaClick);
     connect(btnSair, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::btnSairClick);
     layout()->setMenuBar(toolBar);
 }
@@ -255,7 +266,33 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
         TGlobal_Library &library = session();
         const agregar::ui::WindowServing serving;
         ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
-        exportRun.run(inputs());
+        const ExportInputs chosen = inputs();
+        if (exportRun.run(chosen) != ExportOutcome::FilesWritten)
+            return;
+        m_lastWrittenRun = WrittenRun {
+            exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
+            library.formatSettings(),
+        };
+        btnConferencia->setEnabled(true);
+    });
+}
+
+void TF_ApuracaoAgregarCarnes::btnConferenciaClick()
+{
+    if (!m_lastWrittenRun)
+        return;
+    agregar::ui::runShowingErrors(this, [this] {
+        std::optional<FolderCheck> check;
+        {
+            const agregar::ui::WaitCursor wait;
+            const agregar::ui::WindowServing serving;
+            const LongWork work;
+            check = checkAgregarFolder(m_lastWrittenRun->header.folder);
+        }
+        preview::BandReport report
+            = conferenceReport(m_lastWrittenRun->header, *check, m_lastWrittenRun->settings);
+        preview::ui::TCF_PreviewXE preview(m_lastWrittenRun->settings, this);
+        preview.Execute(report);
     });
 }
 

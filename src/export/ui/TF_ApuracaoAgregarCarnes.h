@@ -1,9 +1,11 @@
 #pragma once
 
 #include "export/ApuracaoAgregarCarnes.h"
+#include "export/ConferenceReport.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -44,6 +46,8 @@ public:
     void FormShow();
     void cxbtneditSalvarPropertiesButtonClick();
     void btnExportarClick();
+    // The conference of the files the last run of this window wrote, as the folder holds them now.
+    void btnConferenciaClick();
     void btnSairClick();
 
 protected:
@@ -84,9 +88,18 @@ private:
     QLineEdit *cxbtneditSalvar = nullptr;
     QList<QCheckBox *> cxchkgroupArquivos;
     QAction *btnExportar = nullptr;
+    QAction *btnConferencia = nullptr;
     QAction *btnSair = nullptr;
     QLabel *pnlGerandoArquivo = nullptr;
     QLabel *m_sessionClosedNotice = nullptr;
+
+    // The last run of this window that wrote its files, for its conference.
+    struct WrittenRun
+    {
+        ConferenceHeader header;
+        FormatSettings settings;
+    };
+    std::optional<WrittenRun> m_lastWrittenRun;
 };
 
 } // namespace agregar::exporting::ui

@@ -3,7 +3,6 @@
 #include "search/ui/FlatToolButton.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -15,16 +14,6 @@
 #include <QVBoxLayout>
 
 namespace agregar::search::ui {
-
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
 
 namespace {
 

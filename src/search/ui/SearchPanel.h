@@ -13,16 +13,6 @@ class QToolButton;
 
 namespace agregar::search::ui {
 
-// The hourglass for the time a statement runs, restored however it ends.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The commands every pick list shares: the toolbar's OK, Cancel and search buttons, and the
 // dialog's menu, whose shortcuts act from every control (Enter in the search text excepted).
 // OK and Cancel close the dialog; the search commands are the caller's to connect.

@@ -1,6 +1,7 @@
 #include "search/ui/TF_PesquisaGlobal7.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/WaitCursor.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
@@ -135,7 +136,7 @@ bool TF_PesquisaGlobal7::B_LocalizaClick()
     agregar::ui::runShowingErrors(this, [this, &completed] {
         SearchMatch match = SearchMatch::None;
         {
-            WaitCursor wait;
+            agregar::ui::WaitCursor wait;
             match = m_search.search(
                 Panel1->fieldName(), Panel1->operador(), Panel1->searchText(), Panel1->caseOption());
         }
@@ -168,7 +169,7 @@ void TF_PesquisaGlobal7::Word_SearchChange(const QString &text)
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 {
     agregar::ui::runShowingErrors(this, [this, column] {
-        WaitCursor wait;
+        agregar::ui::WaitCursor wait;
         m_search.orderBy(m_search.result().columnNames().value(column));
     });
 }

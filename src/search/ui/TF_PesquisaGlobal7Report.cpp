@@ -1,6 +1,7 @@
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/WaitCursor.h"
 #include "search/ui/FlatToolButton.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
@@ -312,7 +313,7 @@ bool TF_PesquisaGlobal7Report::B_LocalizaClick()
     agregar::ui::runShowingErrors(this, [&] {
         SearchMatch match = SearchMatch::None;
         {
-            WaitCursor wait;
+            agregar::ui::WaitCursor wait;
             match = m_search.search(Panel1->currentWhereLine(), filterShown ? filter : std::nullopt);
         }
         if (vAtualizandoCheck) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/FormatSettings.h"
+#include "export/AgregarFileCheck.h"
+#include "export/ApuracaoAgregarCarnes.h"
+#include "preview/BandReport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace agregar::db {
+class DatabaseConnection;
+}
+
+namespace agregar::exporting {
+
+// What the conference says of the run before the files: who, which period, when, where. A folder
+// conferred on its own (agregar check) knows only the folder; the period then comes from the
+// files' emission dates.
+struct ConferenceHeader
+{
+    QString company; // "01 - RAZAO SOCIAL - CNPJ 00000000000000"; empty when unknown
+    QDate start; // the exported period; invalid when unknown
+    QDate end;
+    QDateTime generatedAt; // when the files were generated; invalid when unknown
+    QString folder;
+};
+
+// The header of an export run that reached its files: the company as the session lists it.
+ConferenceHeader exportConferenceHeader(
+    db::DatabaseConnection &connection, const ExportInputs &inputs, const QDateTime &generatedAt);
+
+// "Conferência AGREGAR-RS" on Letter paper: the run, then for each of the six files its lines,
+// invoices, findings, totals and SHA-256, then the findings of the check, capped as the check caps
+// them. Every page repeats the title and the company; the footer numbers the pages.
+preview::BandReport conferenceReport(
+    const ConferenceHeader &header, const FolderCheck &check, const FormatSettings &settings);
+
+// A total as the report writes it: hundredths with the settings' separators, two decimals, or a
+// whole number for head counts without a fraction.
+QString conferenceTotalText(const ColumnTotal &total, const FormatSettings &settings);
+
+} // namespace agregar::exporting
