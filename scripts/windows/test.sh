@@ -3,7 +3,8 @@
 # Qt), makes sure Wine runs (scripts/windows/setup-wine.sh), then, under Wine:
 #   1. the Windows test programs (CTest, each run through wine);
 #   2. agregar.exe exports the demo month: the six files byte-identical to the Linux build's, accepted
-#      by agregar.exe check; agregar.exe import loads the sample state file;
+#      by agregar.exe check, which writes the conference PDF; agregar.exe import loads the sample
+#      state file;
 #   3. the DLL called as the ERP calls it (tests/windows/register_host.cpp: register convention in
 #      assembly, stdcall SetEmpresa), non-modal and modal windows exported through the module's window
 #      automation, the clock check refusing a shifted server clock, LibExit, FreeLibrary;
@@ -99,12 +100,20 @@ fi
 linux_check=0
 "$linux_build/bin/agregar" check "$checks/linux" >"$checks/check-linux.log" 2>&1 || linux_check=$?
 windows_check=0
-wine "$bin/agregar.exe" check "$(winpath "$checks/windows")" >"$checks/check.log" 2>"$checks/check.err" ||
-  windows_check=$?
+wine "$bin/agregar.exe" check "$(winpath "$checks/windows")" --summary "$(winpath "$checks/conferencia.pdf")" \
+  >"$checks/check.log" 2>"$checks/check.err" || windows_check=$?
 if [[ $windows_check != "$linux_check" ]] ||
   ! diff <(tail -n +2 "$checks/check-linux.log") <(tail -n +2 "$checks/check.log" | tr -d '\r') >&2; then
   cat "$checks/check.log" "$checks/check.err" >&2
   failed "agregar.exe check (exit $windows_check, Linux $linux_check)"
+fi
+# The conference as a PDF, drawn by the Windows build; its pages as pictures where poppler is at hand.
+if [[ "$(head -c 5 "$checks/conferencia.pdf" 2>/dev/null)" == "%PDF-" ]]; then
+  log "  conference: $(grep -ac '/Type /Page$' "$checks/conferencia.pdf") page(s) in $checks/conferencia.pdf"
+  if command -v pdftoppm >/dev/null; then pdftoppm -r 60 -png "$checks/conferencia.pdf" "$checks/conferencia"; fi
+else
+  cat "$checks/check.err" >&2
+  failed "agregar.exe check --summary wrote no PDF"
 fi
 cp "$checks/demo.db" "$checks/import.db"
 if wine "$bin/agregar.exe" import --server "$(winpath "$checks/import.db")" --user demo \

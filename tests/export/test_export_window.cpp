@@ -5,6 +5,7 @@
 #include "host/ParameterBlock.h"
 #include "host/TGlobal_Library.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "preview/ui/ReportViewer.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
 #include "support/PostedInput.h"
@@ -570,6 +571,52 @@ private slots:
         QCOMPARE(stayedOpen, !create);
         QCOMPARE(QFileInfo(typed).isDir(), create);
         QCOMPARE(folder->text(), create ? QDir::toNativeSeparators(typed) : QString());
+    }
+
+    // The conference is offered once a run of the window wrote its files, and shows the folder as
+    // it is when asked; a folder emptied meanwhile gives a plain error.
+    void conferenceOfTheLastWrittenRun()
+    {
+        QVERIFY(!toolButton("btnConferencia")->isEnabled());
+        fill(march1, march31, out->path());
+        boxes->answers = { false };
+        pressExportar();
+        QVERIFY(!toolButton("btnConferencia")->isEnabled());
+        boxes->answers = { true };
+        pressExportar();
+        QCOMPARE(boxes->shown.last(), kSuccess);
+        QVERIFY(toolButton("btnConferencia")->isEnabled());
+
+        QStringList details;
+        int pages = 0;
+        QTimer poll;
+        whenModalDialogOpens(poll, [&](QWidget *preview) {
+            auto *viewer = preview->findChild<agregar::preview::ui::ReportViewer *>("ppViewer1");
+            if (viewer && viewer->Report()) {
+                pages = viewer->PageCount();
+                for (const agregar::preview::ReportBand &band : viewer->Report()->details) {
+                    for (const agregar::preview::ReportElement &element : band.elements) {
+                        if (const auto *label = std::get_if<agregar::preview::ReportLabel>(&element))
+                            details << label->text;
+                    }
+                }
+                saveScreenshot(*preview, QStringLiteral("conference_preview"));
+            }
+            preview->close();
+        });
+        QTest::mouseClick(toolButton("btnConferencia"), Qt::LeftButton);
+        QVERIFY(pages >= 1);
+        QVERIFY2(details.contains("Período: 01/03/2026 a 31/03/2026"), qPrintable(details.join('\n')));
+        for (const QString &file : agregarFileNames())
+            QVERIFY2(details.contains(file), qPrintable(file));
+
+        for (const QString &file : writtenFiles())
+            QVERIFY(QFile::remove(out->filePath(file)));
+        const qsizetype shown = boxes->shown.size();
+        QTest::mouseClick(toolButton("btnConferencia"), Qt::LeftButton);
+        QCOMPARE(boxes->shown.size(), shown + 1);
+        QVERIFY2(boxes->shown.last().startsWith("E: Nenhum arquivo do AGREGAR-RS encontrado"),
+            qPrintable(boxes->shown.last()));
     }
 
     void runErrorIsShownInAnErrorBox()
