@@ -280,7 +280,12 @@ int runExport(const QStringList &arguments)
     const QDateTime generatedAt = QDateTime::currentDateTime();
     const int exitCode = exitCodeFor(outcome, run);
     const bool checked = parser.isSet(QStringLiteral("check"));
-    if (outcome != ExportOutcome::FilesWritten || (!checked && summary.isEmpty()))
+    if (outcome != ExportOutcome::FilesWritten) {
+        if (!summary.isEmpty())
+            err() << "Conferência não gravada: nenhum arquivo foi gerado nesta execução." << Qt::endl;
+        return exitCode;
+    }
+    if (!checked && summary.isEmpty())
         return exitCode;
     // The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
     const FolderCheck check = checkAgregarFolder(inputs.folder);

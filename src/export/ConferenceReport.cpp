@@ -23,8 +23,9 @@ using preview::ReportPageNumber;
 
 constexpr double kWidth = 203.2; // Letter paper between its 6.35 mm margins
 constexpr double kRowHeight = 4.8;
-// Arial 8 averages about 1.35 mm a character; a finding wraps before it reaches the margin.
-constexpr int kFindingCharacters = 140;
+// Arial 8 averages about 1.35 mm a character; a finding wraps before it reaches the margin, with room
+// for a wider font where Arial is missing.
+constexpr int kFindingCharacters = 130;
 constexpr double kParagraphLineHeight = 4.2;
 constexpr double kTotalLabelLeft = 34;
 constexpr double kTotalValueRight = 120;
@@ -284,7 +285,7 @@ ReportBand footerBand()
             ReportLine { QPointF(0, 0.5), kWidth, 0.75 },
             text(0, 1.3, QStringLiteral("QUINTARA Software"), arial(8)),
             text(70, 1.3, QStringLiteral("Emissão:"), arial(8)),
-            ReportDateTime { QPointF(83, 1.3), QStringLiteral("dd/mm/yyyy hh:mm"), arial(8) },
+            ReportDateTime { QPointF(85, 1.3), QStringLiteral("dd/mm/yyyy hh:mm"), arial(8) },
             page,
         } };
 }

@@ -271,6 +271,13 @@ private slots:
                 + QStringList { "--out", work.filePath("codigo-ruim"), "--yes", "--check" }
             << none << 6 << "out"
             << "código AGREGAR com caracteres que não são dígitos";
+        QTest::newRow("export --summary when the run writes nothing")
+            << "agregar"
+            << exportOptions()
+                + QStringList { "--out", work.filePath("sem-confirmacao"), "--summary",
+                      work.filePath("nada.pdf") }
+            << none << 3 << "err"
+            << "Conferência não gravada: nenhum arquivo foi gerado nesta execução.";
         QTest::newRow("check --summary in a missing folder")
             << "agregar"
             << QStringList { "check", work.filePath("exportado"), "--summary",
