@@ -19,7 +19,8 @@
 #   8. on Qt's real windows platform, on an X screen (Xvfb) with a window manager: the fields' borders
 #      at 125 and 150 % read back from the screen (frame_edges.exe), then the export window through
 #      the ERP's calls: its folder chooser (at C:\, its types in Portuguese) and a file error whose
-#      path must show Windows separators; the screen itself is captured at each step (tela-*.png).
+#      path must show Windows separators, and a second one whose run writes its files and opens the
+#      conference in the preview; the screen itself is captured at each step (tela-*.png).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -158,6 +159,7 @@ run_host ercall-modal "$checks/demo.db" modal || failed "register_host (modal)"
 cat "$checks/ercall-modal.log"
 window_exported ercall-modal 1
 expect_message ercall-modal "Arquivos gerados com sucesso!"
+ls "$checks/ercall-modal/"dialogo-*-CF_PreviewXE.png >/dev/null 2>&1 || failed "the conference preview was not shown"
 
 stage "an error ending DBSyncXE reaches the user (wrong password)"
 if AGREGAR_PASSWORD=errada run_host ercall-wrong-password "$checks/demo.db"; then
@@ -299,7 +301,7 @@ stage "the windows on Qt's real windows platform (Wine on Xvfb, openbox)"
 # wineserver): the fields' borders at 125 and 150 %, read back from the screen by frame_edges.exe
 # (Qt's style alone must lose some at 125 %, or the check would be blind), then the export window
 # through the ERP's calls. Its export folder is a file, so the run stops on a file error that names
-# a path. The window automation's screen requests (tela-*.pedido) are answered by grabbing the screen.
+# a path; a second export window writes its files and opens their conference in the preview. The window automation's screen requests (tela-*.pedido) are answered by grabbing the screen.
 screen="$checks/real-platform"
 frame_edges() { # NAME SCALE [--estilo-do-qt]: the borders' picture and report, NAME.png and NAME.log
   WINEQT_SCALE_FACTOR="$2" timeout 300 wine "$bin/frame_edges.exe" "$(winpath "$screen/$1.png")" "${@:3}" \
@@ -311,7 +313,7 @@ on_screen() { # under xvfb-run; the status is the export window's run
   wm=$!
   (
     while :; do
-      for request in "$screen"/tela-*.pedido; do
+      for request in "$screen"/tela-*.pedido "$screen"/conferencia/tela-*.pedido; do
         [ -e "$request" ] || continue
         name="${request%.pedido}"
         import -window root "$name.tmp.png" && mv "$name.tmp.png" "$name.png"
@@ -329,6 +331,8 @@ on_screen() { # under xvfb-run; the status is the export window's run
   frame_edges bordas-125-estilo-do-qt 1.25 --estilo-do-qt
   AGREGAR_AUTOMACAO_TELA=1 run_host real-platform "$checks/demo.db" modal
   status=$?
+  # A second window whose run writes its files: the conference opens in the preview on the screen.
+  AGREGAR_AUTOMACAO_TELA=1 run_host real-platform/conferencia "$checks/demo.db" modal || status=1
   kill "$watcher" "$wm" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   return "$status"
@@ -363,7 +367,7 @@ for attempt in 1 2; do # the emulated start-up may time out once; a run that sta
   log "the real platform did not start (attempt $attempt)"
 done
 [ "$host_status" -eq 0 ] || failed "register_host on the real platform"
-cat "$checks/real-platform.log" 2>/dev/null || true
+cat "$checks/real-platform.log" "$checks/real-platform/conferencia.log" 2>/dev/null || true
 for name in bordas-125 bordas-150 bordas-125-estilo-do-qt; do
   log "  $name: $(tail -1 "$screen/$name.log" 2>/dev/null | tr -d '\r')"
 done
@@ -382,6 +386,8 @@ grep -qxF 'pasta: C:\' "$chooser" 2>/dev/null || failed "real-platform: the fold
 { grep -q '^tipos: .*Pasta' "$chooser" && ! grep -q 'File Folder' "$chooser"; } 2>/dev/null ||
   failed "real-platform: the folder chooser's types are not Portuguese"
 ls "$screen/"tela-*.png >/dev/null 2>&1 || failed "real-platform: no screen captured"
+ls "$screen/conferencia/"tela-dialogo-*-CF_PreviewXE.png >/dev/null 2>&1 ||
+  failed "real-platform: the conference preview was not on the screen"
 log "  the real platform took $(($(date +%s) - stage_started)) s"
 wineserver -p
 

@@ -165,6 +165,11 @@ void WindowAutomation::exportWith(QDialog *window, int number)
         ->setText(QDir::toNativeSeparators(exportFolder));
     captureScreen(QStringLiteral("janela-%1-preenchida").arg(number));
     window->findChild<QAction *>(QStringLiteral("btnExportar"))->trigger();
+    // The conference of the files just written, as the clerk opens it (pictured and closed as any
+    // dialog is).
+    if (QAction *conference = window->findChild<QAction *>(QStringLiteral("btnConferencia"));
+        conference->isEnabled())
+        conference->trigger();
     window->grab().save(m_folder.filePath(QStringLiteral("janela-%1.png").arg(number)));
     const QVariant company
         = window->findChild<QComboBox *>(QStringLiteral("cxlkcomboEmpresa"))->currentData();

@@ -19,7 +19,8 @@ namespace agregar::module {
 //   AGREGAR_AUTOMACAO_PERIODO=D1-D2     the period typed into each window (dd/mm/yyyy-dd/mm/yyyy)
 // Every message box is answered Yes/OK and appended to FOLDER/mensagens.txt (UTF-8, one line
 // "kind: text"), with a picture FOLDER/mensagem-N.png. Each export window, once shown, gets the
-// period and the folder FOLDER/export-N, exports, is pictured in FOLDER/janela-N.png, writes its
+// period and the folder FOLDER/export-N, exports, opens the conference of the files when the run
+// wrote them (the preview, a dialog as below), is pictured in FOLDER/janela-N.png, writes its
 // company code to FOLDER/janela-N.txt and is closed. Any other window of the module that opens
 // (the product configuration, say) is pictured in FOLDER/dialogo-N-NAME.png and closed; a file
 // dialog also gets FOLDER/dialogo-N-NAME.txt, with the folder it shows and the types it lists.

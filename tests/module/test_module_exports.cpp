@@ -393,7 +393,8 @@ private slots:
     }
 
     // What the Windows checks rely on: the automation fills a modal export window, presses Exportar,
-    // answers the confirmation, records the window and closes it, so the modal call returns.
+    // answers the confirmation, opens the conference, records the window and closes it, so the
+    // modal call returns.
     void windowAutomationExportsThroughTheWindow()
     {
         QTemporaryDir folder;
@@ -416,6 +417,8 @@ private slots:
         QVERIFY2(lines.first().startsWith("pergunta: "), qPrintable(lines.first()));
         QCOMPARE(lines.last(), QString("informação: Arquivos gerados com sucesso!"));
         QVERIFY(QFileInfo::exists(folder.filePath("export-1/EMPRESAS.TXT")));
+        // The conference of the written files opened in the preview, and closed.
+        QVERIFY(QFileInfo(folder.filePath("dialogo-1-CF_PreviewXE.png")).size() > 0);
         module.LibExit();
     }
 

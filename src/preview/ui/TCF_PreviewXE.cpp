@@ -74,6 +74,7 @@ TCF_PreviewXE::TCF_PreviewXE(const FormatSettings &settings, QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
 {
+    setObjectName(QStringLiteral("CF_PreviewXE"));
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     createControls(settings);
