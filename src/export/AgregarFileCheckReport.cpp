@@ -76,6 +76,35 @@ QJsonObject issueJson(const CheckIssue &issue)
     return object;
 }
 
+// Sums as decimal text with a point ("8695047.41"), exact where a JSON number may not be.
+QString hundredthsText(qint64 hundredths)
+{
+    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+    return QStringLiteral("%1%2.%3")
+        .arg(hundredths < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+// What the conference shows of a present file: its invoices, sums and digest.
+void addFigures(QJsonObject &object, const FileCheck &file)
+{
+    object.insert(QStringLiteral("sha256"), QString::fromLatin1(file.sha256.toHex()));
+    if (file.documents < 0)
+        return;
+    object.insert(QStringLiteral("documents"), file.documents);
+    object.insert(QStringLiteral("documents_capped"), file.documentsCapped);
+    QJsonArray totals;
+    for (const ColumnTotal &total : file.totals) {
+        QJsonObject sum { { QStringLiteral("column"), total.column },
+            { QStringLiteral("unreadable"), total.unreadable } };
+        sum.insert(QStringLiteral("sum"),
+            total.overflowed ? QJsonValue() : QJsonValue(hundredthsText(total.hundredths)));
+        totals.append(sum);
+    }
+    object.insert(QStringLiteral("totals"), totals);
+}
+
 } // namespace
 
 QString checkIssueLine(const CheckIssue &issue)
@@ -134,7 +163,7 @@ QJsonDocument checkReportJson(const FolderCheck &check)
                                                           : QStringLiteral("warning") },
                 { QStringLiteral("count"), each.count },
             });
-        files.append(QJsonObject {
+        QJsonObject object {
             { QStringLiteral("file"), file.fileName },
             { QStringLiteral("present"), file.present },
             { QStringLiteral("lines"), file.lines },
@@ -142,7 +171,10 @@ QJsonDocument checkReportJson(const FolderCheck &check)
             { QStringLiteral("warnings"), file.warnings() },
             { QStringLiteral("issues"), issues },
             { QStringLiteral("omitted"), omitted },
-        });
+        };
+        if (file.present)
+            addFigures(object, file);
+        files.append(object);
     }
     return QJsonDocument(QJsonObject {
         { QStringLiteral("folder"), check.folder },

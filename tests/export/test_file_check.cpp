@@ -692,6 +692,18 @@ void TestFileCheck::totalsDocumentsAndDigests()
     QCOMPARE(fileIn(check, "NOTASEN1.TXT").totals[1].unreadable, qint64(0));
     QCOMPARE(check.firstEmission(), QDate(2024, 12, 4));
     QCOMPARE(check.lastEmission(), QDate(2024, 12, 10));
+
+    // The same figures for other programs, sums as exact decimal text.
+    const QJsonArray json = checkReportJson(check).object().value("files").toArray();
+    const QJsonObject sales = json.at(4).toObject();
+    QCOMPARE(sales.value("file").toString(), "NOTASSAI.TXT");
+    QCOMPARE(sales.value("documents").toInt(), 2);
+    QCOMPARE(sales.value("sha256").toString(),
+        QCryptographicHash::hash(files["NOTASSAI.TXT"], QCryptographicHash::Sha256).toHex());
+    const QJsonObject icms = sales.value("totals").toArray().at(1).toObject();
+    QCOMPARE(icms.value("column").toString(), "valor_icms");
+    QCOMPARE(icms.value("sum").toString(), "1749.23");
+    QVERIFY(!json.at(0).toObject().contains("totals"));
 }
 
 void TestFileCheck::hundredthsOfFields_data()

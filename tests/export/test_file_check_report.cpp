@@ -66,6 +66,7 @@ private slots:
             "folder": "/tmp/pasta\u0007", "errors": 9, "warnings": 3,
             "files": [
                 { "file": "EMPRESAS.TXT", "present": true, "lines": 4, "errors": 9, "warnings": 3,
+                  "sha256": "",
                   "issues": [
                     { "line": 1, "severity": "error", "message": "dígito verificador inválido",
                       "field": 2, "column": "inscricao_estadual", "position": 5, "length": 4,
@@ -80,7 +81,7 @@ private slots:
                 { "file": "PRODFRIG.TXT", "present": false, "lines": 0, "errors": 0, "warnings": 0,
                   "issues": [], "omitted": [] },
                 { "file": "NOTASSAI.TXT", "present": true, "lines": 1, "errors": 0, "warnings": 0,
-                  "issues": [], "omitted": [] } ] })";
+                  "sha256": "", "issues": [], "omitted": [] } ] })";
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(expected, &error);
         QVERIFY2(!document.isNull(), qPrintable(error.errorString()));
