@@ -277,9 +277,8 @@ ReportBand headerBand(const ConferenceHeader &header)
 
 ReportBand footerBand()
 {
-    ReportPageNumber page { QPointF(kWidth - 40, 1.3), QStringLiteral("Página %1 de %2"), arial(8) };
-    page.boxWidth = 40;
-    page.alignment = Qt::AlignRight;
+    ReportPageNumber page { rightAligned(kWidth, 40, QStringLiteral("Página %1 de %2"), arial(8)) };
+    page.label.position.setY(1.3);
     return ReportBand { 6.5,
         {
             ReportLine { QPointF(0, 0.5), kWidth, 0.75 },

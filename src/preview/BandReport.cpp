@@ -67,8 +67,9 @@ struct Painting
 
     void draw(const QPointF &origin, const ReportPageNumber &number) const
     {
-        text(origin + number.position, number.font, number.color,
-            number.format.arg(pageNumber).arg(pageCount), number.boxWidth, number.alignment);
+        ReportLabel page = number.label;
+        page.text = page.text.arg(pageNumber).arg(pageCount);
+        draw(origin, page);
     }
 };
 

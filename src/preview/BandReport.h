@@ -75,16 +75,11 @@ struct ReportDateTime
     QColor color = Qt::black;
 };
 
-// The page's number and the report's page count, written into a text: "%1" stands for the page
-// and "%2" for the count ("Página %1 de %2"). Placed in a box as a label is.
+// The page's number and the report's page count, drawn as the label would be with its text taken
+// as a format: "%1" stands for the page and "%2" for the count ("Página %1 de %2").
 struct ReportPageNumber
 {
-    QPointF position;
-    QString format;
-    ReportFont font;
-    double boxWidth = 0;
-    Qt::Alignment alignment = Qt::AlignLeft;
-    QColor color = Qt::black;
+    ReportLabel label;
 };
 
 using ReportElement = std::variant<ReportLabel, ReportImage, ReportLine, ReportDateTime, ReportPageNumber>;
