@@ -232,11 +232,8 @@ void CrossRules::reportHeadersWithoutItems(Headers &headers, const FileLayout &i
 void CrossRules::tallyMonth(FileFindings &file, const ParsedLine &line)
 {
     const int field = file.shape->indexOf(QStringLiteral("data_emissao"));
-    const QString text = line.value(field);
-    if (field < 0 || text.isNull())
-        return;
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
-    if (!date.isValid() || text == zeroDate())
+    const QDate date = dateIn(line.value(field));
+    if (!date.isValid())
         return;
     QMap<int, MonthTally> &months = m_months.last().second;
     const int month = date.year() * 100 + date.month();

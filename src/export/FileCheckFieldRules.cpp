@@ -244,6 +244,14 @@ const QString &zeroDate()
     return text;
 }
 
+QDate dateIn(QStringView text)
+{
+    if (text.size() != 8 || !isDigits(text) || text == zeroDate())
+        return QDate();
+    // A date with a day that does not exist is invalid.
+    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+}
+
 Finding error(const QString &message)
 {
     return { CheckSeverity::Error, message };

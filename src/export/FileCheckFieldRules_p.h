@@ -3,6 +3,7 @@
 #include "export/AgregarFileCheck.h"
 #include "export/FileLayouts.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -63,6 +64,9 @@ const QList<FileShape> &fileShapes();
 
 // The text the writer gives an empty date: day zero of the host's calendar.
 const QString &zeroDate();
+
+// The day a date field names (yyyymmdd); invalid for the empty date and for text that is no day.
+QDate dateIn(QStringView text);
 
 struct Finding
 {

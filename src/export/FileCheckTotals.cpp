@@ -89,8 +89,7 @@ void FileTotals::addToTotal(ColumnTotal &total, const QString &text)
 
 void FileTotals::noteEmission(const QString &text)
 {
-    // An empty date is written as day zero of the host's calendar, which is no emission.
-    const QDate date = text == zeroDate() ? QDate() : QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    const QDate date = dateIn(text);
     if (!date.isValid())
         return;
     if (!m_result.firstEmission.isValid() || date < m_result.firstEmission)

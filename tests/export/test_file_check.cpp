@@ -270,6 +270,8 @@ private slots:
     void totalsDocumentsAndDigests();
     void hundredthsOfFields_data();
     void hundredthsOfFields();
+    void datesInFields_data();
+    void datesInFields();
 };
 
 void TestFileCheck::correctSetPasses()
@@ -729,6 +731,27 @@ void TestFileCheck::hundredthsOfFields()
     QFETCH(QString, text);
     QFETCH(qint64, hundredths);
     QCOMPARE(filecheck::hundredthsOf(text).value_or(-1), hundredths);
+}
+
+void TestFileCheck::datesInFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date"); // invalid for no day
+    QTest::newRow("a day") << "20241205" << QDate(2024, 12, 5);
+    QTest::newRow("leap day") << "20240229" << QDate(2024, 2, 29);
+    QTest::newRow("no such day") << "20230229" << QDate();
+    QTest::newRow("month 13") << "20241305" << QDate();
+    QTest::newRow("the empty date") << "18991230" << QDate();
+    QTest::newRow("short") << "2024125 " << QDate();
+    QTest::newRow("sign") << "+2024125" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestFileCheck::datesInFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(filecheck::dateIn(text), date);
 }
 
 QTEST_GUILESS_MAIN(TestFileCheck)
