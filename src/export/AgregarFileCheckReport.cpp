@@ -1,4 +1,5 @@
 #include "export/AgregarFileCheck.h"
+#include "export/ConferenceReport.h"
 #include "export/FileCheckFindings_p.h"
 
 #include <QDir>
@@ -76,17 +77,8 @@ QJsonObject issueJson(const CheckIssue &issue)
     return object;
 }
 
-// Sums as decimal text with a point ("8695047.41"), exact where a JSON number may not be.
-QString hundredthsText(qint64 hundredths)
-{
-    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
-    return QStringLiteral("%1%2.%3")
-        .arg(hundredths < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
-// What the conference shows of a present file: its invoices, sums and digest.
+// What the conference shows of a present file: its invoices, sums (as exact decimal text with a
+// point, "8695047.41", where a JSON number may not be exact) and digest.
 void addFigures(QJsonObject &object, const FileCheck &file)
 {
     object.insert(QStringLiteral("sha256"), QString::fromLatin1(file.sha256.toHex()));
@@ -99,7 +91,7 @@ void addFigures(QJsonObject &object, const FileCheck &file)
         QJsonObject sum { { QStringLiteral("column"), total.column },
             { QStringLiteral("unreadable"), total.unreadable } };
         sum.insert(QStringLiteral("sum"),
-            total.overflowed ? QJsonValue() : QJsonValue(hundredthsText(total.hundredths)));
+            total.overflowed ? QJsonValue() : QJsonValue(hundredthsText(total.hundredths, QLatin1Char('.'))));
         totals.append(sum);
     }
     object.insert(QStringLiteral("totals"), totals);

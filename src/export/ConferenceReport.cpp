@@ -65,6 +65,8 @@ ReportLabel rightAligned(double right, double width, const QString &value, const
 QString grouped(qint64 whole, QChar separator)
 {
     QString digits = QString::number(whole);
+    if (separator.isNull())
+        return digits;
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, separator);
     return digits;
@@ -329,17 +331,23 @@ BandReport conferenceReport(
     return report;
 }
 
+QString hundredthsText(qint64 hundredths, QChar decimalSeparator, QChar groupSeparator)
+{
+    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+    return (hundredths < 0 ? QStringLiteral("-") : QString()) + grouped(magnitude / 100, groupSeparator)
+        + decimalSeparator + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString conferenceTotalText(const ColumnTotal &total, const FormatSettings &settings)
 {
     if (total.overflowed)
         return QStringLiteral("soma acima do limite");
-    const qint64 magnitude = total.hundredths < 0 ? -total.hundredths : total.hundredths;
-    QString value = grouped(magnitude / 100, settings.thousandSeparator);
-    const bool wholeCount = total.column == QLatin1String("quantidade_cabecas") && magnitude % 100 == 0;
-    if (!wholeCount)
-        value
-            += settings.decimalSeparator + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return total.hundredths < 0 ? QStringLiteral("-") + value : value;
+    const QString value
+        = hundredthsText(total.hundredths, settings.decimalSeparator, settings.thousandSeparator);
+    // A head count without a fraction is a whole number of heads.
+    const bool wholeCount
+        = total.column == QLatin1String("quantidade_cabecas") && total.hundredths % 100 == 0;
+    return wholeCount ? value.chopped(3) : value;
 }
 
 } // namespace agregar::exporting

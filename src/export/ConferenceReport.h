@@ -37,6 +37,10 @@ ConferenceHeader exportConferenceHeader(
 preview::BandReport conferenceReport(
     const ConferenceHeader &header, const FolderCheck &check, const FormatSettings &settings);
 
+// A sum in hundredths as decimal text: a leading "-", the whole part (grouped by threes when a group
+// separator is given), the decimal separator and two decimals.
+QString hundredthsText(qint64 hundredths, QChar decimalSeparator, QChar groupSeparator = QChar());
+
 // A total as the report writes it: hundredths with the settings' separators, two decimals, or a
 // whole number for head counts without a fraction.
 QString conferenceTotalText(const ColumnTotal &total, const FormatSettings &settings);
