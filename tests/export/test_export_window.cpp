@@ -6,6 +6,7 @@
 #include "host/TGlobal_Library.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "preview/ui/ReportViewer.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
 #include "support/PostedInput.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -37,6 +37,8 @@ using agregar::testing::OnFirstEvent;
 using agregar::testing::postClick;
 using agregar::testing::postKey;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::typeNameAndEnter;
+using agregar::testing::whenModal;
 
 namespace {
 
@@ -74,18 +76,6 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
         contents.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }
     return contents;
-}
-
-// Acts on the next modal dialog once its own event loop runs, while poll runs.
-void whenModalDialogOpens(QTimer &poll, const std::function<void(QWidget *)> &action)
-{
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, action] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            poll.stop();
-            action(dialog);
-        }
-    });
-    poll.start(10);
 }
 
 } // namespace
@@ -548,20 +538,13 @@ private slots:
         auto *folder = field<QLineEdit>("cxbtneditSalvar");
         boxes->answers = { create };
         bool stayedOpen = false;
-        QTimer poll;
-        whenModalDialogOpens(poll, [&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            QVERIFY(dialog);
-            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-            QVERIFY(name);
-            name->setFocus();
-            name->setText(typed);
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog &dialog) {
             if (create)
-                saveScreenshot(*dialog, QStringLiteral("pasta_em_portugues"));
-            QTest::keyClick(name, Qt::Key_Return);
-            stayedOpen = dialog->isVisible();
+                saveScreenshot(dialog, QStringLiteral("pasta_em_portugues"));
+            typeNameAndEnter(dialog, typed);
+            stayedOpen = dialog.isVisible();
             if (stayedOpen)
-                dialog->reject();
+                dialog.reject();
         });
 
         QTest::mouseClick(folder->findChild<QToolButton *>(), Qt::LeftButton);
@@ -589,10 +572,11 @@ private slots:
 
         QStringList details;
         int pages = 0;
-        QTimer poll;
-        whenModalDialogOpens(poll, [&](QWidget *preview) {
-            auto *viewer = preview->findChild<agregar::preview::ui::ReportViewer *>("ppViewer1");
-            if (viewer && viewer->Report()) {
+        using agregar::preview::ui::ReportViewer;
+        const auto viewerOf = [](QWidget &preview) { return preview.findChild<ReportViewer *>("ppViewer1"); };
+        const auto watch = whenModal<QWidget>(
+            [&](QWidget &preview) {
+                ReportViewer *viewer = viewerOf(preview);
                 pages = viewer->PageCount();
                 for (const agregar::preview::ReportBand &band : viewer->Report()->details) {
                     for (const agregar::preview::ReportElement &element : band.elements) {
@@ -600,10 +584,13 @@ private slots:
                             details << label->text;
                     }
                 }
-                saveScreenshot(*preview, QStringLiteral("conference_preview"));
-            }
-            preview->close();
-        });
+                saveScreenshot(preview, QStringLiteral("conference_preview"));
+                preview.close();
+            },
+            [&](QWidget &preview) {
+                const ReportViewer *viewer = viewerOf(preview);
+                return viewer && viewer->Report() && viewer->AbsolutePageNo() == 1;
+            });
         QTest::mouseClick(toolButton("btnConferencia"), Qt::LeftButton);
         QVERIFY(pages >= 1);
         QVERIFY2(details.contains("Período: 01/03/2026 a 31/03/2026"), qPrintable(details.join('\n')));
@@ -646,17 +633,12 @@ private slots:
         auto *folder = field<QLineEdit>("cxbtneditSalvar");
         type(folder, "digitado");
         QString startedIn;
-        QTimer poll;
-        whenModalDialogOpens(poll, [&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            QVERIFY(dialog);
-            startedIn = dialog->directory().absolutePath();
-            if (chosen) {
-                dialog->setDirectory(out->path());
-                static_cast<QDialog *>(dialog)->accept(); // public as a dialog slot
-            } else {
-                dialog->reject();
-            }
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            startedIn = dialog.directory().absolutePath();
+            if (chosen)
+                typeNameAndEnter(dialog, out->path());
+            else
+                dialog.reject();
         });
 
         QTest::mouseClick(folder->findChild<QToolButton *>(), Qt::LeftButton);

@@ -1,11 +1,11 @@
 #include "erp/ErpSchema.h"
 #include "host/ParameterBlock.h"
 #include "module/LoadedModule.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +22,8 @@ using namespace agregar;
 using agregar::testing::ErpFixture;
 using agregar::testing::exportWindows;
 using agregar::testing::LoadedModule;
+using agregar::testing::ModalDialogWatch;
+using agregar::testing::whenModal;
 
 namespace {
 
@@ -61,25 +63,20 @@ SessionSeen sessionSeenByANewWindow(LoadedModule &module)
     return seen;
 }
 
-// Answers the next modal dialog while poll runs: a message box with OK, an export window with
+// Answers the next modal dialog while the watch lives: a message box with OK, an export window with
 // "&Sair". Records "window" or the message box's text.
-void answerNextModalDialog(QTimer &poll, QStringList &seen)
+std::unique_ptr<ModalDialogWatch> answerNextModalDialog(QStringList &seen)
 {
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &seen] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        poll.stop();
-        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+    return whenModal<QWidget>([&seen](QWidget &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
             seen << box->text();
             box->button(QMessageBox::Ok)->click();
         } else {
-            seen << (exportWindows().contains(dialog) ? "window" : dialog->metaObject()->className());
-            auto *sair = dialog->findChild<QAction *>("btnSair");
-            QTest::mouseClick(dialog->findChild<QToolBar *>()->widgetForAction(sair), Qt::LeftButton);
+            seen << (exportWindows().contains(&dialog) ? "window" : dialog.metaObject()->className());
+            auto *sair = dialog.findChild<QAction *>("btnSair");
+            QTest::mouseClick(dialog.findChild<QToolBar *>()->widgetForAction(sair), Qt::LeftButton);
         }
     });
-    poll.start(10);
 }
 
 } // namespace
@@ -305,8 +302,7 @@ private slots:
         module.sync(blockFor("1"));
 
         QStringList dialogs;
-        QTimer poll;
-        answerNextModalDialog(poll, dialogs);
+        const auto watch = answerNextModalDialog(dialogs);
         module.Ex_F_ApuracaoAgregarCarnes(0, modal);
 
         QVERIFY_NO_MODULE_ERROR(module);
@@ -326,10 +322,9 @@ private slots:
         QPointer<QWidget> first = openNonModalWindow(*module);
         // Only the low byte of the flag counts; were this call modal, its dialog would be answered.
         QStringList modalDialogs;
-        QTimer poll;
-        answerNextModalDialog(poll, modalDialogs);
+        auto watch = answerNextModalDialog(modalDialogs);
         QPointer<QWidget> second = openNonModalWindow(*module, 0x100);
-        poll.stop();
+        watch.reset();
         QCOMPARE(modalDialogs, QStringList());
         QVERIFY(first && second && first != second);
         QVERIFY(first->isVisible() && second->isVisible());
@@ -447,11 +442,9 @@ private slots:
         QVERIFY(exportar && !exportar->isEnabled());
 
         QStringList dialogs;
-        QTimer poll;
-        answerNextModalDialog(poll, dialogs);
+        const auto watch = answerNextModalDialog(dialogs);
         exportar->setEnabled(true);
         exportar->trigger();
-        poll.stop();
         QCOMPARE(dialogs, QStringList { "A conexão com o banco de dados foi encerrada." });
         window->close();
     }
@@ -462,30 +455,21 @@ private slots:
         module.sync(blockFor("1"));
         QVERIFY_NO_MODULE_ERROR(module);
         // The dialog runs its first search as it shows: once it is up, tick every company and confirm.
-        // Should it still be up after a while (a button missing, a confirmation refused), it is
-        // closed, so the call returns and the test fails instead of hanging.
-        bool answered = false;
-        QDeadlineTimer deadline(30000);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &poll, [&answered, &deadline] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            auto *all = dialog->findChild<QAbstractButton *>("btnSelecionarTodos");
-            auto *ok = dialog->findChild<QAbstractButton *>("B_OK");
-            if (!answered && dialog->objectName() == "F_PesquisaGlobal7Report" && all && ok) {
-                answered = true;
-                all->click();
-                ok->click();
-            } else if (deadline.hasExpired()) {
-                dialog->reject();
-            }
-        });
-        poll.start(10);
+        // Should it never be ready (a button missing), the watch closes it, so the call returns and
+        // the test fails instead of hanging.
+        const auto watch = whenModal<QDialog>(
+            [](QDialog &dialog) {
+                dialog.findChild<QAbstractButton *>("btnSelecionarTodos")->click();
+                dialog.findChild<QAbstractButton *>("B_OK")->click();
+            },
+            [](QDialog &dialog) {
+                return dialog.objectName() == "F_PesquisaGlobal7Report"
+                    && dialog.findChild<QAbstractButton *>("btnSelecionarTodos")
+                    && dialog.findChild<QAbstractButton *>("B_OK");
+            });
         char codes[64] = {};
         QCOMPARE(module.AgregarEscolherEmpresas(codes, sizeof codes), int32_t(4));
-        poll.stop();
-        QVERIFY(answered);
+        QVERIFY(watch->acted());
         QVERIFY_NO_MODULE_ERROR(module);
         QCOMPARE(QByteArray(codes), QByteArray("1;7"));
         module.LibExit();

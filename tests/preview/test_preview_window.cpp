@@ -2,6 +2,7 @@
 #include "preview/ui/ReportViewer.h"
 #include "preview/ui/TCF_PreviewXE.h"
 #include "preview/ui/TNumEdit.h"
+#include "support/Dialogs.h"
 #include "support/NamedControl.h"
 #include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace agregar;
@@ -28,6 +28,7 @@ using agregar::preview::ui::ReportViewer;
 using agregar::preview::ui::TCF_PreviewXE;
 using agregar::preview::ui::TNumEdit;
 using agregar::testing::namedControl;
+using agregar::testing::whenModal;
 
 namespace {
 
@@ -51,20 +52,6 @@ BandReport threePageReport()
         report.details.push_back(band);
     }
     return report;
-}
-
-// Runs action on the modal window of type Window once it is up (the caller then enters exec()).
-template <typename Window> void whenModal(const std::function<void(Window &)> &action)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            action(*window);
-        }
-    });
-    poll->start(10);
 }
 
 enum Position { Top, Bottom, OneStep, TenSteps, Anywhere };
@@ -274,13 +261,17 @@ private slots:
     {
         preview->hide();
         int pagesWhenClosed = 0;
-        whenModal<TCF_PreviewXE>([&](TCF_PreviewXE &window) {
-            QTRY_VERIFY(namedControl<ReportViewer>(window, "ppViewer1").AbsolutePageNo() == 1);
-            pagesWhenClosed = namedControl<ReportViewer>(window, "ppViewer1").PageCount();
-            QVERIFY(window.isMaximized());
-            QTest::mouseClick(&namedControl<QToolButton>(window, "B_Sair"), Qt::LeftButton);
-        });
+        const auto watch = whenModal<TCF_PreviewXE>(
+            [&](TCF_PreviewXE &window) {
+                pagesWhenClosed = namedControl<ReportViewer>(window, "ppViewer1").PageCount();
+                QVERIFY(window.isMaximized());
+                QTest::mouseClick(&namedControl<QToolButton>(window, "B_Sair"), Qt::LeftButton);
+            },
+            [](TCF_PreviewXE &window) {
+                return namedControl<ReportViewer>(window, "ppViewer1").AbsolutePageNo() == 1;
+            });
         preview->Execute(report);
+        QVERIFY(watch->acted());
         QCOMPARE(pagesWhenClosed, 3);
         QCOMPARE(produced, 2);
     }
@@ -291,7 +282,7 @@ private slots:
             QSKIP("No printer here: Imprime offers a PDF instead (printWithoutAPrinterOffersAPdf).");
         report.allowPrintToFile = true;
         bool offered = false;
-        whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
+        const auto watch = whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
             offered = dialog.testOption(QAbstractPrintDialog::PrintToFile);
             dialog.reject();
         });
@@ -326,14 +317,11 @@ private slots:
         boxes.answers = { yes };
         QTemporaryDir folder;
         const QString pdf = folder.filePath("layout.pdf");
-        if (fileAllowed && yes) {
-            whenModal<QFileDialog>([&](QFileDialog &dialog) {
-                dialog.selectFile(pdf);
-                static_cast<QDialog &>(dialog).accept();
-            });
-        }
+        const auto watch = whenModal<QFileDialog>(
+            [&](QFileDialog &dialog) { agregar::testing::typeNameAndEnter(dialog, pdf); });
         QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(boxes.shown, QStringList { box });
+        QCOMPARE(watch->acted(), fileAllowed && yes);
         QCOMPARE(QFileInfo::exists(pdf), fileAllowed && yes);
         if (fileAllowed && yes) {
             QFile file(pdf);

@@ -6,6 +6,7 @@
 #include "preview/ui/TNumEdit.h"
 #include "products/ImportLayoutReport.h"
 #include "products/ui/ImportLayoutPrinter.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 #include "support/NamedControl.h"
 #include "support/RecordingMessageBoxes.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 using agregar::testing::saveScreenshot;
 using namespace agregar;
@@ -41,19 +41,17 @@ QByteArray bitmap(const QSize &size)
 }
 
 // Acts on the preview once it shows its first page, then closes it with Esc.
-void whenPreviewShows(const std::function<void(TCF_PreviewXE &)> &action)
+std::unique_ptr<testing::ModalDialogWatch> whenPreviewShows(
+    const std::function<void(TCF_PreviewXE &)> &action)
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto *preview = qobject_cast<TCF_PreviewXE *>(QApplication::activeModalWidget());
-        if (!preview || namedControl<ReportViewer>(*preview, "ppViewer1").AbsolutePageNo() != 1)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        action(*preview);
-        QTest::keyClick(preview, Qt::Key_Escape);
-    });
-    poll->start(10);
+    return testing::whenModal<TCF_PreviewXE>(
+        [action](TCF_PreviewXE &preview) {
+            action(preview);
+            QTest::keyClick(&preview, Qt::Key_Escape);
+        },
+        [](TCF_PreviewXE &preview) {
+            return namedControl<ReportViewer>(preview, "ppViewer1").AbsolutePageNo() == 1;
+        });
 }
 
 // A text of the page as designed: a label, or the date and time of printing (its format as text).
@@ -314,7 +312,7 @@ private slots:
             QVERIFY(namedControl<ReportViewer>(preview, "ppViewer1").Report()->allowPrintToFile);
         };
 
-        whenPreviewShows([&](TCF_PreviewXE &preview) {
+        auto watch = whenPreviewShows([&](TCF_PreviewXE &preview) {
             lookAt(preview);
             // The maximised size comes from the window system a moment after the window shows.
             QTRY_VERIFY(preview.width() > preview.screen()->availableGeometry().width() * 9 / 10);
@@ -328,7 +326,7 @@ private slots:
         });
         printer.print(nullptr);
         QVERIFY(!previewAlive());
-        whenPreviewShows(lookAt);
+        watch = whenPreviewShows(lookAt);
         printer.print(nullptr);
 
         QCOMPARE(logoFetches, 1);
@@ -344,16 +342,9 @@ private slots:
             { [] { return std::optional<QImage>(); },
                 []() -> QString { throw DatabaseError("ORA-01012: not logged on"); } },
             FormatSettings::brazilian());
-        auto *poll = new QTimer;
-        connect(poll, &QTimer::timeout, poll, [poll, &boxes] {
-            QWidget *preview = QApplication::activeModalWidget();
-            if (!qobject_cast<TCF_PreviewXE *>(preview) || boxes.shown.isEmpty())
-                return;
-            poll->deleteLater();
-            poll->stop();
-            QTest::keyClick(preview, Qt::Key_Escape);
-        });
-        poll->start(10);
+        const auto watch = testing::whenModal<TCF_PreviewXE>(
+            [](TCF_PreviewXE &preview) { QTest::keyClick(&preview, Qt::Key_Escape); },
+            [&boxes](TCF_PreviewXE &) { return !boxes.shown.isEmpty(); });
         printer.print(nullptr);
         QCOMPARE(boxes.shown, QStringList { "E: ORA-01012: not logged on" });
         QVERIFY(!previewAlive());

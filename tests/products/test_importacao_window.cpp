@@ -2,6 +2,7 @@
 #include "host/TGlobal_Library.h"
 #include "products/ui/ActionAbandoned.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 #include "support/EventOrder.h"
 #include "support/PostedInput.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using agregar::testing::saveScreenshot;
@@ -233,13 +233,10 @@ private slots:
         const QString path = writeFile("");
         QStringList filters;
         QString preselected;
-        QTimer::singleShot(0, qApp, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            filters = dialog->nameFilters();
-            preselected = dialog->selectedNameFilter();
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept();
+        const auto watch = agregar::testing::whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            filters = dialog.nameFilters();
+            preselected = dialog.selectedNameFilter();
+            agregar::testing::typeNameAndEnter(dialog, path);
         });
         QTest::mouseClick(window->findChild<QToolButton *>("btnArquivo"), Qt::LeftButton);
         QCOMPARE(filters, QStringList({ "*.csv", "*.*" }));

@@ -7,6 +7,7 @@
 #include "products/ui/ProdutosGridView.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
+#include "support/Dialogs.h"
 #include "support/ErpFixture.h"
 #include "support/PostedInput.h"
 #include "support/RecordingMessageBoxes.h"
@@ -24,7 +25,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using agregar::testing::saveScreenshot;
@@ -37,6 +37,7 @@ using agregar::testing::OnFirstEvent;
 using agregar::testing::postClick;
 using agregar::testing::RecordingMessageBoxes;
 using agregar::testing::WhenDelivered;
+using agregar::testing::whenModal;
 
 namespace {
 
@@ -59,28 +60,6 @@ QStringList shown(const QAbstractItemModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         rows << shown(model, row);
     return rows;
-}
-
-// Acts on the modal window on top once its loop runs; a failed check closes it so the test ends.
-// The long work before the window (its list's load) serves the timer too: it then waits a while.
-void whenModal(const std::function<void(QWidget *)> &action, int attempts = 200)
-{
-    QTimer::singleShot(attempts == 200 ? 0 : 10, qApp, [action, attempts] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && attempts > 0) {
-            whenModal(action, attempts - 1);
-            return;
-        }
-        if (!modal) {
-            QTest::qFail("no modal window", __FILE__, __LINE__);
-            return;
-        }
-        modal->activateWindow();
-        if (QTest::qWaitForWindowActive(modal))
-            action(modal);
-        if (QTest::currentTestFailed() && modal->isVisible())
-            modal->close();
-    });
 }
 
 } // namespace
@@ -347,14 +326,14 @@ private slots:
         int searches = 0;
         QTest::mouseClick(
             grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
-        whenModal([&](QWidget *dialog) {
+        const auto watch = whenModal<QDialog>([&](QDialog &dialog) {
             ++searches;
             // The highlight stands on the row searched for while the search is open.
             QCOMPARE(grid()->currentIndex(), codeCell(1));
             QVERIFY(grid()->selectionModel()->isRowSelected(1, {}));
             if (currentRow == 0)
                 saveScreenshot(*window, "configuracao_pesquisa_aberta");
-            auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
+            auto *searchText = dialog.findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(searchText, "carne");
             QTest::keyClick(searchText, Qt::Key_Return);
         });
@@ -376,15 +355,11 @@ private slots:
         grid()->setFocus();
         grid()->setCurrentIndex(codeCell(1));
         QStringList shownBoxes;
-        QTimer poll;
-        poll.callOnTimeout([&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shownBoxes << box->text();
-                saveScreenshot(*box, "configuracao_erro_codigo");
-                box->button(QMessageBox::Ok)->click();
-            }
+        const auto watch = whenModal<QMessageBox>([&](QMessageBox &box) {
+            shownBoxes << box.text();
+            saveScreenshot(box, "configuracao_erro_codigo");
+            box.button(QMessageBox::Ok)->click();
         });
-        poll.start(20);
         typeText("abc");
         QVERIFY(visibleEditor());
         typeKey(Qt::Key_Return);
@@ -485,9 +460,9 @@ private slots:
         QTest::keyClicks(editor, "305"); // dropped: the search's choice is stored
         QTest::mouseClick(editor->findChild<QToolButton *>(), Qt::LeftButton);
         // The search opens once the click has been handled, when the editor is gone.
-        whenModal([](QWidget *dialog) {
-            QCOMPARE(dialog->windowTitle(), "Pesquisa ");
-            auto *searchText = dialog->findChild<QLineEdit *>("Word_Search");
+        const auto watch = whenModal<QDialog>([](QDialog &dialog) {
+            QCOMPARE(dialog.windowTitle(), "Pesquisa ");
+            auto *searchText = dialog.findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(searchText, "carne");
             QTest::keyClick(searchText, Qt::Key_Return);
         });
@@ -524,12 +499,13 @@ private slots:
                        .toLatin1());
         file.close();
         boxes->answers = { true };
-        whenModal([&](QWidget *importacao) {
-            QCOMPARE(importacao->windowTitle(), "Importação Produtos AGREGAR Carnes RS");
-            importacao->findChild<QLineEdit *>("ed_Arquivo")->setText(path);
-            QTest::mouseClick(importacao->findChild<QToolButton *>("btnImportar"), Qt::LeftButton);
-            importacao->close();
-        });
+        const auto watch
+            = whenModal<TF_ProdutoAgregarImportacao>([&](TF_ProdutoAgregarImportacao &importacao) {
+                  QCOMPARE(importacao.windowTitle(), "Importação Produtos AGREGAR Carnes RS");
+                  importacao.findChild<QLineEdit *>("ed_Arquivo")->setText(path);
+                  QTest::mouseClick(importacao.findChild<QToolButton *>("btnImportar"), Qt::LeftButton);
+                  importacao.close();
+              });
         QTest::mouseClick(child<QToolButton>("B_Importa"), Qt::LeftButton);
         QCOMPARE(boxes->shown.last(),
             "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 ignoradas.\n"
@@ -545,12 +521,10 @@ private slots:
         vorta7::InsereClausulaIn(library->DBXConnection(), 2, 101.0);
         QStringList listed;
         QString companyShown;
-        whenModal([&](QWidget *modal) {
-            auto *opened = qobject_cast<TF_ProdutoAgregar *>(modal);
-            QVERIFY(opened);
-            listed = shown(*opened->findChild<ProdutosGridView *>()->model());
-            companyShown = opened->findChild<QComboBox *>("ComboEmpresa")->currentText();
-            opened->findChild<QToolButton *>("B_Sair")->click();
+        const auto watch = whenModal<TF_ProdutoAgregar>([&](TF_ProdutoAgregar &opened) {
+            listed = shown(*opened.findChild<ProdutosGridView *>()->model());
+            companyShown = opened.findChild<QComboBox *>("ComboEmpresa")->currentText();
+            opened.findChild<QToolButton *>("B_Sair")->click();
         });
         QWidget parent;
         AbrirConfiguracaoProdutos(&parent, library->DBXConnection(), *pesquisa, 1, kMarch1, kMarch31,

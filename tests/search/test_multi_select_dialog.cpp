@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using agregar::testing::whenShown;
@@ -73,7 +72,7 @@ private slots:
     {
         RecordingMessageBoxes boxes;
         QAbstractItemModelTester tester(grid()->model());
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QCOMPARE(dialog->windowTitle(), "Pesquisa ");
             QCOMPARE(gridColumn(1), QStringList({ "1", "7" }));
             QCOMPARE(grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
@@ -105,7 +104,7 @@ private slots:
         grid()->setStyle(style);
         RecordingStyle::Primitive tick {};
         int ticksOnTheRow = 0;
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
             QCOMPARE(grid()->currentIndex().row(), 1);
             QVERIFY(grid()->selectionModel()->isRowSelected(1));
@@ -156,10 +155,10 @@ private slots:
         QFETCH(bool, multi);
         QFETCH(bool, pressOk);
         QFETCH(QStringList, chosen);
-        if (pressOk) {
-            whenShown(*dialog,
+        std::unique_ptr<agregar::testing::ModalDialogWatch> watch;
+        if (pressOk)
+            watch = whenShown(*dialog,
                 [&] { QTest::mouseClick(dialog->findChild<QToolButton *>("B_OK"), Qt::LeftButton); });
-        }
         dialog->parametrosPesquisa.Sql = sql;
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = multi;
         dialog->parametrosPesquisa.DefaultField = 1;
@@ -171,7 +170,7 @@ private slots:
     void activeFilterBoxes()
     {
         RecordingMessageBoxes boxes;
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QVERIFY(box("chkAtivos")->isChecked());
             QCOMPARE(gridColumn(1), QStringList({ "1", "2" }));
             QTest::mouseClick(box("chkAtivos"), Qt::LeftButton);
@@ -212,8 +211,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, shown);
         RecordingMessageBoxes boxes;
+        std::unique_ptr<agregar::testing::ModalDialogWatch> watch;
         if (shown) {
-            whenShown(*dialog, [&] {
+            watch = whenShown(*dialog, [&] {
                 QCOMPARE(grid()->model()->rowCount(), 0);
                 QTest::mouseClick(dialog->findChild<QToolButton *>("B_OK"), Qt::LeftButton);
             });

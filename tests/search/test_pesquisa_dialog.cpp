@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using agregar::testing::saveScreenshot;
@@ -77,7 +76,7 @@ private slots:
     void searchWithOneMatchConfirms()
     {
         QFETCH(int, trigger);
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QCOMPARE(QApplication::focusWidget(), wordSearch());
             QTest::keyClicks(wordSearch(), "carne");
             if (trigger == 0)
@@ -92,7 +91,7 @@ private slots:
 
     void severalMatchesStayForTheUserToChoose()
     {
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QTest::keyClicks(wordSearch(), "bovin");
             QTest::keyClick(wordSearch(), Qt::Key_Return);
             QVERIFY(dialog->isVisible());
@@ -117,7 +116,7 @@ private slots:
 
     void noMatchMovesToTheEmptyGridAndConfirmsNull()
     {
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QTest::keyClicks(wordSearch(), "zzz");
             QTest::keyClick(wordSearch(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), grid());
@@ -130,7 +129,7 @@ private slots:
 
     void rowIdIsHiddenYetReturnable()
     {
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QCOMPARE(fields()->count(), 2);
             QCOMPARE(fields()->itemText(0), "NAME");
             QCOMPARE(fields()->currentText(), "NAME");
@@ -159,7 +158,7 @@ private slots:
         QHeaderView *indicator = grid()->verticalHeader();
         indicator->setStyle(style);
         QList<int> marked;
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QVERIFY(indicator->isVisible());
             QVERIFY(indicator->width() > 0);
             for (int row : { 0, 2 }) {
@@ -194,7 +193,7 @@ private slots:
     void singleStyleHasNoSearch()
     {
         RecordingMessageBoxes boxes;
-        whenShown(*dialog, [&] {
+        const auto watch = whenShown(*dialog, [&] {
             QVERIFY(!dialog->findChild<QWidget *>("Panel1")->isVisible());
             QVERIFY(!dialog->findChild<QToolButton *>("B_Localiza")->isVisible());
             QCOMPARE(QApplication::focusWidget(), grid());

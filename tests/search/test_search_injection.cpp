@@ -138,7 +138,7 @@ private slots:
     void typedInTheDialog()
     {
         ui::TF_PesquisaGlobal7 dialog(library->DBXConnection());
-        whenShown(dialog, [&] {
+        const auto watch = whenShown(dialog, [&] {
             auto *wordSearch = dialog.findChild<QLineEdit *>("Word_Search");
             QTest::keyClicks(wordSearch, "x' OR '1'='1");
             QTest::keyClick(wordSearch, Qt::Key_Return);
