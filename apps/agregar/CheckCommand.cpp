@@ -21,7 +21,7 @@ int runCheck(const QStringList &arguments)
     if (parser.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("Informe uma pasta a verificar."));
     const QString folder = parser.positionalArguments().first();
-    const QString summary = summaryFile(parser);
+    const QString summary = summaryFile(parser, folder);
     exporting::FolderCheck check;
     try {
         check = exporting::checkAgregarFolder(folder);

@@ -110,16 +110,29 @@ QString readPassword(const QCommandLineParser &parser)
         QStringLiteral("Senha não informada: use --password-file, AGREGAR_PASSWORD ou um terminal."));
 }
 
+QDate strictDate(const QString &text, const QStringList &formats)
+{
+    // A format takes the whole text: "2024-12-31 junk" or "2024-12-31T" is no date.
+    for (const QString &format : formats) {
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return date.year() >= kFirstYear && date.year() <= kLastYear ? date : QDate();
+    }
+    return QDate();
+}
+
 QDate parseDate(const QCommandLineParser &parser, const QString &option)
 {
     const QString text = parser.value(option);
     if (text.isEmpty())
         throw UsageError(QStringLiteral("Informe a data com --%1 DATA.").arg(option));
-    const QDate brazilian = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    const QDate date = brazilian.isValid() ? brazilian : QDate::fromString(text, Qt::ISODate);
+    const QDate date = strictDate(text, { QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd") });
     if (!date.isValid())
         throw UsageError(
-            QStringLiteral("Data inválida em --%1: %2 (use dd/mm/aaaa ou aaaa-mm-dd).").arg(option, text));
+            QStringLiteral("Data inválida em --%1: %2 (use dd/mm/aaaa ou aaaa-mm-dd, ano de %3 a %4).")
+                .arg(option, text)
+                .arg(kFirstYear)
+                .arg(kLastYear));
     return date;
 }
 

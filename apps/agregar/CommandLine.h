@@ -45,7 +45,12 @@ void addConnectionOptions(QCommandLineParser &parser);
 // The password from --password-file, then AGREGAR_PASSWORD, then --password (with a warning),
 // then a prompt without echo on a terminal. Throws AgregarError when there is none.
 QString readPassword(const QCommandLineParser &parser);
-// dd/mm/yyyy or yyyy-mm-dd; throws UsageError naming the option when the text is neither.
+// The years a period may fall in: a typing slip (0001, -2024, 20245) is an error, not a period.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 2099;
+// The first of the formats that reads the whole text as a date in those years; invalid otherwise.
+QDate strictDate(const QString &text, const QStringList &formats);
+// dd/mm/yyyy or yyyy-mm-dd, the whole argument; throws UsageError naming the option otherwise.
 QDate parseDate(const QCommandLineParser &parser, const QString &option);
 // A company code given with the option; throws UsageError when it is not a number.
 double parseCompany(const QCommandLineParser &parser, const QString &option);

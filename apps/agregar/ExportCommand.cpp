@@ -7,6 +7,7 @@
 #include "base/Console.h"
 #include "base/FileSystem.h"
 #include "base/InterruptCleanup.h"
+#include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
 #include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -199,12 +201,14 @@ std::pair<QDate, QDate> wholeMonth(const QDate &first)
 
 QDate firstDayOfMonth(const QString &text)
 {
-    for (const QString &format : { QStringLiteral("yyyy-MM"), QStringLiteral("MM/yyyy") }) {
-        const QDate first = QDate::fromString(text, format);
-        if (first.isValid())
-            return first;
-    }
-    throw UsageError(QStringLiteral("Mês inválido em --month: %1 (use aaaa-mm ou mm/aaaa).").arg(text));
+    const QDate first = strictDate(text, { QStringLiteral("yyyy-MM"), QStringLiteral("MM/yyyy") });
+    if (!first.isValid())
+        throw UsageError(
+            QStringLiteral("Mês inválido em --month: %1 (use aaaa-mm ou mm/aaaa, ano de %2 a %3).")
+                .arg(text)
+                .arg(kFirstYear)
+                .arg(kLastYear));
+    return first;
 }
 
 // The period from --from and --to, --month or --previous-month; a scheduled run names the month
@@ -262,7 +266,8 @@ int runExport(const QStringList &arguments)
     inputs.folder = parser.value(QStringLiteral("out"));
     if (inputs.folder.isEmpty())
         throw UsageError(QStringLiteral("Informe a pasta com --out PASTA."));
-    const QString summary = summaryFile(parser);
+    const QString summary = summaryFile(
+        parser, inputs.folder, db::embeddedDatabaseFile(parser.value(QStringLiteral("server"))));
     inputs.groups = parser.isSet(QStringLiteral("files")) ? parseGroups(parser.value(QStringLiteral("files")))
                                                           : AllGroups;
 
@@ -276,23 +281,38 @@ int runExport(const QStringList &arguments)
     interrupt::installCleanup();
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
     ApuracaoAgregarCarnes run(library->DBXConnection(), library->formatSettings(), ui);
-    const ExportOutcome outcome = run.run(inputs);
-    const QDateTime generatedAt = QDateTime::currentDateTime();
-    const int exitCode = exitCodeFor(outcome, run);
     const bool checked = parser.isSet(QStringLiteral("check"));
+    // The folder as the state would receive it (every AGREGAR-RS file in it, of this run or not),
+    // read while the run still holds it, so that a run into the same folder right after cannot
+    // slip its files into this one's report. A failure here is told after the run's own message.
+    std::optional<FolderCheck> check;
+    QString conferenceFailure;
+    if (checked || !summary.isEmpty()) {
+        run.setAfterFilesInPlace([&](const QString &folder) {
+            try {
+                check = checkAgregarFolder(folder);
+                if (!summary.isEmpty())
+                    writeSummary(summary,
+                        exportConferenceHeader(
+                            library->DBXConnection(), inputs, QDateTime::currentDateTime()),
+                        *check, library->formatSettings());
+            } catch (const AgregarError &error) {
+                conferenceFailure = error.text();
+            }
+        });
+    }
+    const ExportOutcome outcome = run.run(inputs);
+    const int exitCode = exitCodeFor(outcome, run);
     if (outcome != ExportOutcome::FilesWritten) {
         if (!summary.isEmpty())
             err() << "Conferência não gravada: nenhum arquivo foi gerado nesta execução." << Qt::endl;
         return exitCode;
     }
-    if (!checked && summary.isEmpty())
-        return exitCode;
-    // The folder as the state would receive it: every AGREGAR-RS file in it, of this run or not.
-    const FolderCheck check = checkAgregarFolder(inputs.folder);
-    if (!summary.isEmpty())
-        writeSummary(summary, exportConferenceHeader(library->DBXConnection(), inputs, generatedAt), check,
-            library->formatSettings());
-    return checked ? checkResult(check) : exitCode;
+    if (!conferenceFailure.isEmpty()) {
+        err() << conferenceFailure << Qt::endl;
+        return ExitError;
+    }
+    return checked && check ? checkResult(*check) : exitCode;
 }
 
 } // namespace agregar::cli

@@ -5,17 +5,29 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
-#include <utility>
 
 namespace agregar::interrupt {
 namespace {
 
 std::atomic<int> g_holds { 0 };
 std::atomic<int> g_pendingSignal { 0 };
-struct sigaction g_previousInt;
-struct sigaction g_previousTerm;
 std::atomic<bool> g_installed { false };
+
+// The requests that end a run: Ctrl+C, a termination request, the terminal closed (an SSH session
+// dropped) and Ctrl+\. Each ends it the same way, with the folder whole.
+constexpr int kEndingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+struct sigaction g_previous[std::size(kEndingSignals)];
+
+struct sigaction &previousFor(int signal)
+{
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal)
+            return g_previous[i];
+    }
+    return g_previous[0];
+}
 
 // The handler may only use what is safe in a signal handler: fixed storage, atomics, unlink.
 void writeNotice()
@@ -32,7 +44,7 @@ void finish(int signal)
 {
     detail::removeRegisteredFiles();
     writeNotice();
-    sigaction(signal, signal == SIGINT ? &g_previousInt : &g_previousTerm, nullptr);
+    sigaction(signal, &previousFor(signal), nullptr);
     raise(signal);
 }
 
@@ -67,13 +79,17 @@ void installCleanup()
     action.sa_handler = &onSignal;
     action.sa_flags = SA_RESTART; // a deferred signal must not make the renames fail
     sigemptyset(&action.sa_mask);
-    // A signal the program was started to ignore (a background job's Ctrl+C) stays ignored.
-    for (const auto &[signal, previous] :
-        { std::pair { SIGINT, &g_previousInt }, std::pair { SIGTERM, &g_previousTerm } }) {
-        sigaction(signal, nullptr, previous);
-        if (previous->sa_handler != SIG_IGN)
+    // A signal the program was started to ignore (a background job's Ctrl+C, nohup's hang-up)
+    // stays ignored.
+    for (const int signal : kEndingSignals) {
+        struct sigaction &previous = previousFor(signal);
+        sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler != SIG_IGN)
             sigaction(signal, &action, nullptr);
     }
+    // A reader that went away (agregar export ... | head) makes a write to the pipe fail, which the
+    // run survives, instead of ending the program in the middle of its replacement.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool pending()

@@ -180,6 +180,34 @@ void setSqliteSessionHooks(SqliteSessionHooks hooks)
     sqliteSessionHooks() = std::move(hooks);
 }
 
+QString embeddedDatabaseFile(const QString &serverName)
+{
+    if (serverName.startsWith(kSqlitePrefix, Qt::CaseInsensitive))
+        return serverName.mid(kSqlitePrefix.size());
+    for (const char *suffix : { ".db", ".sqlite", ".sqlite3" }) {
+        if (serverName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return serverName;
+    }
+    return QString();
+}
+
+QString withoutPassword(const QString &driverText, const QString &password)
+{
+    QString text = driverText;
+    if (password.isEmpty())
+        return text;
+    const auto isWordCharacter
+        = [&text](qsizetype at) { return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber(); };
+    for (const QString &form : { odbcValue(password), password }) {
+        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
+            if (isWordCharacter(at - 1) || isWordCharacter(at + form.size()))
+                continue;
+            text.replace(at, form.size(), QStringLiteral("****"));
+        }
+    }
+    return text;
+}
+
 QString odbcValue(const QString &value)
 {
     if (!needsBraces(value))
@@ -270,20 +298,12 @@ void DatabaseConnection::setReadOnly(bool readOnly)
 
 bool DatabaseConnection::isEmbedded() const
 {
-    if (m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive))
-        return true;
-    for (const char *suffix : { ".db", ".sqlite", ".sqlite3" }) {
-        if (m_databaseName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return !embeddedDatabaseFile(m_databaseName).isEmpty();
 }
 
 QString DatabaseConnection::embeddedPath() const
 {
-    return m_databaseName.startsWith(kSqlitePrefix, Qt::CaseInsensitive)
-        ? m_databaseName.mid(kSqlitePrefix.size())
-        : m_databaseName;
+    return embeddedDatabaseFile(m_databaseName);
 }
 
 QSqlDatabase DatabaseConnection::database() const
@@ -299,15 +319,15 @@ void DatabaseConnection::ensureOpen()
 
 void DatabaseConnection::failConnecting(const QString &driver, const QString &cause) const
 {
-    QString text = cause;
-    // A driver may echo what it was given; the password never leaves in a message.
-    if (!m_password.isEmpty()) {
-        text.replace(odbcValue(m_password), QStringLiteral("****"));
-        text.replace(m_password, QStringLiteral("****"));
-    }
     throw DatabaseError(
         QStringLiteral("Não foi possível conectar ao banco de dados: %1 (driver %2, servidor \"%3\")")
-            .arg(text, driver, m_databaseName));
+            .arg(cause, driver, m_databaseName));
+}
+
+// What the driver said when it would not open: the only text that may echo the password.
+void DatabaseConnection::failOpening(const QSqlDatabase &db) const
+{
+    throw DatabaseError(withoutPassword(errorText(db.lastError()), m_password));
 }
 
 QString DatabaseConnection::chooseDriver(const DriverSettings &settings) const
@@ -393,7 +413,7 @@ void DatabaseConnection::openEmbedded(QSqlDatabase &db)
     const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
     db.setConnectOptions(m_readOnly ? busyTimeout + QStringLiteral(";QSQLITE_OPEN_READONLY") : busyTimeout);
     if (!db.open())
-        throw DatabaseError(errorText(db.lastError()));
+        failOpening(db);
     pulseDuringStatements(embeddedHandle(db));
     if (m_readOnly)
         checkReadable(db, path, writeAheadLog);
@@ -410,7 +430,7 @@ void DatabaseConnection::openOracle(QSqlDatabase &db)
     db.setUserName(m_userName);
     db.setPassword(m_password);
     if (!db.open())
-        throw DatabaseError(errorText(db.lastError()));
+        failOpening(db);
 }
 
 void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settings)
@@ -420,7 +440,7 @@ void DatabaseConnection::openOdbc(QSqlDatabase &db, const DriverSettings &settin
     db.setDatabaseName(
         qodbcDatabaseName(odbcConnectionString(settings, m_databaseName, m_userName, m_password)));
     if (!db.open())
-        throw DatabaseError(errorText(db.lastError()));
+        failOpening(db);
     // SQLite has no users of its own: the emulated server logs the user on, as on the embedded path.
     if (m_sqliteDialect)
         registeredSqliteSessionHooks().logon(db, m_userName, m_password);

@@ -47,6 +47,15 @@ struct DriverSettings
 // because some drivers (SQLite's) do not read braces.
 QString odbcValue(const QString &value);
 
+// The file of the embedded database that a server name names ("sqlite:PATH", or a path ending in
+// .db, .sqlite or .sqlite3); empty for any other server.
+QString embeddedDatabaseFile(const QString &serverName);
+
+// A driver's or server's text with every whole occurrence of the password (as given, or as
+// odbcValue writes it), one not joined to a letter or digit, shown as "****": a driver may echo
+// what it was given, while a short password is also a piece of ordinary words.
+QString withoutPassword(const QString &driverText, const QString &password);
+
 // The connection string for QODBC: DRIVER=...;<server attribute>=SERVER or DSN=SERVER, then the
 // further attributes, then UID and PWD last (a driver that reads attributes naively takes the
 // first occurrence, so nothing in a password can override what comes before it). For the SQLite
@@ -134,6 +143,7 @@ private:
     void openOracle(QSqlDatabase &db);
     void openOdbc(QSqlDatabase &db, const DriverSettings &settings);
     [[noreturn]] void failConnecting(const QString &driver, const QString &cause) const;
+    [[noreturn]] void failOpening(const QSqlDatabase &db) const;
 
     QString m_connectionName;
     QString m_databaseName;

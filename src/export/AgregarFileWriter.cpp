@@ -31,6 +31,8 @@ namespace {
 // Lines are gathered into blocks written straight to the file, so that a failed write is seen
 // where it happens and not at a later flush.
 constexpr qsizetype kBlockSize = 64 * 1024;
+// Fields told one by one, per file; the rest are counted.
+constexpr int kCleanedFieldsTold = 20;
 
 void writeBlock(fs::File &file, const QString &target, const QByteArray &bytes)
 {
@@ -38,17 +40,29 @@ void writeBlock(fs::File &file, const QString &target, const QByteArray &bytes)
         throwWriteError(target, failure.text());
 }
 
+// Told of each field of a line (counted from 1) whose control characters were written as spaces.
+using CleanedField = std::function<void(qint64 line, const FieldLayout &field)>;
+
+void tellCleanedFields(quint64 cleaned, qint64 line, const FileLayout &layout, const CleanedField &told)
+{
+    for (qsizetype field = 0; cleaned != 0; ++field, cleaned >>= 1) {
+        if (cleaned & 1)
+            told(line, layout.fields.at(field));
+    }
+}
+
 // Returns the number of lines written. The file reaches the disk before it is closed: its
 // replacement must not put an incomplete file in place after a crash of the system.
 qint64 writeLines(fs::File &file, const QString &target, const FileLayout &layout, db::RowSource &rows,
-    const FormatSettings &settings)
+    const FormatSettings &settings, const CleanedField &cleanedField)
 {
     const LineFormatter lineFormatter(layout, rows, settings);
     QByteArray block;
     block.reserve(kBlockSize + 1024);
     qint64 lines = 0;
     for (; !rows.eof(); rows.next(), ++lines) {
-        lineFormatter.appendLine(block);
+        if (const quint64 cleaned = lineFormatter.appendLine(block))
+            tellCleanedFields(cleaned, lines + 1, layout, cleanedField);
         if (block.size() >= kBlockSize) {
             writeBlock(file, target, block);
             block.clear();
@@ -188,7 +202,21 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
         throwCreateError(target, failure.text());
     }
     m_pending.append({ target, staged });
-    const qint64 lines = writeLines(file, target, layout, rows, settings);
+    int cleanedFields = 0;
+    const qint64 lines = writeLines(
+        file, target, layout, rows, settings, [&](qint64 line, const FieldLayout &field) {
+            if (++cleanedFields <= kCleanedFieldsTold)
+                tell(QStringLiteral("O arquivo \"%1\", linha %2, campo %3: caractere de controle trocado por "
+                                    "espaço.")
+                         .arg(layout.fileName)
+                         .arg(line)
+                         .arg(field.column));
+        });
+    if (cleanedFields > kCleanedFieldsTold)
+        tell(QStringLiteral(
+            "O arquivo \"%1\" tem mais %2 campos com caractere de controle trocado por espaço.")
+                 .arg(layout.fileName)
+                 .arg(cleanedFields - kCleanedFieldsTold));
     m_written << layout.fileName;
     qCInfo(log::exporting).noquote() << layout.fileName << "gravado:" << lines << "linhas em"
                                      << timer.elapsed() << "ms";

@@ -282,6 +282,8 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, LongWork &wo
     m_counter = written;
     m_writtenInPlace = files.writtenInPlace();
     m_staleFiles = files.staleFiles();
+    if (written > 0 && m_afterFilesInPlace)
+        m_afterFilesInPlace(inputs.folder);
 }
 
 QStringList ApuracaoAgregarCarnes::folderNotes() const

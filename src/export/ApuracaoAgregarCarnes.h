@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace agregar::db {
 class DatabaseConnection;
@@ -110,6 +111,12 @@ public:
     // One run: checks the inputs, asks, checks the products, writes the marked groups. The window's
     // btnExportarClick and the command line's export both come here.
     ExportOutcome run(const ExportInputs &inputs);
+    // Called once the files of a run are in place, while the run still holds the folder: what reads
+    // them there (a check, a conference) reads this run's files, not those of a run that came next.
+    void setAfterFilesInPlace(std::function<void(const QString &folder)> hook)
+    {
+        m_afterFilesInPlace = std::move(hook);
+    }
 
     // After a run: the files written, and the products found without a link.
     int writtenFiles() const { return m_counter; }
@@ -142,6 +149,7 @@ private:
     QStringList m_folderNotices;
     QStringList m_writtenInPlace;
     QStringList m_staleFiles;
+    std::function<void(const QString &folder)> m_afterFilesInPlace;
 };
 
 } // namespace agregar::exporting

@@ -41,8 +41,10 @@ class LineFormatter
 {
 public:
     LineFormatter(const FileLayout &layout, const db::RowSource &rows, const FormatSettings &settings);
-    // Appends the current row's line and its CR LF.
-    void appendLine(QByteArray &out) const;
+    // Appends the current row's line and its CR LF. A control character in a value (below 0x20, or
+    // 0x7F: a line end, a tab, a NUL) would break the line or shift its columns: it is written as a
+    // space, and the field's index is set in the returned mask (0 when every value was clean).
+    quint64 appendLine(QByteArray &out) const;
 
 private:
     const FileLayout &m_layout;

@@ -8,8 +8,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -220,7 +224,7 @@ private slots:
         QTest::newRow("export with a month that does not exist")
             << "agregar" << QStringList { "export", "--company", "1", "--month", "2024-13" } << none << 2
             << "err"
-            << "Mês inválido em --month: 2024-13 (use aaaa-mm ou mm/aaaa).";
+            << "Mês inválido em --month: 2024-13 (use aaaa-mm ou mm/aaaa, ano de 1900 a 2099).";
         QTest::newRow("export with an unknown group")
             << "agregar" << exportOptions() + QStringList { "--out", work.filePath("x"), "--files", "notas" }
             << none << 2 << "err"
@@ -284,6 +288,37 @@ private slots:
                    work.filePath("nao-existe/c.pdf") }
             << none << 2 << "err"
             << "Pasta do arquivo da conferência não encontrada";
+        // A date or month is the whole argument, in the years a declaration can have.
+        for (const QString to : { "2024-12-31 junk words", "2024-12-31x", "2024-12-31T", "31/12/0001" })
+            QTest::newRow(qPrintable("export --to " + to))
+                << "agregar" << QStringList { "export", "--company", "1", "--from", "01/12/2024", "--to", to }
+                << none << 2 << "err"
+                << "Data inválida em --to: " + to;
+        for (const QString month : { "-2024-12", "0001-01", "2024-12x", "12/2024 " })
+            QTest::newRow(qPrintable("export --month " + month))
+                << "agregar" << QStringList { "export", "--company", "1", "--month", month } << none << 2
+                << "err"
+                << "Mês inválido em --month: " + month;
+        // The conference never takes the place of the database, of a file of the export, or of a
+        // file that is no PDF.
+        QTest::newRow("export --summary over the database")
+            << "agregar"
+            << exportOptions()
+                + QStringList { "--out", work.filePath("x"), "--summary", work.filePath("demo.db") }
+            << none << 2 << "err"
+            << "O arquivo da conferência não pode ser o banco de dados";
+        QTest::newRow("export --summary over a file of the export")
+            << "agregar"
+            << exportOptions()
+                + QStringList { "--out", work.filePath("exportado"), "--summary",
+                      work.filePath("exportado/notassa1.txt") }
+            << none << 2 << "err"
+            << "O arquivo da conferência não pode ser um dos arquivos do AGREGAR-RS da pasta";
+        QTest::newRow("check --summary over a file that is no PDF")
+            << "agregar"
+            << QStringList { "check", work.filePath("exportado"), "--summary", work.filePath("agregar.conf") }
+            << none << 2 << "err"
+            << "O arquivo da conferência já existe e não é um PDF";
         const QStringList noDisplay { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
         QTest::newRow("agregar-host help without a display")
             << "agregar-host" << QStringList { "--help" } << noDisplay << 0 << "out"
@@ -311,6 +346,60 @@ private slots:
             + "\nerr:\n" + result.err.left(3000);
         QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
         QVERIFY2((stream == "out" ? result.out : result.err).contains(text), qPrintable(shown));
+    }
+
+    // A program ended at its password prompt (Ctrl+C, the terminal closed) gives the terminal back
+    // with its echo: the clerk's next typing shows.
+    void endedAtThePasswordPromptTheTerminalEchoesAgain_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("terminal closed") << int(SIGHUP);
+    }
+
+    void endedAtThePasswordPromptTheTerminalEchoesAgain()
+    {
+        QFETCH(int, signal);
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+        const int screen = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        QVERIFY(screen >= 0);
+        termios before {};
+        QVERIFY(tcgetattr(screen, &before) == 0 && (before.c_lflag & ECHO));
+
+        QProcess cli;
+        cli.setChildProcessModifier([screen] {
+            dup2(screen, STDIN_FILENO);
+            dup2(screen, STDERR_FILENO);
+        });
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("AGREGAR_CONFIG", configPath);
+        variables.remove("AGREGAR_PASSWORD");
+        cli.setProcessEnvironment(variables);
+        cli.start(QStringLiteral(AGREGAR_BINARY_DIR "/bin/agregar"),
+            exportOptions() + QStringList { "--out", work.filePath("senha"), "--yes" });
+        QVERIFY(cli.waitForStarted());
+        QByteArray shown;
+        // At the prompt: it is on the screen and the echo is off.
+        const auto prompting = [&] {
+            char bytes[256];
+            pollfd ready { terminal, POLLIN, 0 };
+            if (poll(&ready, 1, 0) == 1) {
+                const ssize_t read = ::read(terminal, bytes, sizeof bytes);
+                shown.append(bytes, read > 0 ? read : 0);
+            }
+            termios now {};
+            return shown.contains("Senha: ") && tcgetattr(screen, &now) == 0 && !(now.c_lflag & ECHO);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(prompting(), 60000);
+        QCOMPARE(::kill(pid_t(cli.processId()), signal), 0);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+        termios after {};
+        QVERIFY(tcgetattr(screen, &after) == 0);
+        QVERIFY2(after.c_lflag & ECHO, "the terminal was left without echo");
+        ::close(screen);
+        ::close(terminal);
     }
 
     // A month names its whole period: the files equal those of its first and last days, in either

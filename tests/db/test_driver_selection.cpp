@@ -3,6 +3,7 @@
 #include "db/SqlStatement.h"
 #include "host/ModuleConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlField>
 #include <QTemporaryDir>
@@ -365,6 +366,68 @@ private slots:
             QVERIFY(!error.text().contains("segredo-oracle"));
         }
         QVERIFY(!connection.isOpen());
+    }
+
+    void passwordMaskTakesWholeOccurrencesOnly_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("echoed attribute") << "[unixODBC] bad PWD=demo;UID=u"
+                                          << "demo"
+                                          << "[unixODBC] bad PWD=****;UID=u";
+        QTest::newRow("in braces") << "PWD={a;b}}c};"
+                                   << "a;b}c"
+                                   << "PWD=****;";
+        QTest::newRow("alone, twice") << "demo: 'demo' refused"
+                                      << "demo"
+                                      << "****: '****' refused";
+        QTest::newRow("inside a word") << "demolished demos ademo"
+                                       << "demo"
+                                       << "demolished demos ademo";
+        QTest::newRow("one letter") << "Banco de dados o nao encontrado"
+                                    << "o"
+                                    << "Banco de dados **** nao encontrado";
+        QTest::newRow("no password") << "ORA-01017: invalid username/password"
+                                     << ""
+                                     << "ORA-01017: invalid username/password";
+    }
+
+    void passwordMaskTakesWholeOccurrencesOnly()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        QCOMPARE(withoutPassword(driverText, password), shown);
+    }
+
+    // The program's own words and the server's path are no driver text: a password that is a piece
+    // of them garbles nothing.
+    void connectionErrorKeepsTheProgramsWordsAndThePath_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a word of the path") << "demo";
+        QTest::newRow("one letter") << "o";
+    }
+
+    void connectionErrorKeepsTheProgramsWordsAndThePath()
+    {
+        QFETCH(QString, password);
+        const QString server = folder.filePath("demo/demo.db");
+        DatabaseConnection connection;
+        connection.setDriverSettings(driverOnly(DriverChoice::Sqlite));
+        connection.setDatabaseName(server);
+        connection.setUserName("demo");
+        connection.setPassword(password);
+        try {
+            connection.open();
+            QFAIL("opened a database that does not exist");
+        } catch (const DatabaseError &error) {
+            const QString path = QDir::toNativeSeparators(server);
+            QCOMPARE(error.text(),
+                "Não foi possível conectar ao banco de dados: Banco de dados não encontrado: \"" + path
+                    + "\". (driver QSQLITE, servidor \"" + server + "\")");
+        }
     }
 };
 

@@ -205,6 +205,25 @@ private slots:
             QVERIFY(!fileBytes(folder + QLatin1Char('/') + name).endsWith("older\r\n"));
     }
 
+    // A reader of the progress that went away (agregar export ... 2>&1 | head -5) makes writing to
+    // it fail; the run goes on and puts its whole set in place.
+    void closedPipeForTheProgressEndsNothing()
+    {
+        const QString folder = folderWithOlderSet(QStringLiteral("pipe"));
+        const QMap<QString, QByteArray> before = folderContents(folder);
+        QProcess cli;
+        start(cli, exportArguments(folder, database));
+        cli.closeReadChannel(QProcess::StandardError);
+        QVERIFY(cli.waitForFinished(300000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(temporaryFiles(folder), QStringList {});
+        const QMap<QString, QByteArray> after = folderContents(folder);
+        QCOMPARE(after.keys(), before.keys());
+        for (const QString &name : agregarFileNames())
+            QVERIFY2(after.value(name) != before.value(name), qPrintable(name));
+    }
+
     void staleFilesAreWarnedAndChecked()
     {
         const QString folder = folderWithOlderSet(QStringLiteral("stale"));

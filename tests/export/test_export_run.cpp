@@ -1,4 +1,5 @@
 #include "base/AgregarError.h"
+#include "base/FileSystem.h"
 #include "base/LongWork.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/FileLayouts.h"
@@ -544,6 +545,28 @@ private slots:
                                          "execução: é de uma execução anterior.") });
         QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")), QByteArray("another company\r\n"));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).startsWith("11222333000181"));
+    }
+
+    // What reads the files of a run (the command line's check and conference) reads them while the
+    // run still holds the folder: another run into it waits, and cannot slip its files in.
+    void filesInPlaceAreReadWhileTheFolderIsHeld()
+    {
+        ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), ui);
+        QStringList seen;
+        bool otherRunWaited = false;
+        exportRun.setAfterFilesInPlace([&](const QString &folder) {
+            seen = QDir(folder).entryList(QDir::Files, QDir::Name);
+            fs::FolderLock other;
+            QVERIFY(!other.acquire(folder, std::chrono::milliseconds(0), otherRunWaited));
+        });
+        QCOMPARE(
+            exportRun.run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QCOMPARE(seen, writtenFiles());
+        QVERIFY(otherRunWaited);
+        bool busyAfterwards = true;
+        fs::FolderLock later;
+        QVERIFY(!later.acquire(out->path(), std::chrono::milliseconds(0), busyAfterwards));
+        QVERIFY(!busyAfterwards);
     }
 
     // Three cases the field rules meet only end to end: a raw material whose code is also a sold

@@ -235,18 +235,22 @@ private slots:
     // A failure or an interrupt in the middle of the step undoes every rename done.
     void stoppedDuringTheReplacement_data()
     {
-        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<int>("interrupt"); // 0: a failure instead
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("told");
         QTest::newRow("a new file lost before its rename")
-            << false << 0
+            << 0 << 0
             << "arquivo ou pasta inexistente. A pasta ficou como estava, com os arquivos anteriores.";
-        QTest::newRow("Ctrl+C between two renames") << true << 128 + SIGINT << "ficou como estava.\n";
+        // Ctrl+C, the terminal closed (an SSH session dropped), Ctrl+\ and a termination request.
+        for (const int signal : { SIGINT, SIGHUP, SIGQUIT, SIGTERM })
+            QTest::newRow(qPrintable(QStringLiteral("signal %1 between two renames").arg(signal)))
+                << signal << 128 + signal << "ficou como estava.\n";
     }
 
     void stoppedDuringTheReplacement()
     {
-        QFETCH(bool, interrupted);
+        QFETCH(int, interrupt);
+        const bool interrupted = interrupt != 0;
         QFETCH(int, exitCode);
         QFETCH(QString, told);
         const QString folder = freshFolder();
@@ -257,13 +261,14 @@ private slots:
             const int errors
                 = open(QFile::encodeName(stderrPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(errors, STDERR_FILENO);
-            signal(SIGINT, SIG_DFL); // as in a program of its own, not the test's handler
+            if (interrupted)
+                signal(interrupt, SIG_DFL); // as in a program of its own, not the test's handler
             interrupt::installCleanup();
             const int result = runSet(folder, report, [&](int step) {
                 if (step != 2)
                     return;
                 if (interrupted)
-                    raise(SIGINT);
+                    raise(interrupt);
                 else
                     QFile::remove(QDir(folder)
                                       .entryList({ QStringLiteral("PRODFRIG.TXT.~agregar-*") },

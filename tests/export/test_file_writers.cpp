@@ -109,6 +109,7 @@ private slots:
     void writesEachFile();
     void noRowsLeavesFolderAsItWas();
     void replacesOlderFile();
+    void controlCharactersBecomeSpacesAndAreTold();
     void rowSourceErrorLeavesNoPartialFile_data();
     void rowSourceErrorLeavesNoPartialFile();
     void missingFolderRaisesFileErrorNamingPath_data();
@@ -292,6 +293,45 @@ void TestFileWriters::replacesOlderFile()
     QCOMPARE(readFile(path),
         line({ "00012345678901", "ISENTO" + spaces(8), "JO\xC3O" + spaces(36), "BAG\xC9" + spaces(31), "RS",
             "P" }));
+}
+
+// A line end, tab or NUL in a stored name would break the line or shift the later fields: each is
+// written as a space, the layout and the clean values stay byte for byte, and each field cleaned is
+// told (the first ones by line and field, the rest counted).
+void TestFileWriters::controlCharactersBecomeSpacesAndAreTold()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVariantList rows { party(QStringLiteral("12345678901"), QStringLiteral("ISENTO"),
+        QStringLiteral("A\r\nB\tC") + QChar(0) + QStringLiteral("D"), QStringLiteral("X\x7FY"),
+        QStringLiteral("P")) };
+    rows += companyRows(1);
+    for (int i = 0; i < 21; ++i)
+        rows << party(QStringLiteral("12345678901"), QStringLiteral("ISENTO"), QStringLiteral("NOME\n"),
+            QStringLiteral("BAGÉ"), QStringLiteral("P"));
+    ListRowSource source(rows);
+    QStringList told;
+    AgregarFileSet files(folder.path(), [&told](const QString &text) { told << text; });
+
+    QVERIFY(files.write(layoutEmpresas(), source, FormatSettings::brazilian()));
+    files.commit();
+
+    const QByteArray clean = line({ "00012345678901", "ISENTO" + spaces(8), "JO\xC3O" + spaces(36),
+        "BAG\xC9" + spaces(31), "RS", "P" });
+    const QByteArray written = readFile(folder.filePath(QStringLiteral("EMPRESAS.TXT")));
+    QVERIFY(written.startsWith(line({ "00012345678901", "ISENTO" + spaces(8), "A  B C D" + spaces(32),
+                                   "X Y" + spaces(32), "RS", "P" })
+        + clean));
+    QCOMPARE(written.count("\r\n"), 23);
+    QCOMPARE(told.size(), 21);
+    QCOMPARE(told.at(0),
+        "O arquivo \"EMPRESAS.TXT\", linha 1, campo razao_social: caractere de controle trocado por espaço.");
+    QCOMPARE(told.at(1),
+        "O arquivo \"EMPRESAS.TXT\", linha 1, campo cidade: caractere de controle trocado por espaço.");
+    QCOMPARE(told.at(2),
+        "O arquivo \"EMPRESAS.TXT\", linha 3, campo razao_social: caractere de controle trocado por espaço.");
+    QCOMPARE(told.last(),
+        "O arquivo \"EMPRESAS.TXT\" tem mais 3 campos com caractere de controle trocado por espaço.");
 }
 
 void TestFileWriters::rowSourceErrorLeavesNoPartialFile_data()
