@@ -1,6 +1,7 @@
 #include "export/ApuracaoAgregarCarnes.h"
 
 #include "base/OleDate.h"
+#include "db/ReadSnapshot.h"
 #include "db/SqlStatement.h"
 #include "export/AgregarFileWriter.h"
 #include "export/ExportStatements.h"
@@ -192,6 +193,9 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
 
 ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs, LongWork &work)
 {
+    // One moment of the database for every statement of the run, while the ERP goes on invoicing:
+    // the headers and the items of the files agree with each other.
+    std::optional<db::ReadSnapshot> snapshot(std::in_place, m_connection);
     {
         db::SqlStatement rawMaterials(m_connection, Q_ValidaProdutosMateriaPrima());
         openBound(rawMaterials, inputs);
@@ -220,6 +224,7 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
             return ExportOutcome::ProductsWithoutAgregar;
         }
         m_counter = -1;
+        snapshot.reset(); // the configuration writes its links at once
         AbrirConfiguracaoProdutos(inputs);
         return ExportOutcome::ConfigurationOpened;
     }

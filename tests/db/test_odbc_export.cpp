@@ -1,5 +1,6 @@
 #include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
+#include "db/ReadSnapshot.h"
 #include "db/SqlStatement.h"
 #include "erp/DemoDatabase.h"
 #include "erp/ErpSchema.h"
@@ -287,6 +288,31 @@ private slots:
         }
         QVERIFY(statement.eof());
         erp::setServerClockFixed(admin, QDateTime());
+    }
+
+    // A run reads one moment of the database over either route: a row another connection commits
+    // meanwhile shows only once the snapshot ends.
+    void snapshotHoldsOverBothRoutes_data() { valuesAreTheSameOverBothRoutes_data(); }
+
+    void snapshotHoldsOverBothRoutes()
+    {
+        QFETCH(DriverSettings, settings);
+        QFETCH(QString, server);
+        fixture->exec("DELETE FROM VORTA__CLAUSULA_IN WHERE CHAVE = 91");
+        const auto library = session(settings, server, ErpFixture::kUser, ErpFixture::kPassword);
+        const auto rows = [&library] {
+            SqlStatement count(
+                library->DBXConnection(), { "SELECT count(*) AS N FROM VORTA.CLAUSULA_IN WHERE CHAVE = 91" });
+            count.open();
+            return count.value(0).toInt();
+        };
+        {
+            const ReadSnapshot snapshot(library->DBXConnection());
+            QCOMPARE(rows(), 0);
+            fixture->exec("INSERT INTO VORTA__CLAUSULA_IN (CHAVE, NUMERO) VALUES (91, 1)");
+            QCOMPARE(rows(), 0);
+        }
+        QCOMPARE(rows(), 1);
     }
 
     // The SQLite ODBC driver runs a routine called through a SELECT only as its row is fetched: the

@@ -347,15 +347,13 @@ private slots:
         QCOMPARE(journalMode(), QByteArray("\x01"));
     }
 
-    void readLocksTakenMidRunStopIt()
+    // What does shut a WAL reader out: another process holding the wal-index read locks when the
+    // run begins to read; SQLite gives up after its own retries (about ten seconds). Once the run
+    // holds its snapshot, no other process can take them all any more.
+    void readLocksHeldByAnotherProcessStopTheRun()
     {
-        // What does shut a WAL reader out: another process holding the wal-index read locks.
-        // SQLite gives up after its own retries (about ten seconds).
-        pid_t holder = -1;
-        afterFirstFile([&] {
-            holder = holdWalIndexLocks(fixture->path() + QStringLiteral("-shm"));
-            QVERIFY(holder > 0);
-        });
+        const pid_t holder = holdWalIndexLocks(fixture->path() + QStringLiteral("-shm"));
+        QVERIFY(holder > 0);
         const QStringList shown = runShowingErrors(work->path());
         release(holder);
         QCOMPARE(shown, QStringList { QStringLiteral("E: locking protocol") });

@@ -569,6 +569,35 @@ private slots:
         QVERIFY(!busyAfterwards);
     }
 
+    // The ERP invoices while the run writes: an invoice committed between the sales headers and
+    // their items is in neither file, so the files agree with each other.
+    void oneMomentOfTheDatabaseForTheWholeRun()
+    {
+        ui.afterFile = [this](const QString &path) {
+            if (QFileInfo(path).fileName() != QStringLiteral("NOTASSAI.TXT"))
+                return;
+            fixture->exec(QStringLiteral(
+                "INSERT INTO VORTA_VEN__V_RELACAO_FATURAMENTO (ID_ITEM_NOTA, CODIGO_EMPRESA, "
+                "NUMERO_NOTA_FISCAL, "
+                "DATA_FATURAMENTO, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_PRODUTO, OPERACAO_CATEGORIA, "
+                "VALOR_TOTAL_CONTABIL, VALOR_TOTAL_DEVOLVIDO, VALOR_ICMS, ICMS_ST, CODIGO_NATUREZA_OPERACAO, "
+                "QUANTIDADE_UNITARIA, QUANTIDADE_DEVOLVIDA, QUANTIDADE_PESO, PESO_DEVOLVIDO, "
+                "VALOR_UNITARIO_ITEM, ALIQUOTA_ICMS_NFE) VALUES "
+                "(90, 1, '5555', '2026-03-06 00:00:00', 10, 'N', 100, 'V', 50, 0, 6, 0, '5101', 1, 0, 5, 0, "
+                "10, 12), "
+                "(91, 1, '5555', '2026-03-06 00:00:00', 10, 'N', 101, 'V', 50, 0, 6, 0, '5101', 1, 0, 5, 0, "
+                "10, 12)"));
+        };
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QVERIFY(!fileBytes(QStringLiteral("NOTASSAI.TXT")).contains("5555"));
+        QVERIFY(!fileBytes(QStringLiteral("NOTASSA1.TXT")).contains("5555"));
+        // The next run reads the invoice whole.
+        ui.afterFile = {};
+        QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
+        QVERIFY(fileBytes(QStringLiteral("NOTASSAI.TXT")).contains("5555"));
+        QVERIFY(fileBytes(QStringLiteral("NOTASSA1.TXT")).contains("5555"));
+    }
+
     // Three cases the field rules meet only end to end: a raw material whose code is also a sold
     // product's, an entry invoice with more than 999 items, an order without GTA.
     void edgeRowsEndToEnd()
