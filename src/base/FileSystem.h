@@ -22,6 +22,9 @@ public:
     }
     // The code of the system call that has just failed on this thread.
     static Failure last();
+    // Where a file was expected there is something else: a link (never followed), a pipe or a
+    // device (never opened for its data, which may never end or never come).
+    static Failure notRegularFile() { return Failure(kNotRegularFile); }
 
     explicit operator bool() const { return m_code != 0; }
     int code() const { return m_code; }
@@ -31,10 +34,23 @@ public:
     QString text() const;
 
 private:
+    // No system gives this code: errno and GetLastError are never negative.
+    static constexpr int kNotRegularFile = -1;
     int m_code = 0;
 };
 
-// A file opened without buffering: what is written has reached the system when write returns.
+// What a name in a folder is, seen without following a link.
+enum class EntryKind {
+    Missing,
+    RegularFile,
+    Folder,
+    Other, // a link (symbolic, junction), a pipe, a device, a socket
+};
+EntryKind entryKind(const QString &path);
+
+// A file opened without buffering: what is written has reached the system when write returns. Only a
+// regular file opens: a link in its place is not followed and a pipe or device is not waited on
+// (notRegularFile), a folder fails as such.
 class File
 {
 public:

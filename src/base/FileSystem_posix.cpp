@@ -45,6 +45,8 @@ Failure Failure::last()
 QString Failure::text() const
 {
     switch (m_code) {
+    case kNotRegularFile:
+        return QStringLiteral("não é um arquivo comum");
     case EACCES:
     case EPERM:
         return QStringLiteral("permissão negada");
@@ -96,10 +98,23 @@ bool Failure::isPermissionRefusal() const
     return m_code == EACCES || m_code == EPERM;
 }
 
+EntryKind entryKind(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(native(path).constData(), &info) != 0)
+        return EntryKind::Missing;
+    if (S_ISREG(info.st_mode))
+        return EntryKind::RegularFile;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
 Failure File::open(const QString &path, Mode mode)
 {
     close();
-    int flags = O_CLOEXEC;
+    // Not through a link, and without waiting for a pipe's other end.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
     case Mode::CreateNew:
         flags |= O_WRONLY | O_CREAT | O_EXCL;
@@ -113,15 +128,22 @@ Failure File::open(const QString &path, Mode mode)
     }
     const QByteArray name = native(path);
     const int fd = retried([&] { return ::open(name.constData(), flags, 0666); });
-    if (fd < 0)
-        return Failure::last();
-    // A folder opens for reading like a file; it is no file to read or write.
+    if (fd < 0) {
+        // A link refused by O_NOFOLLOW, or a pipe without reader opened for writing.
+        const Failure failure = Failure::last();
+        return (failure.code() == ELOOP || failure.code() == ENXIO) && entryKind(path) == EntryKind::Other
+            ? Failure::notRegularFile()
+            : failure;
+    }
+    // A folder opens for reading like a file; it is no file to read or write, nor is a pipe or a
+    // device.
     struct stat info
     {
     };
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        return Failure(EISDIR);
+        return folder ? Failure(EISDIR) : Failure::notRegularFile();
     }
     m_handle = fd;
     return {};

@@ -34,6 +34,8 @@ Failure Failure::last()
 QString Failure::text() const
 {
     switch (m_code) {
+    case kNotRegularFile:
+        return QStringLiteral("não é um arquivo comum");
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
         return QStringLiteral("permissão negada");
@@ -80,21 +82,40 @@ bool Failure::isPermissionRefusal() const
     return m_code == ERROR_ACCESS_DENIED;
 }
 
+EntryKind entryKind(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return EntryKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Other;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::RegularFile;
+}
+
 Failure File::open(const QString &path, Mode mode)
 {
     close();
     const DWORD access = mode == Mode::ReadOnly ? GENERIC_READ : GENERIC_WRITE;
     const DWORD disposition = mode == Mode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
-    // Others may read and rename the file meanwhile, as they may on other systems.
+    // Others may read and rename the file meanwhile, as they may on other systems. A reparse point
+    // (symbolic link, junction) is opened itself, never followed.
     const HANDLE handle
         = CreateFileW(native(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+            nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const Failure failure = Failure::last();
-        const DWORD attributes = GetFileAttributesW(native(path).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        const EntryKind kind = entryKind(path);
+        if (kind == EntryKind::Folder)
             return Failure(ERROR_DIRECTORY);
-        return failure;
+        return kind == EntryKind::Other && mode != Mode::CreateNew ? Failure::notRegularFile() : failure;
+    }
+    // A link, a pipe or a device (NUL, CON) is no file to read or write.
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        CloseHandle(handle);
+        return folder ? Failure(ERROR_DIRECTORY) : Failure::notRegularFile();
     }
     m_handle = reinterpret_cast<qintptr>(handle);
     return {};

@@ -170,11 +170,14 @@ QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
             throwFailure(file.target,
                 QStringLiteral("o arquivo novo \"%1\" sumiu").arg(QDir::toNativeSeparators(file.staged)),
                 kFolderUnchanged);
-        if (exists(file.target)) {
-            if (!target.isFile())
+        const fs::EntryKind kind = fs::entryKind(file.target);
+        if (kind != fs::EntryKind::Missing) {
+            // A link is never followed, so no file elsewhere is reached and no mode comes from it.
+            if (kind != fs::EntryKind::RegularFile)
                 throwFailure(file.target,
-                    target.isDir() ? QStringLiteral("existe uma pasta com esse nome")
-                                   : QStringLiteral("existe com esse nome algo que não é um arquivo comum"),
+                    kind == fs::EntryKind::Folder
+                        ? QStringLiteral("existe uma pasta com esse nome")
+                        : QStringLiteral("existe com esse nome algo que não é um arquivo comum"),
                     kFolderUnchanged);
             if (!fs::mayRenameOut(folder, file.target))
                 throwFailure(file.target,
@@ -265,10 +268,12 @@ QList<Entry> planOverwrites(const QString &folder, const QString &staging, const
     qint64 copies = 0;
     for (const StagedFile &file : files) {
         const QFileInfo target(file.target);
-        if (!target.isFile())
+        const fs::EntryKind kind = fs::entryKind(file.target);
+        if (kind != fs::EntryKind::RegularFile)
             throwFailure(file.target,
-                target.isDir()
-                    ? QStringLiteral("existe uma pasta com esse nome")
+                kind == fs::EntryKind::Folder ? QStringLiteral("existe uma pasta com esse nome")
+                    : kind == fs::EntryKind::Other
+                    ? QStringLiteral("existe com esse nome algo que não é um arquivo comum")
                     : QStringLiteral("a pasta não permite criar arquivos novos e o arquivo não existe nela"),
                 kFolderUnchanged);
         fs::File probe;

@@ -185,10 +185,13 @@ bool AgregarFileSet::write(const FileLayout &layout, db::RowSource &rows, const 
     const QString target = agregarFilePath(m_folder, layout);
     if (!m_prepared)
         prepare(target);
-    const QFileInfo older(target);
-    if (older.isDir())
+    // Seen without following a link: what stands in a file's place is refused before it is written.
+    const fs::EntryKind older = fs::entryKind(target);
+    if (older == fs::EntryKind::Folder)
         throwWriteError(target, QStringLiteral("existe uma pasta com esse nome"));
-    if (m_inPlace && !older.isFile())
+    if (older == fs::EntryKind::Other)
+        throwWriteError(target, QStringLiteral("existe com esse nome algo que não é um arquivo comum"));
+    if (m_inPlace && older != fs::EntryKind::RegularFile)
         throwCreateError(
             target, QStringLiteral("a pasta não permite criar arquivos novos e o arquivo não existe nela"));
     QElapsedTimer timer;

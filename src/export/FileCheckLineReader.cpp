@@ -14,7 +14,9 @@ namespace agregar::exporting::filecheck {
 
 QString findAgregarFile(const QDir &dir, const QString &fileName)
 {
-    const QStringList entries = dir.entryList(QDir::Files);
+    // Every kind of entry: a folder, a pipe or a link under the name is named as what it is when
+    // opened, never taken for an absent file.
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);

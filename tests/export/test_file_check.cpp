@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace agregar;
 using namespace agregar::exporting;
@@ -264,6 +265,8 @@ private slots:
     void absentFilesLimitTheCrossChecks();
     void reportShowsTheFieldInPlace();
     void folderWithoutFilesIsRefused();
+    void whatIsNoRegularFileIsNamed_data();
+    void whatIsNoRegularFileIsNamed();
     void folderRules_data();
     void folderRules();
     void findingsAreLimited();
@@ -539,6 +542,53 @@ void TestFileCheck::reportShowsTheFieldInPlace()
     QCOMPARE(issue["column"].toString(), "inscricao_estadual");
     QCOMPARE(issue["position"].toInt(), 15);
     QCOMPARE(issue["text"].toString(), "00002243658793");
+}
+
+// A file of the set that is a pipe, a device or a link (to either) is named as what it is, at once:
+// never waited on, never read without end, never taken for an absent file.
+void TestFileCheck::whatIsNoRegularFileIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    const QString other = QStringLiteral("não é um arquivo comum");
+    QTest::newRow("a pipe") << "pipe" << other;
+    QTest::newRow("a link to a pipe") << "link to a pipe" << other;
+    QTest::newRow("a link to an endless device") << "link to /dev/zero" << other;
+    QTest::newRow("a link to a file") << "link to a file" << other;
+    QTest::newRow("a folder") << "folder" << QStringLiteral("existe uma pasta com esse nome");
+}
+
+void TestFileCheck::whatIsNoRegularFileIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QMap<QString, QByteArray> files = bytesOf(correctSet());
+    const QByteArray items = files.take(QStringLiteral("NOTASSA1.TXT"));
+    writeFolder(dir, files);
+    const QString path = dir.filePath(QStringLiteral("NOTASSA1.TXT"));
+    const QByteArray native = QFile::encodeName(path);
+    const QString pipe = dir.filePath(QStringLiteral("cano"));
+    if (kind == "pipe")
+        QCOMPARE(mkfifo(native.constData(), 0600), 0);
+    else if (kind == "link to a pipe")
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 && QFile::link(pipe, path));
+    else if (kind == "link to /dev/zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == "link to a file") {
+        QFile elsewhere(dir.filePath(QStringLiteral("itens.txt")));
+        QVERIFY(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(items) == items.size());
+        QVERIFY(QFile::link(elsewhere.fileName(), path));
+    } else
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("NOTASSA1.TXT")));
+    try {
+        checkAgregarFolder(dir.path());
+        QFAIL("the check read on");
+    } catch (const FileError &error) {
+        QCOMPARE(error.text(),
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(path), told));
+    }
 }
 
 void TestFileCheck::folderWithoutFilesIsRefused()

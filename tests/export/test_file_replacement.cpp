@@ -40,10 +40,16 @@ Folder contentsOf(const QString &folder)
     for (const QFileInfo &entry :
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QFile file(entry.filePath());
-        contents.insert(entry.fileName(),
-            entry.isDir()                        ? QByteArray("<pasta>")
-                : file.open(QIODevice::ReadOnly) ? file.readAll()
-                                                 : QByteArray("<ilegível>"));
+        // Seen as they are: a link by where it leads, a pipe never opened (it would wait).
+        if (entry.isSymLink())
+            contents.insert(entry.fileName(), "<link " + QFile::encodeName(entry.symLinkTarget()) + ">");
+        else if (!entry.isDir() && !entry.isFile())
+            contents.insert(entry.fileName(), "<outro>");
+        else
+            contents.insert(entry.fileName(),
+                entry.isDir()                        ? QByteArray("<pasta>")
+                    : file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                     : QByteArray("<ilegível>"));
     }
     return contents;
 }
@@ -287,34 +293,57 @@ private slots:
     }
 
     // What stands in the way of a target is seen before any file is touched, and told in Portuguese.
+    // A link is never followed: neither the file it leads to nor its mode is reached.
     void targetInTheWay_data()
     {
         QTest::addColumn<QString>("blocked");
-        QTest::newRow("a folder named as a new file") << QStringLiteral("PRODFRIG.TXT");
-        QTest::newRow("a folder named as a replaced file") << QStringLiteral("EMPRESAS.TXT");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told");
+        const QString folderTold = QStringLiteral("existe uma pasta com esse nome");
+        const QString otherTold = QStringLiteral("existe com esse nome algo que não é um arquivo comum");
+        QTest::newRow("a folder named as a new file")
+            << QStringLiteral("PRODFRIG.TXT") << "folder" << folderTold;
+        QTest::newRow("a folder named as a replaced file")
+            << QStringLiteral("EMPRESAS.TXT") << "folder" << folderTold;
+        QTest::newRow("a link named as a replaced file")
+            << QStringLiteral("EMPRESAS.TXT") << "link" << otherTold;
+        QTest::newRow("a pipe named as a new file") << QStringLiteral("PRODFRIG.TXT") << "pipe" << otherTold;
     }
 
     void targetInTheWay()
     {
         QFETCH(QString, blocked);
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
         const QString folder = freshFolder();
+        const QString elsewhere = work.filePath(QStringLiteral("alheio-%1.txt").arg(cases));
+        writeBytes(elsewhere, "someone else's file\n");
+        QVERIFY(QFile::setPermissions(elsewhere,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                | QFileDevice::WriteOther));
         AgregarFileSet files(folder);
         writeTheSet(files);
-        QFile::remove(folder + QLatin1Char('/') + blocked);
-        QVERIFY(QDir(folder).mkdir(blocked));
+        const QString path = folder + QLatin1Char('/') + blocked;
+        QFile::remove(path);
+        if (kind == "folder")
+            QVERIFY(QDir(folder).mkdir(blocked));
+        else if (kind == "link")
+            QVERIFY(QFile::link(elsewhere, path));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const Folder before = contentsOf(folder);
 
         try {
             files.commit();
-            QFAIL("the replacement went past a folder");
+            QFAIL("the replacement went past what stands in a file's place");
         } catch (const FileError &error) {
             QCOMPARE(error.text(),
-                QStringLiteral(
-                    "Não foi possível gravar o arquivo \"%1/%2\": existe uma pasta com esse nome. A pasta "
-                    "ficou como estava, com os arquivos anteriores.")
-                    .arg(folder, blocked));
+                QStringLiteral("Não foi possível gravar o arquivo \"%1/%2\": %3. A pasta "
+                               "ficou como estava, com os arquivos anteriores.")
+                    .arg(folder, blocked, told));
         }
         QCOMPARE(contentsOf(folder), before);
+        QCOMPARE(readAll(elsewhere), QByteArray("someone else's file\n"));
     }
 
     // A full disk during the step: the journal, the only thing still to be written, does not fit,
