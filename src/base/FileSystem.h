@@ -90,6 +90,12 @@ Failure syncFolder(const QString &folder);
 Failure makePath(const QString &path);
 // Bytes this user may still write on the folder's file system; none when it cannot be told.
 std::optional<qint64> freeSpace(const QString &folder);
+// Whether the file (not a link's target) belongs to the running user: only such a file, left by an
+// earlier run of this user, may be trusted, acted on or removed. A file system that keeps no owner
+// (the owner cannot be read) counts as this user's.
+bool isOwnedByCurrentUser(const QString &path);
+// The name of the file's owner, for a warning; its number or identifier when it has no name.
+QString ownerName(const QString &path);
 // Whether this user may rename the file out of its folder: a folder with the sticky bit set lets
 // only the file's or the folder's owner do it.
 bool mayRenameOut(const QString &folder, const QString &file);

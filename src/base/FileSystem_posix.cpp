@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -262,6 +263,29 @@ std::optional<qint64> freeSpace(const QString &folder)
     if (statvfs(native(folder).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+bool isOwnedByCurrentUser(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstat(native(path).constData(), &info) != 0 || info.st_uid == geteuid();
+}
+
+QString ownerName(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(native(path).constData(), &info) != 0)
+        return QStringLiteral("?");
+    passwd entry {};
+    passwd *found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(info.st_uid);
 }
 
 bool mayRenameOut(const QString &folder, const QString &file)

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QThread>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 namespace agregar::fs {
 namespace {
@@ -227,6 +229,66 @@ std::optional<qint64> freeSpace(const QString &folder)
     if (!GetDiskFreeSpaceExW(native(folder).c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return qint64(available.QuadPart);
+}
+
+namespace {
+
+// The file's owner, or null when the file system keeps none; freed with LocalFree(*descriptor).
+PSID ownerOf(const QString &path, PSECURITY_DESCRIPTOR *descriptor)
+{
+    PSID owner = nullptr;
+    *descriptor = nullptr;
+    std::wstring name = native(path);
+    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+            nullptr, nullptr, descriptor)
+        != ERROR_SUCCESS)
+        return nullptr;
+    return owner;
+}
+
+// The running user and the default owner of what it creates (for an administrator, the
+// Administrators group): a file of either is this user's.
+bool isCurrentUser(PSID owner)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    alignas(8) char user[512];
+    alignas(8) char creator[512];
+    DWORD size = 0;
+    const bool matched = (GetTokenInformation(token, TokenUser, user, sizeof user, &size)
+                             && EqualSid(owner, reinterpret_cast<TOKEN_USER *>(user)->User.Sid))
+        || (GetTokenInformation(token, TokenOwner, creator, sizeof creator, &size)
+            && EqualSid(owner, reinterpret_cast<TOKEN_OWNER *>(creator)->Owner));
+    CloseHandle(token);
+    return matched;
+}
+
+} // namespace
+
+bool isOwnedByCurrentUser(const QString &path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const PSID owner = ownerOf(path, &descriptor);
+    const bool own = !owner || isCurrentUser(owner);
+    LocalFree(descriptor);
+    return own;
+}
+
+QString ownerName(const QString &path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const PSID owner = ownerOf(path, &descriptor);
+    QString name = QStringLiteral("?");
+    wchar_t account[256];
+    wchar_t domain[256];
+    DWORD accountSize = 256;
+    DWORD domainSize = 256;
+    SID_NAME_USE use {};
+    if (owner && LookupAccountSidW(nullptr, owner, account, &accountSize, domain, &domainSize, &use))
+        name = QString::fromWCharArray(domain) + QLatin1Char('\\') + QString::fromWCharArray(account);
+    LocalFree(descriptor);
+    return name;
 }
 
 bool mayRenameOut(const QString &, const QString &)

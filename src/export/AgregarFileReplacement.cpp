@@ -14,8 +14,13 @@
 namespace agregar::exporting {
 namespace {
 
+// The staging folder's journal (private to its user), and the names of the folder's journals: one
+// per run, so that nothing another user leaves under a journal's name can block a run for good.
 const QString kJournal = QStringLiteral(".~agregar-troca");
 const QString kJournalDone = QStringLiteral(".~agregar-troca-concluida");
+const QString kJournalPurpose = QStringLiteral("troca");
+const QString kDoneSuffix = QStringLiteral("-concluida");
+const QString kProbePurpose = QStringLiteral("teste");
 const QByteArray kJournalHeading = "AGREGAR-RS troca 1";
 const QString kAside = QStringLiteral("anterior");
 const QString kFolderUnchanged = QStringLiteral(" A pasta ficou como estava, com os arquivos anteriores.");
@@ -39,6 +44,22 @@ bool exists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// What an earlier run of this user made and left: a regular file of this user. Anything else under
+// such a name (another user's file, a link, a pipe) is never renamed, removed or read as a journal.
+bool isOwnFile(const QString &path)
+{
+    return fs::entryKind(path) == fs::EntryKind::RegularFile && fs::isOwnedByCurrentUser(path);
+}
+
+// Who decides about the files a journal names: the run that is writing them knows what it moved
+// (a colleague's older file in a folder that lets it, too); a later run trusts only its user's own.
+enum class Trust { ThisRun, Recovered };
+
+bool mayActOn(const QString &path, Trust trust)
+{
+    return trust == Trust::ThisRun ? exists(path) : isOwnFile(path);
 }
 
 [[noreturn]] void throwFailure(const QString &target, const QString &reason, const QString &state)
@@ -195,20 +216,20 @@ QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
 }
 
 // Undoes a replacement by renames from whatever point it reached: the state of each file tells.
-QStringList rollBackRenames(const QString &folder, const QList<Entry> &entries)
+QStringList rollBackRenames(const QString &folder, const QList<Entry> &entries, Trust trust)
 {
     QStringList failures;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const QString target = at(folder, it->target);
         const QString fresh = at(folder, it->fresh);
         const QString aside = it->aside.isEmpty() ? QString() : at(folder, it->aside);
-        const bool movedAside = !aside.isEmpty() && exists(aside);
-        const bool renamedIn = exists(target) && (movedAside || (aside.isEmpty() && !exists(fresh)));
+        const bool movedAside = !aside.isEmpty() && mayActOn(aside, trust);
+        const bool renamedIn = mayActOn(target, trust) && (movedAside || (aside.isEmpty() && !exists(fresh)));
         if (renamedIn)
             noteFailure(failures, it->target, fs::moveFile(target, fresh));
         if (movedAside)
             noteFailure(failures, it->target, fs::moveFile(aside, target));
-        if (exists(fresh))
+        if (mayActOn(fresh, trust))
             fs::removeFile(fresh);
     }
     fs::syncFolder(folder);
@@ -216,15 +237,16 @@ QStringList rollBackRenames(const QString &folder, const QList<Entry> &entries)
 }
 
 // Once every new file is in place: the older ones go, then the journal.
-void finishRenames(const QString &folder, const QList<Entry> &entries)
+void finishRenames(
+    const QString &folder, const QString &doneJournal, const QList<Entry> &entries, Trust trust)
 {
     bool removed = true;
     for (const Entry &entry : entries) {
-        if (!entry.aside.isEmpty() && exists(at(folder, entry.aside)))
+        if (!entry.aside.isEmpty() && mayActOn(at(folder, entry.aside), trust))
             removed = !fs::removeFile(at(folder, entry.aside)) && removed;
     }
     if (removed)
-        fs::removeFile(at(folder, kJournalDone));
+        fs::removeFile(doneJournal);
 }
 
 // ---- in place
@@ -304,18 +326,16 @@ void removeStaging(const QString &staging)
     QDir(staging).removeRecursively();
 }
 
-QStringList recoverRenames(const QString &folder)
+QStringList recoverJournal(const QString &folder, const QString &journal)
 {
-    if (exists(at(folder, kJournalDone))) {
-        finishRenames(folder, readJournal(at(folder, kJournalDone)));
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    if (journal.endsWith(kDoneSuffix)) {
+        finishRenames(folder, journal, readJournal(journal), Trust::Recovered);
         return { QStringLiteral(
             "Uma exportação anterior foi interrompida depois de pôr os arquivos novos na pasta "
             "\"%1\": a troca foi concluída.")
-                     .arg(QDir::toNativeSeparators(folder)) };
+                     .arg(shownFolder) };
     }
-    const QString journal = at(folder, kJournal);
-    if (!exists(journal))
-        return {};
     const QList<Entry> entries = readJournal(journal);
     if (entries.isEmpty()) {
         // A journal is complete before the first file is touched: one that cannot be read was being written.
@@ -323,18 +343,40 @@ QStringList recoverRenames(const QString &folder)
         return { QStringLiteral(
             "Uma exportação anterior foi interrompida quando ia trocar os arquivos da pasta "
             "\"%1\": nenhum deles tinha sido alterado.")
-                     .arg(QDir::toNativeSeparators(folder)) };
+                     .arg(shownFolder) };
     }
-    const QStringList failures = rollBackRenames(folder, entries);
+    const QStringList failures = rollBackRenames(folder, entries, Trust::Recovered);
     if (!failures.isEmpty())
         throw FileError(
             QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da "
                            "pasta \"%1\", e ela não pôde ser desfeita: %2.")
-                .arg(QDir::toNativeSeparators(folder), failures.join(QStringLiteral(", "))));
+                .arg(shownFolder, failures.join(QStringLiteral(", "))));
     fs::removeFile(journal);
     return { QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da pasta "
                             "\"%1\": os arquivos anteriores foram restaurados (%2).")
-                 .arg(QDir::toNativeSeparators(folder), names(entries)) };
+                 .arg(shownFolder, names(entries)) };
+}
+
+// The journals an interrupted run of this user left in the folder are acted on; what only looks
+// like one (another user's file, a folder, a link, a pipe) is told and left alone.
+QStringList recoverRenames(const QString &folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    const QStringList journals = dir.entryList({ kJournal + QLatin1Char('*') },
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : journals) {
+        const QString journal = dir.filePath(name);
+        if (isOwnFile(journal)) {
+            found += recoverJournal(folder, journal);
+            continue;
+        }
+        found << QStringLiteral(
+            "\"%1\" na pasta \"%2\" tem o nome de um registro de troca, mas não é um arquivo "
+            "comum deste usuário (é de %3): foi ignorado e ficou como estava.")
+                     .arg(name, QDir::toNativeSeparators(folder), fs::ownerName(journal));
+    }
+    return found;
 }
 
 QStringList recoverOverwrites(const QString &folder, const QString &staging)
@@ -370,14 +412,15 @@ QStringList recoverOverwrites(const QString &folder, const QString &staging)
 // left to its journal.
 QStringList removeUnfinishedFiles(const QString &folder)
 {
-    QStringList filters;
+    // The probe of a killed run too; another user's files under these names are theirs.
+    QStringList filters { QStringLiteral(".~agregar-%1-*").arg(kProbePurpose) };
     for (const QString &name : agregarFileNames())
         filters << temporaryNameFilter(name);
     const QString aside = QStringLiteral(".~agregar-%1-").arg(kAside);
     const QDir dir(folder);
     int removed = 0;
     for (const QString &name : dir.entryList(filters, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.contains(aside))
+        if (!name.contains(aside) && isOwnFile(dir.filePath(name)))
             removed += fs::removeFile(dir.filePath(name)) ? 0 : 1;
     }
     if (removed == 0)
@@ -395,6 +438,11 @@ QStringList removeUnfinishedFiles(const QString &folder)
 }
 
 } // namespace
+
+QString probeNameIn(const QString &folder)
+{
+    return temporaryNameBeside(folder + QLatin1Char('/'), kProbePurpose);
+}
 
 QString stagedNameBeside(const QString &target)
 {
@@ -416,7 +464,8 @@ void replaceByRenames(
     const QString &folder, const QList<StagedFile> &files, const ReplacementObserver &observer)
 {
     const QList<Entry> entries = planRenames(folder, files);
-    const QString journal = at(folder, kJournal);
+    const QString journal = temporaryNameBeside(folder + QLatin1Char('/'), kJournalPurpose);
+    const QString doneJournal = journal + kDoneSuffix;
     if (const fs::Failure failure = writeJournal(journal, entries))
         throwNotStarted(folder, failure);
     int steps = 0;
@@ -431,9 +480,9 @@ void replaceByRenames(
                 observer, steps);
         // The new set is complete once the journal says so; from here on it stays.
         markDone(fs::syncFolder(folder), folder);
-        markDone(fs::moveFile(journal, at(folder, kJournalDone)), folder);
+        markDone(fs::moveFile(journal, doneJournal), folder);
     } catch (const FileError &error) {
-        const QStringList failures = rollBackRenames(folder, entries);
+        const QStringList failures = rollBackRenames(folder, entries, Trust::ThisRun);
         if (!failures.isEmpty())
             throw FileError(error.text() + partlyUndone(folder, failures));
         fs::removeFile(journal);
@@ -442,7 +491,7 @@ void replaceByRenames(
     if (observer)
         observer(++steps);
     fs::syncFolder(folder);
-    finishRenames(folder, entries);
+    finishRenames(folder, doneJournal, entries, Trust::ThisRun);
 }
 
 void overwriteInPlace(const QString &folder, const QString &staging, const QList<StagedFile> &files,

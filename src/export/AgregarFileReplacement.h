@@ -40,6 +40,9 @@ void overwriteInPlace(const QString &folder, const QString &staging, const QList
 // found, told for the user; empty when nothing was. Throws FileError when it cannot be undone.
 QStringList recoverReplacement(const QString &folder, const QString &staging);
 
+// A file made and removed at once to learn whether the folder takes new files; one that a killed
+// run left is removed by the next run's recovery.
+QString probeNameIn(const QString &folder);
 // The temporary name of a new file beside its target, as the recovery recognises it.
 QString stagedNameBeside(const QString &target);
 // Removes the staging folder, unless it holds the only copies of older files that a failed

@@ -148,7 +148,7 @@ void AgregarFileSet::prepare(const QString &firstTarget)
 
 void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
 {
-    const QString probePath = temporaryNameBeside(m_folder + QLatin1Char('/'), QStringLiteral("teste"));
+    const QString probePath = probeNameIn(m_folder);
     fs::File probe;
     const fs::Failure refused = probe.open(probePath, fs::File::Mode::CreateNew);
     if (!refused) {

@@ -227,8 +227,8 @@ private slots:
         QCOMPARE(ended, 128 + SIGKILL);
         // What a person sees in the folder meanwhile, the run's hidden files aside.
         Folder visible = contentsOf(folder);
-        QVERIFY(visible.contains(QStringLiteral(".~agregar-troca"))
-            || visible.contains(QStringLiteral(".~agregar-troca-concluida")));
+        QVERIFY(std::any_of(visible.keyBegin(), visible.keyEnd(),
+            [](const QString &name) { return name.startsWith(QStringLiteral(".~agregar-troca-")); }));
         visible.removeIf(
             [](const auto &entry) { return entry.key().contains(QStringLiteral(".~agregar-")); });
         QCOMPARE(visible != olderSet && visible != newSet, mixedMeanwhile);
@@ -290,6 +290,61 @@ private slots:
         QCOMPARE(contentsOf(folder), olderSet);
         const QString text = QString::fromUtf8(interrupted ? readAll(stderrPath) : readAll(report));
         QVERIFY2(text.endsWith(told), qPrintable(text));
+    }
+
+    // What only looks like a journal (another user's, planted in a shared sticky folder and naming
+    // the six files; a pipe; a folder) is told, with its owner, and left alone: it neither deletes
+    // nor restores anything, holds no run, and blocks no later run.
+    void foreignJournalIsIgnored_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("another user's journal") << "journal";
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void foreignJournalIsIgnored()
+    {
+        QFETCH(QString, planted);
+        const bool asColleague = planted == "journal";
+        if (asColleague && geteuid() != 0)
+            QSKIP("needs root to run as two users");
+        const QString folder = freshFolder();
+        const QString journal = folder + QStringLiteral("/.~agregar-troca");
+        if (planted == "pipe") {
+            QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0666), 0);
+        } else if (planted == "folder") {
+            QVERIFY(QDir(folder).mkdir(QStringLiteral(".~agregar-troca")));
+        } else {
+            QByteArray text = "AGREGAR-RS troca 1\n";
+            for (const QString &name : agregarFileNames())
+                text += (name + '\t' + name + ".~agregar-abcdefgh\t" + name + ".~agregar-anterior-abcdefgh\n")
+                            .toUtf8();
+            writeBytes(journal, text);
+            QCOMPARE(chown(QFile::encodeName(journal).constData(), kOtherClerk, kNoGroup), 0);
+            for (const QString &name : olderSet.keys())
+                QCOMPARE(chown(QFile::encodeName(folder + '/' + name).constData(), kNobody, kNoGroup), 0);
+            QCOMPARE(chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        }
+
+        const QByteArray plantedBefore = contentsOf(folder).value(QStringLiteral(".~agregar-troca"));
+        for (int run = 0; run < 2; ++run) {
+            const int ended = inChild([&] { return runSet(folder, reportPath()); },
+                asColleague ? kNobody : uid_t(-1), asColleague ? kNoGroup : gid_t(-1));
+            QCOMPARE(ended, 0);
+            Folder expected = newSet;
+            expected.insert(QStringLiteral(".~agregar-troca"), plantedBefore);
+            QCOMPARE(contentsOf(folder), expected);
+            const QString told = QString::fromUtf8(readAll(reportPath() + QStringLiteral(".aviso")));
+            QVERIFY2(told.contains(QStringLiteral(
+                         "\".~agregar-troca\" na pasta \"%1\" tem o nome de um registro de troca, mas "
+                         "não é um arquivo comum deste usuário (é de ")
+                                       .arg(folder))
+                    && told.endsWith(QStringLiteral("): foi ignorado e ficou como estava.")),
+                qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("restaurados")), qPrintable(told));
+            QFile::remove(reportPath() + QStringLiteral(".aviso"));
+        }
     }
 
     // What stands in the way of a target is seen before any file is touched, and told in Portuguese.
