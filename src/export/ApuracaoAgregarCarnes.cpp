@@ -1,5 +1,6 @@
 #include "export/ApuracaoAgregarCarnes.h"
 
+#include "base/AgregarError.h"
 #include "base/OleDate.h"
 #include "db/ReadSnapshot.h"
 #include "db/SqlStatement.h"
@@ -184,6 +185,14 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
         m_counter = 0;
         m_ui.showMessage(MessageKind::Information, cancelledMessage());
         return ExportOutcome::Interrupted;
+    } catch (const DatabaseError &error) {
+        // The database's own text may be English ("database disk image is malformed"): the clerk
+        // reads what failed and what the folder holds (no statement runs once files are in place).
+        QString cause = error.text();
+        if (cause.endsWith(QLatin1Char('.')))
+            cause.chop(1);
+        throw DatabaseError(QStringLiteral("Erro no banco de dados durante a exportação: %1. %2")
+                                .arg(cause, folderUnchangedNote()));
     }
     if (outcome == ExportOutcome::RawMaterialWithoutProduct)
         return outcome;

@@ -356,7 +356,10 @@ private slots:
         QVERIFY(holder > 0);
         const QStringList shown = runShowingErrors(work->path());
         release(holder);
-        QCOMPARE(shown, QStringList { QStringLiteral("E: locking protocol") });
+        QCOMPARE(shown,
+            QStringList {
+                QStringLiteral("E: Erro no banco de dados durante a exportação: locking protocol. A pasta "
+                               "ficou como estava, com os arquivos anteriores.") });
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(!ui.progressVisible);
         QCOMPARE(folderContents(work->path()), (QMap<QString, QByteArray> {}));
