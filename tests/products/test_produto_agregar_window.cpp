@@ -508,7 +508,8 @@ private slots:
               });
         QTest::mouseClick(child<QToolButton>("B_Importa"), Qt::LeftButton);
         QCOMPARE(boxes->shown.last(),
-            "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 ignoradas.\n"
+            "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 sem alteração, 0 "
+            "ignoradas.\n"
             "Arquivo lido como Windows-1252.");
         QCOMPARE(shown(*grid()->model(), 2), "1002 | FÍGADO BOVINO | 305 | MIÚDOS NOVOS");
         grid()->setCurrentIndex(codeCell(0));
