@@ -1,6 +1,7 @@
 #include "search/ui/TF_PesquisaGlobal7.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
@@ -22,6 +23,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::DatabaseConnection &connection, QWidg
     setWindowTitle(QStringLiteral("Pesquisa "));
     createControls();
     resize(506, 360);
+    agregar::ui::keepFocusVisible(this);
 }
 
 QString TF_PesquisaGlobal7::Predicado(const QString &operador, const QString &valor)
