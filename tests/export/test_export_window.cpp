@@ -42,7 +42,6 @@ using agregar::testing::postClick;
 using agregar::testing::postKey;
 using agregar::testing::RecordingMessageBoxes;
 using agregar::testing::typeNameAndEnter;
-using agregar::testing::WhenDelivered;
 using agregar::testing::whenModal;
 
 namespace {
@@ -706,7 +705,7 @@ private slots:
         folder->setFocus();
         const auto watch = whenModal<QFileDialog>([&](QFileDialog &dialog) {
             if (keys == QKeySequence(Qt::Key_F4))
-                saveScreenshot(*window, QStringLiteral("export_window_folder_chooser_by_key"));
+                saveScreenshot(dialog, QStringLiteral("pasta_aberta_pela_tecla"));
             typeNameAndEnter(dialog, out->path());
         });
 
@@ -791,14 +790,6 @@ private slots:
         PaintedCaptions painted;
         auto *panel = field<QLabel>("pnlGerandoArquivo");
         panel->installEventFilter(&painted);
-        std::unique_ptr<WhenDelivered> picture;
-        const OnFirstEvent pictured(
-            panel, QEvent::Paint,
-            [&] {
-                picture = std::make_unique<WhenDelivered>(
-                    [this] { saveScreenshot(*window, QStringLiteral("export_window_database_seconds")); });
-            },
-            [panel] { return panel->text().contains("NOTASSA1.TXT") && panel->text().contains('\n'); });
         boxes->answers = { true };
 
         pressExportar();
