@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using agregar::testing::saveScreenshot;
 using namespace agregar;
@@ -359,6 +360,8 @@ private slots:
         const auto watch = whenModal<QDialog>([&](QDialog &dialog) {
             ++searches;
             QCOMPARE(dialog.windowTitle(), "Pesquisa ");
+            // The module's search is kept above the window it was opened from.
+            QCOMPARE(dialog.windowHandle()->transientParent(), window->windowHandle());
             if (keys == QKeySequence(Qt::Key_F4) && typedFirst.isEmpty())
                 saveScreenshot(*window, "configuracao_pesquisa_pela_tecla");
             auto *searchText = dialog.findChild<QLineEdit *>("Word_Search");

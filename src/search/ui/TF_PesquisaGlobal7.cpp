@@ -3,6 +3,7 @@
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
+#include "host/ui/WindowPlacement.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
@@ -77,6 +78,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
     else
         prepareSingle();
     QVariant chosen;
+    agregar::ui::stayAboveActiveWindow(this);
     if (exec() == QDialog::Accepted)
         chosen = chosenValue(ResultField);
     m_search.close();
