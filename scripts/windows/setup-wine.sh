@@ -25,10 +25,10 @@ export DEBIAN_FRONTEND=noninteractive
 #    by Debian's cross compiler (scripts/windows/build-routines-i386.sh, SQLite's header only).
 #    For the windows on Qt's real platform (scripts/windows/test.sh): a light window manager, Wine's
 #    own Tahoma and Arial stand-ins (the prefix has no fonts otherwise, and Qt falls back to a serif
-#    one) and a screen grabber.
+#    one), a screen grabber and a key typist.
 packages=(wine wine32:i386 fonts-dejavu-core xvfb xauth
   libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev
-  openbox fonts-wine imagemagick)
+  openbox fonts-wine imagemagick xdotool)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -18,9 +18,12 @@
 #      thread-exit destructors in a probe DLL, tests/windows/thread_exit_host.cpp).
 #   8. on Qt's real windows platform, on an X screen (Xvfb) with a window manager: the fields' borders
 #      at 125 and 150 % read back from the screen (frame_edges.exe), then the export window through
-#      the ERP's calls: its folder chooser (at C:\, its types in Portuguese) and a file error whose
-#      path must show Windows separators, and a second one whose run writes its files and opens the
-#      conference in the preview; the screen itself is captured at each step (tela-*.png).
+#      the ERP's calls: as it opens (the focused field framed), its folder chooser opened with F4
+#      typed on the screen (at C:\, its types in Portuguese) and a file error whose
+#      path must show Windows separators, a second one whose run writes its files and opens the
+#      conference in the preview, and a third whose products lack their link, where F4 typed in the
+#      configuration's code cell opens the AGREGAR search; the screen itself is captured at each
+#      step (tela-*.png).
 # Everything it makes goes to build-windows/checks/ (screenshots, files, logs). Exit 1 on any failure.
 # Needs the Linux build too (build/, made by scripts/build.sh when missing), for the reference files.
 set -euo pipefail
@@ -301,7 +304,7 @@ stage "the windows on Qt's real windows platform (Wine on Xvfb, openbox)"
 # wineserver): the fields' borders at 125 and 150 %, read back from the screen by frame_edges.exe
 # (Qt's style alone must lose some at 125 %, or the check would be blind), then the export window
 # through the ERP's calls. Its export folder is a file, so the run stops on a file error that names
-# a path; a second export window writes its files and opens their conference in the preview. The window automation's screen requests (tela-*.pedido) are answered by grabbing the screen.
+# a path; a second export window writes its files and opens their conference in the preview. The window automation's screen requests (tela-*.pedido) are answered by grabbing the screen, its key requests (tecla-*.pedido) by typing the key on it.
 screen="$checks/real-platform"
 frame_edges() { # NAME SCALE [--estilo-do-qt]: the borders' picture and report, NAME.png and NAME.log
   WINEQT_SCALE_FACTOR="$2" timeout 300 wine "$bin/frame_edges.exe" "$(winpath "$screen/$1.png")" "${@:3}" \
@@ -313,10 +316,15 @@ on_screen() { # under xvfb-run; the status is the export window's run
   wm=$!
   (
     while :; do
-      for request in "$screen"/tela-*.pedido "$screen"/conferencia/tela-*.pedido; do
+      for request in "$screen"/tela-*.pedido "$screen"/{conferencia,configuracao}/tela-*.pedido; do
         [ -e "$request" ] || continue
         name="${request%.pedido}"
         import -window root "$name.tmp.png" && mv "$name.tmp.png" "$name.png"
+        rm -f "$request"
+      done
+      for request in "$screen"/tecla-*.pedido "$screen"/{conferencia,configuracao}/tecla-*.pedido; do
+        [ -e "$request" ] || continue
+        xdotool key "$(cat "$request")"
         rm -f "$request"
       done
       sleep 0.2
@@ -333,6 +341,8 @@ on_screen() { # under xvfb-run; the status is the export window's run
   status=$?
   # A second window whose run writes its files: the conference opens in the preview on the screen.
   AGREGAR_AUTOMACAO_TELA=1 run_host real-platform/conferencia "$checks/demo.db" modal || status=1
+  # A third whose products lack their link: the configuration opens its AGREGAR search with F4.
+  AGREGAR_AUTOMACAO_TELA=1 run_host real-platform/configuracao "$checks/unlinked.db" modal || status=1
   kill "$watcher" "$wm" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   return "$status"
@@ -367,7 +377,7 @@ for attempt in 1 2; do # the emulated start-up may time out once; a run that sta
   log "the real platform did not start (attempt $attempt)"
 done
 [ "$host_status" -eq 0 ] || failed "register_host on the real platform"
-cat "$checks/real-platform.log" "$checks/real-platform/conferencia.log" 2>/dev/null || true
+cat "$checks/real-platform.log" "$checks/real-platform/conferencia.log" "$checks/real-platform/configuracao.log" 2>/dev/null || true
 for name in bordas-125 bordas-150 bordas-125-estilo-do-qt; do
   log "  $name: $(tail -1 "$screen/$name.log" 2>/dev/null | tr -d '\r')"
 done
@@ -388,6 +398,10 @@ grep -qxF 'pasta: C:\' "$chooser" 2>/dev/null || failed "real-platform: the fold
 ls "$screen/"tela-*.png >/dev/null 2>&1 || failed "real-platform: no screen captured"
 ls "$screen/conferencia/"tela-dialogo-*-CF_PreviewXE.png >/dev/null 2>&1 ||
   failed "real-platform: the conference preview was not on the screen"
+ls "$screen/"tela-dialogo-*-FolderDialog.png >/dev/null 2>&1 ||
+  failed "real-platform: F4 in the folder field did not open the folder chooser"
+ls "$screen/configuracao/"tela-dialogo-*-F_PesquisaGlobal7.png >/dev/null 2>&1 ||
+  failed "real-platform: F4 in the code cell did not open the AGREGAR search"
 log "  the real platform took $(($(date +%s) - stage_started)) s"
 wineserver -p
 

@@ -9,13 +9,14 @@ thread_local LongWork::Server *t_server = nullptr;
 
 std::chrono::milliseconds g_reportEvery = LongWork::kProgressEvery;
 std::chrono::milliseconds g_serveEvery = LongWork::kServeEvery;
+std::function<LongWork::Clock::time_point()> g_clock;
 
 } // namespace
 
 LongWork::LongWork(Cancel cancel)
     : m_outer(t_current)
     , m_cancellable(cancel == Cancel::Allowed)
-    , m_lastReport(Clock::now())
+    , m_lastReport(now())
     , m_lastServe(m_lastReport)
 {
     t_current = this;
@@ -34,12 +35,12 @@ void LongWork::refuseCancel()
 
 void LongWork::tick()
 {
-    const Clock::time_point now = Clock::now();
-    if (m_progress && now - m_lastReport >= g_reportEvery) {
-        m_lastReport = now;
+    const Clock::time_point time = now();
+    if (m_progress && time - m_lastReport >= g_reportEvery) {
+        m_lastReport = time;
         m_progress();
     }
-    if (now - m_lastServe >= g_serveEvery)
+    if (time - m_lastServe >= g_serveEvery)
         serve();
 }
 
@@ -51,7 +52,7 @@ void LongWork::serve()
     m_serving = true;
     const bool escape = t_server->serve();
     m_serving = false;
-    m_lastServe = Clock::now();
+    m_lastServe = now();
     if (escape && m_cancellable)
         m_cancelRequested = true;
 }
@@ -110,6 +111,16 @@ void LongWork::setIntervals(std::chrono::milliseconds progress, std::chrono::mil
 {
     g_reportEvery = progress;
     g_serveEvery = serve;
+}
+
+LongWork::Clock::time_point LongWork::now()
+{
+    return g_clock ? g_clock() : Clock::now();
+}
+
+void LongWork::setClock(std::function<Clock::time_point()> clock)
+{
+    g_clock = std::move(clock);
 }
 
 } // namespace agregar

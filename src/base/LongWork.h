@@ -68,9 +68,13 @@ public:
     static constexpr std::chrono::milliseconds kServeEvery { 25 };
     static void setIntervals(std::chrono::milliseconds progress, std::chrono::milliseconds serve);
 
-private:
+    // The clock the work is timed by, for its intervals and for what its progress tells of time;
+    // a test may replace it (an empty function restores the steady clock).
     using Clock = std::chrono::steady_clock;
+    static Clock::time_point now();
+    static void setClock(std::function<Clock::time_point()> clock);
 
+private:
     void tick();
     void serve();
     void throwIfStopped();

@@ -76,6 +76,10 @@ private:
     int m_count = 0;
 };
 
+// The run's first caption, while the products of the period are checked.
+const QString kValidationCaption
+    = QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período...");
+
 void openBound(db::SqlStatement &statement, const ExportInputs &inputs)
 {
     statement.bindDouble(QStringLiteral("CODIGO_EMPRESA"), inputs.companyCode.toDouble());
@@ -92,6 +96,77 @@ QString rawMaterialMessage(const db::SqlStatement &query)
 }
 
 } // namespace
+
+// What the notice tells between two captions of the run: while the database works on the step's
+// statement before its first row, the seconds it has taken, once a second; while a file is written,
+// its lines. It is the run's progress report for as long as it lives.
+class ApuracaoAgregarCarnes::RunProgress
+{
+public:
+    RunProgress(ExportUserInterface &ui, LongWork &work)
+        : m_ui(ui)
+        , m_work(work)
+    {
+        m_work.setProgress([this] { report(); });
+    }
+    ~RunProgress() { m_work.setProgress({}); }
+    RunProgress(const RunProgress &) = delete;
+    RunProgress &operator=(const RunProgress &) = delete;
+
+    // A step that stays as it is until the next one.
+    void show(const QString &caption)
+    {
+        m_ui.setProgressCaption(caption);
+        m_waiting = false;
+        m_rows = nullptr;
+    }
+    // A step that waits on the database from now on.
+    void showQuerying(const QString &caption)
+    {
+        show(caption);
+        m_caption = caption;
+        m_waiting = true;
+        m_since = LongWork::now();
+        m_shownSeconds = 0;
+    }
+    // The step's statement has its rows: the lines they make in the file are told from now on,
+    // until stopCounting.
+    void countLines(const QString &fileName, const CountingRows &rows)
+    {
+        m_waiting = false;
+        m_fileName = fileName;
+        m_rows = &rows;
+        m_shownLines = -1;
+    }
+    void stopCounting() { m_rows = nullptr; }
+
+private:
+    void report()
+    {
+        if (m_rows && m_rows->passed() != m_shownLines) {
+            m_shownLines = m_rows->passed();
+            m_ui.updateProgressCaption(lineCountCaption(m_fileName, m_shownLines));
+        }
+        if (!m_waiting)
+            return;
+        const qint64 seconds
+            = std::chrono::duration_cast<std::chrono::seconds>(LongWork::now() - m_since).count();
+        if (seconds > m_shownSeconds) {
+            m_shownSeconds = seconds;
+            m_ui.updateWaitingCaption(databaseWaitCaption(m_caption, seconds));
+        }
+    }
+
+    ExportUserInterface &m_ui;
+    LongWork &m_work;
+    QString m_caption;
+    bool m_waiting = false;
+    LongWork::Clock::time_point m_since;
+    qint64 m_shownSeconds = 0;
+    QString m_fileName;
+    const CountingRows *m_rows = nullptr;
+    int m_shownLines = -1;
+};
 
 ApuracaoAgregarCarnes::ApuracaoAgregarCarnes(
     db::DatabaseConnection &connection, FormatSettings settings, ExportUserInterface &ui)
@@ -131,6 +206,11 @@ QString ApuracaoAgregarCarnes::lineCountCaption(const QString &fileName, qint64 
         + (lines == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
 }
 
+QString ApuracaoAgregarCarnes::databaseWaitCaption(const QString &caption, qint64 seconds)
+{
+    return caption + QStringLiteral("\nconsultando o banco de dados... %1 s").arg(seconds);
+}
+
 QString ApuracaoAgregarCarnes::cancelledMessage()
 {
     return QStringLiteral("Exportação cancelada. Nenhum arquivo foi alterado.");
@@ -159,6 +239,10 @@ bool ApuracaoAgregarCarnes::inputsAccepted(const ExportInputs &inputs)
     // An empty company list leaves nothing to export for.
     if (!inputs.companyCode.isValid() || inputs.companyCode.isNull())
         return reject(QStringLiteral("Empresa não selecionada!"), ExportField::Empresa);
+    if (!m_ui.folderReady(inputs.folder)) {
+        m_ui.focusField(ExportField::Salvar);
+        return false;
+    }
     return true;
 }
 
@@ -175,11 +259,11 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
         return ExportOutcome::Cancelled;
     ExportOutcome outcome;
     try {
-        ProgressGuard progress(m_ui);
+        ProgressGuard shown(m_ui);
         LongWork work(LongWork::Cancel::Allowed);
-        m_ui.setProgressCaption(
-            QStringLiteral("Aguarde! Validando os produtos das Notas Fiscais no período..."));
-        outcome = validateAndWrite(inputs, work);
+        RunProgress progress(m_ui, work);
+        progress.showQuerying(kValidationCaption);
+        outcome = validateAndWrite(inputs, work, progress);
     } catch (const WorkCancelled &) {
         // The files written so far were never put in place: the folder holds what it held.
         m_counter = 0;
@@ -200,7 +284,8 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
     return outcome == ExportOutcome::ProductsWithoutAgregar ? outcome : closing;
 }
 
-ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs, LongWork &work)
+ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(
+    const ExportInputs &inputs, LongWork &work, RunProgress &progress)
 {
     // One moment of the database for every statement of the run, while the ERP goes on invoicing:
     // the headers and the items of the files agree with each other.
@@ -234,16 +319,16 @@ ExportOutcome ApuracaoAgregarCarnes::validateAndWrite(const ExportInputs &inputs
         }
         m_counter = -1;
         snapshot.reset(); // the configuration writes its links at once
-        AbrirConfiguracaoProdutos(inputs);
+        AbrirConfiguracaoProdutos(inputs, progress);
         return ExportOutcome::ConfigurationOpened;
     }
-    writeGroups(inputs, work);
+    writeGroups(inputs, progress);
     return m_counter > 0 ? ExportOutcome::FilesWritten : ExportOutcome::NoFiles;
 }
 
-void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs)
+void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs, RunProgress &progress)
 {
-    m_ui.setProgressCaption(QStringLiteral("Aguarde..."));
+    progress.show(QStringLiteral("Aguarde..."));
     vorta7::LimpaClausulaIn(m_connection, kProductKeyList);
     if (m_withoutAgregar.isEmpty())
         return;
@@ -253,39 +338,26 @@ void ApuracaoAgregarCarnes::AbrirConfiguracaoProdutos(const ExportInputs &inputs
     m_ui.openProductConfiguration(inputs.companyCode.toDouble(), inputs.start, inputs.end);
 }
 
-void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, LongWork &work)
+void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, RunProgress &progress)
 {
-    m_ui.setProgressCaption(QStringLiteral("Iniciando geração dos arquivos..."));
+    progress.show(QStringLiteral("Iniciando geração dos arquivos..."));
     // The files replace the older ones together, only once all of them are written.
     AgregarFileSet files(inputs.folder, [this](const QString &text) {
         m_folderNotices << text;
         m_ui.folderNotice(text);
     });
-    const FileLayout *writing = nullptr;
-    const CountingRows *writingRows = nullptr;
-    int shownLines = -1;
-    work.setProgress([&] {
-        if (writingRows && writingRows->passed() != shownLines) {
-            shownLines = writingRows->passed();
-            m_ui.updateProgressCaption(lineCountCaption(writing->fileName, shownLines));
-        }
-    });
-    const auto stopReporting = qScopeGuard([&work] { work.setProgress({}); });
     int written = 0;
     for (const ExportFile &file : kFiles) {
         if (!(inputs.groups & file.group))
             continue;
         const FileLayout &layout = file.layout();
-        m_ui.setProgressCaption(fileCaption(layout.fileName));
+        progress.showQuerying(fileCaption(layout.fileName));
         db::SqlStatement source(m_connection, file.statement());
         openBound(source, inputs);
         CountingRows rows(source);
-        writing = &layout;
-        writingRows = &rows;
-        shownLines = -1;
-        const bool wrote = files.write(layout, rows, m_settings);
-        writingRows = nullptr;
-        if (wrote) {
+        progress.countLines(layout.fileName, rows);
+        const auto counted = qScopeGuard([&progress] { progress.stopCounting(); });
+        if (files.write(layout, rows, m_settings)) {
             ++written;
             m_ui.fileWritten(agregarFilePath(inputs.folder, layout), rows.count());
         }

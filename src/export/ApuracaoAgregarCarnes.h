@@ -43,8 +43,21 @@ public:
     // While a file is written, at most every ~100 ms: the notice's caption with the lines written
     // so far (ApuracaoAgregarCarnes::lineCountCaption); painted with the window's next serving.
     virtual void updateProgressCaption(const QString &caption) { Q_UNUSED(caption); }
+    // While the database works on a statement before its first row, once a second: the notice's
+    // caption with the seconds it has taken (ApuracaoAgregarCarnes::databaseWaitCaption), so that
+    // the notice shows the run is alive; painted with the window's next serving.
+    virtual void updateWaitingCaption(const QString &caption) { Q_UNUSED(caption); }
     virtual void hideProgress() = 0;
     virtual void focusField(ExportField field) = 0;
+    // After the other input checks and before the confirmation: whether the run may go on with
+    // this output folder. The window offers to create a missing one; false ends the run as a
+    // rejected input, the focus on the folder field. Without a check here, a missing folder stops
+    // the run at its first file.
+    virtual bool folderReady(const QString &folder)
+    {
+        Q_UNUSED(folder);
+        return true;
+    }
     // Opens the product configuration, modally, for the company and period, its product list
     // restricted to key list 2 (already filled). Returns when the user closes it.
     virtual void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) = 0;
@@ -131,13 +144,17 @@ public:
     // ("Gerando arquivo "NOTASSA1.TXT"... 123.456 linhas").
     static QString fileCaption(const QString &fileName);
     static QString lineCountCaption(const QString &fileName, qint64 lines);
+    // A caption with, on a line of its own, the seconds the database has worked on the statement
+    // ("consultando o banco de dados... 3 s").
+    static QString databaseWaitCaption(const QString &caption, qint64 seconds);
     static QString cancelledMessage();
 
 private:
     bool inputsAccepted(const ExportInputs &inputs);
-    ExportOutcome validateAndWrite(const ExportInputs &inputs, LongWork &work);
-    void AbrirConfiguracaoProdutos(const ExportInputs &inputs);
-    void writeGroups(const ExportInputs &inputs, LongWork &work);
+    class RunProgress;
+    ExportOutcome validateAndWrite(const ExportInputs &inputs, LongWork &work, RunProgress &progress);
+    void AbrirConfiguracaoProdutos(const ExportInputs &inputs, RunProgress &progress);
+    void writeGroups(const ExportInputs &inputs, RunProgress &progress);
     ExportOutcome finish();
     QStringList folderNotes() const;
 

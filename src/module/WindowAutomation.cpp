@@ -1,6 +1,7 @@
 #include "module/WindowAutomation.h"
 
 #include "host/ui/OptionalDateEdit.h"
+#include "products/ProdutoAgregarConfiguracao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -30,6 +32,19 @@ void writeText(const QString &path, const QString &text, QIODevice::OpenMode mod
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | mode))
         file.write(text.toUtf8());
+}
+
+// Serves the windows until done or the time is up: under the emulator a window uncovered by one
+// that closed is drawn again only a while later, and a key typed arrives a while later.
+void serveWindows(const std::function<bool()> &done, int milliseconds,
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(flags, 100);
+        QThread::msleep(50);
+    }
 }
 
 } // namespace
@@ -90,16 +105,7 @@ void WindowAutomation::captureScreen(const QString &name)
 {
     if (!m_onScreen)
         return;
-    // The windows first paint what the window system asks of them: under the emulator a window
-    // uncovered by one that closed is drawn again only a while later.
-    const auto serveWindows = [](const std::function<bool()> &done, int milliseconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < milliseconds) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
-            QThread::msleep(50);
-        }
-    };
+    // The windows first paint what the window system asks of them.
     serveWindows([] { return false; }, 1000);
     const QString picture = m_folder.filePath(QStringLiteral("tela-%1.png").arg(name));
     writeText(m_folder.filePath(QStringLiteral("tela-%1.pedido").arg(name)), QString(), QIODevice::Truncate);
@@ -120,9 +126,31 @@ bool WindowAutomation::eventFilter(QObject *watched, QEvent *event)
         captureScreen(name);
         if (const auto *files = qobject_cast<QFileDialog *>(dialog))
             describeFileDialog(*files, name);
+        if (dialog->objectName() == QStringLiteral("F_ProdutoAgregar"))
+            searchFirstCode(*dialog);
         dialog->close();
     });
     return false;
+}
+
+void WindowAutomation::searchFirstCode(QDialog &configuration)
+{
+    auto *grid = configuration.findChild<QTableView *>(QStringLiteral("grd_Produtos"));
+    if (!m_onScreen || !grid || grid->model()->rowCount() == 0)
+        return;
+    grid->setCurrentIndex(grid->model()->index(0, products::ProductListModel::CodigoAgregar));
+    pressKey(grid, QStringLiteral("F4"));
+}
+
+void WindowAutomation::pressKey(QWidget *field, const QString &key)
+{
+    field->activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    const QString request = m_folder.filePath(QStringLiteral("tecla-%1.pedido").arg(++m_keys));
+    writeText(request, key, QIODevice::Truncate);
+    serveWindows([&request] { return !QFile::exists(request); }, 30000, QEventLoop::AllEvents);
+    // What the key opens runs here, pictured and closed, in the windows' own loops.
+    serveWindows([] { return false; }, 1000, QEventLoop::AllEvents);
 }
 
 void WindowAutomation::describeFileDialog(const QFileDialog &dialog, const QString &name)
@@ -156,9 +184,11 @@ void WindowAutomation::exportWith(QDialog *window, int number)
 {
     const QString exportFolder = m_folder.filePath(QStringLiteral("export-%1").arg(number));
     QDir().mkpath(exportFolder);
-    // The folder chooser, as the clerk opens it (it is pictured and closed as any dialog is).
+    // As it opens, the focused company field framed; then the folder chooser, as the clerk opens it
+    // from the keyboard (it is pictured and closed as any dialog is).
+    captureScreen(QStringLiteral("janela-%1-aberta").arg(number));
     if (m_onScreen)
-        window->findChild<QAction *>(QStringLiteral("cxbtneditSalvarButton"))->trigger();
+        pressKey(window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar")), QStringLiteral("F4"));
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataInicial"))->setValue(m_start);
     window->findChild<ui::OptionalDateEdit *>(QStringLiteral("cxDataFinal"))->setValue(m_end);
     window->findChild<QLineEdit *>(QStringLiteral("cxbtneditSalvar"))

@@ -23,13 +23,18 @@ namespace agregar::module {
 // wrote them (the preview, a dialog as below), is pictured in FOLDER/janela-N.png, writes its
 // company code to FOLDER/janela-N.txt and is closed. Any other window of the module that opens
 // (the product configuration, say) is pictured in FOLDER/dialogo-N-NAME.png and closed; a file
-// dialog also gets FOLDER/dialogo-N-NAME.txt, with the folder it shows and the types it lists.
-//   AGREGAR_AUTOMACAO_TELA=1            the windows are on a real screen: each export window first
-//                                       opens its folder chooser, and at each picture the screen is
-//                                       asked for too: after a second of painting,
-//                                       FOLDER/tela-NAME.pedido appears, and the automation waits
-//                                       (up to 30 s, the windows painting) until whoever watches the
-//                                       folder has put FOLDER/tela-NAME.png.
+// dialog also gets FOLDER/dialogo-N-NAME.txt, with the folder it shows and the types it lists. On
+// a real screen (below), the product configuration first opens the AGREGAR search of its first
+// row with the key F4, pictured and closed as any window.
+//   AGREGAR_AUTOMACAO_TELA=1            the windows are on a real screen: each export window is
+//                                       pictured as it opens, then opens its folder chooser with
+//                                       the key F4, and at each picture the screen is asked for
+//                                       too: after a second of painting, FOLDER/tela-NAME.pedido
+//                                       appears, and the automation waits (up to 30 s, the windows
+//                                       painting) until whoever watches the folder has put
+//                                       FOLDER/tela-NAME.png. A key is asked for the same way:
+//                                       FOLDER/tecla-N.pedido holds its name for the window system
+//                                       (xdotool's), and whoever watches types it and removes it.
 class WindowAutomation : public QObject, private ui::MessageBoxes
 {
 public:
@@ -50,6 +55,8 @@ private:
     void record(const QString &kind, const QString &text, QWidget *picture);
     void exportWith(QDialog *window, int number);
     void captureScreen(const QString &name);
+    void pressKey(QWidget *field, const QString &key);
+    void searchFirstCode(QDialog &configuration);
     void describeFileDialog(const QFileDialog &dialog, const QString &name);
 
     QDir m_folder;
@@ -59,6 +66,7 @@ private:
     int m_windows = 0;
     int m_messages = 0;
     int m_dialogs = 0;
+    int m_keys = 0;
 };
 
 } // namespace agregar::module

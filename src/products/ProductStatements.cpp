@@ -136,6 +136,14 @@ const QStringList &importLookupStatement()
     return lines;
 }
 
+const QStringList &importStoredRowsStatement()
+{
+    static const QStringList lines = { QStringLiteral("SELECT ID_PRODUTO_AGREGAR, DESCRICAO, ESPECIE, TIPO, "
+                                                      "ALIQUOTA, SEXO, PAUTA"),
+        QStringLiteral("  FROM vorta_ven.produto_agregar") };
+    return lines;
+}
+
 const QStringList &importInsertBlock()
 {
     static const QStringList lines = {

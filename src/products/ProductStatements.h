@@ -21,5 +21,7 @@ const QStringList &unlinkStatement();
 const QStringList &importLookupStatement();
 const QStringList &importInsertBlock();
 const QStringList &importUpdateBlock();
+// The AGREGAR table's rows as the import starts, so that it can tell a row it stores unchanged.
+const QStringList &importStoredRowsStatement();
 
 } // namespace agregar::products

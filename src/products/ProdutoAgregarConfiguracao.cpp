@@ -260,8 +260,9 @@ void ProdutoAgregarConfiguracao::unlink(int row)
     statement.execute();
 }
 
-void ProdutoAgregarConfiguracao::commitTypedCode(int row, const QString &typed)
+bool ProdutoAgregarConfiguracao::commitTypedCode(int row, const QString &typed)
 {
+    bool known = true;
     if (typed.isEmpty()) {
         unlink(row);
     } else {
@@ -269,10 +270,17 @@ void ProdutoAgregarConfiguracao::commitTypedCode(int row, const QString &typed)
         if (!m_settings.toDouble(typed, &codigo))
             throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido.").arg(typed));
         const QVariant key = lookupAgregarKey(codigo);
-        if (!isBlank(key))
+        known = !isBlank(key);
+        if (known)
             link(row, key.toDouble());
     }
     reread(row);
+    return known;
+}
+
+QString ProdutoAgregarConfiguracao::unknownCodeMessage(const QString &typed)
+{
+    return QStringLiteral("Código do AGREGAR %1 não encontrado na tabela.").arg(typed);
 }
 
 void ProdutoAgregarConfiguracao::linkBySearchResult(int row, const QVariant &chosen)

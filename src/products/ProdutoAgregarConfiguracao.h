@@ -124,9 +124,12 @@ public:
     void load(const QDate &start, const QDate &end);
 
     // The code typed into a row: a code found links the product, an empty one unlinks it, an
-    // unknown one changes nothing; the row is then read again. Throws ConversionError for a
-    // text that is not a number, DatabaseError.
-    void commitTypedCode(int row, const QString &typed);
+    // unknown one changes nothing and gives false; the row is then read again, showing its stored
+    // code. Throws ConversionError for a text that is not a number, DatabaseError.
+    bool commitTypedCode(int row, const QString &typed);
+    // What the clerk is told of a typed code that no AGREGAR row has: silence would look like a
+    // link made.
+    static QString unknownCodeMessage(const QString &typed);
     // The search dialog's choice (an AGREGAR key, or Null for nothing chosen).
     void linkBySearchResult(int row, const QVariant &chosen);
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -80,7 +81,7 @@ QString counted(int count, const char *singular, const char *plural)
 
 QString storedBefore(const ImportProgress &progress)
 {
-    const int stored = progress.inserted + progress.updated;
+    const int stored = progress.inserted + progress.updated + progress.unchanged;
     if (stored == 0)
         return QStringLiteral("Nenhuma linha foi gravada antes deste erro.");
     return QStringLiteral("%1 antes deste erro %2 na tabela.")
@@ -133,12 +134,13 @@ QString importSummary(const ImportProgress &progress)
         return progress.emptyFile
             ? QStringLiteral("O arquivo está vazio: nenhum produto foi importado.")
             : QStringLiteral("O arquivo só tem a linha de títulos: nenhum produto foi importado.");
-    QString text
-        = QStringLiteral("Importação do arquivo concluída.\n%1: %2 incluídas, %3 alteradas, %4 ignoradas.")
-              .arg(counted(progress.rowsRead, "linha lida", "linhas lidas"))
-              .arg(progress.inserted)
-              .arg(progress.updated)
-              .arg(progress.skipped);
+    QString text = QStringLiteral("Importação do arquivo concluída.\n%1: %2 incluídas, %3 alteradas, %4 sem "
+                                  "alteração, %5 ignoradas.")
+                       .arg(counted(progress.rowsRead, "linha lida", "linhas lidas"))
+                       .arg(progress.inserted)
+                       .arg(progress.updated)
+                       .arg(progress.unchanged)
+                       .arg(progress.skipped);
     if (progress.rowsNotRead > 0)
         text += QStringLiteral("\nA linha %1 está em branco e encerrou a importação: %2 depois dela não %3.")
                     .arg(progress.blankLine)
@@ -148,19 +150,69 @@ QString importSummary(const ImportProgress &progress)
     return text + QStringLiteral("\nArquivo lido como %1.").arg(encodingName(progress.encoding));
 }
 
+namespace {
+
+// What a row of the file stores besides its code.
+struct StoredValues
+{
+    QString descricao, especie, tipo, sexo;
+    double aliquota = 0;
+    double pauta = 0;
+
+    bool operator==(const StoredValues &) const = default;
+};
+
+StoredValues storedValuesOf(const AgregarFileRow &row)
+{
+    return { row.descricao, row.especie, row.tipo, row.sexo, row.aliquota, row.pauta };
+}
+
+// The table's rows by key, as the import starts.
+QHash<qint64, StoredValues> tableRows(db::DatabaseConnection &connection)
+{
+    QHash<qint64, StoredValues> rows;
+    db::SqlStatement query(connection, importStoredRowsStatement());
+    for (query.open(); !query.eof(); query.next()) {
+        rows.insert(query.value(QStringLiteral("ID_PRODUTO_AGREGAR")).toLongLong(),
+            { query.value(QStringLiteral("DESCRICAO")).toString(),
+                query.value(QStringLiteral("ESPECIE")).toString(),
+                query.value(QStringLiteral("TIPO")).toString(),
+                query.value(QStringLiteral("SEXO")).toString(),
+                query.value(QStringLiteral("ALIQUOTA")).toDouble(),
+                query.value(QStringLiteral("PAUTA")).toDouble() });
+    }
+    return rows;
+}
+
+} // namespace
+
 // The lookup and the two store blocks, each prepared once and run again for every row; each
-// block stays its own transaction.
+// block stays its own transaction. Beside them, what the table holds for the codes the import meets:
+// its rows as the import started, by key, then what this import stored, by code.
 struct ProdutoAgregarImportacao::Statements
 {
     explicit Statements(db::DatabaseConnection &connection)
         : lookup(connection, importLookupStatement())
         , insert(connection, importInsertBlock())
         , update(connection, importUpdateBlock())
+        , atStart(tableRows(connection))
     {
     }
+
+    // Whether the row stores what the table already held under its key.
+    bool holds(qint64 key, double codigo, const StoredValues &values) const
+    {
+        if (const auto stored = storedByCode.constFind(codigo); stored != storedByCode.cend())
+            return *stored == values;
+        const auto held = atStart.constFind(key);
+        return held != atStart.cend() && *held == values;
+    }
+
     db::SqlStatement lookup;
     db::SqlStatement insert;
     db::SqlStatement update;
+    QHash<qint64, StoredValues> atStart;
+    QHash<double, StoredValues> storedByCode;
 };
 
 ProdutoAgregarImportacao::ProdutoAgregarImportacao(db::DatabaseConnection &connection)
@@ -198,10 +250,10 @@ ImportProgress ProdutoAgregarImportacao::run(
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const LongWork importing;
     Statements statements(m_connection);
     progress.emptyFile = file.atEnd();
     file.readLine(); // the heading is never imported, a byte-order mark with it
-    const LongWork importing;
     try {
         readRows(file, statements, progress, onRow);
     } catch (const ConversionError &error) {
@@ -213,8 +265,8 @@ ImportProgress ProdutoAgregarImportacao::run(
         throw FileError(QStringLiteral("Erro ao ler o arquivo \"%1\": %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     qCInfo(log::products) << "importação concluída:" << progress.rowsRead << "linhas," << progress.inserted
-                          << "incluídas," << progress.updated << "alteradas," << progress.skipped
-                          << "ignoradas";
+                          << "incluídas," << progress.updated << "alteradas," << progress.unchanged
+                          << "sem alteração," << progress.skipped << "ignoradas";
     return progress;
 }
 
@@ -254,9 +306,13 @@ void ProdutoAgregarImportacao::store(
     lookup.open();
     const bool known = !lookup.eof();
     db::SqlStatement &block = known ? statements.update : statements.insert;
-    if (known)
-        block.bindVariant(
-            QStringLiteral("id_produto_agregar"), lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR")));
+    const StoredValues values = storedValuesOf(row);
+    bool unchanged = false;
+    if (known) {
+        const QVariant key = lookup.value(QStringLiteral("ID_PRODUTO_AGREGAR"));
+        block.bindVariant(QStringLiteral("id_produto_agregar"), key);
+        unchanged = statements.holds(key.toLongLong(), row.codigo, values);
+    }
     lookup.close();
     block.bindDouble(QStringLiteral("codigo_agregar"), row.codigo);
     block.bindString(QStringLiteral("descricao"), row.descricao);
@@ -266,7 +322,8 @@ void ProdutoAgregarImportacao::store(
     block.bindString(QStringLiteral("sexo"), row.sexo);
     block.bindDouble(QStringLiteral("pauta"), row.pauta);
     block.execute();
-    ++(known ? progress.updated : progress.inserted);
+    statements.storedByCode.insert(row.codigo, values);
+    ++(!known ? progress.inserted : unchanged ? progress.unchanged : progress.updated);
 }
 
 } // namespace agregar::products

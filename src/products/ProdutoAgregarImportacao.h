@@ -34,7 +34,8 @@ struct ImportProgress
 {
     int rowsRead = 0;
     int inserted = 0;
-    int updated = 0;
+    int updated = 0; // rows whose code was in the table, with other values
+    int unchanged = 0; // rows whose code was in the table with these very values
     int skipped = 0; // rows with code 0
     ImportEncoding encoding = ImportEncoding::Windows1252;
     bool emptyFile = false; // not even a heading line
@@ -58,9 +59,9 @@ AgregarFileRow convertImportFields(const QStringList &fields, int lineNumber);
 
 // Brings the AGREGAR product table up to date from the state's file (Windows-1252 or UTF-8, CR LF
 // or LF): line 1 is a heading; rows end at the first empty line; a code already in the table
-// updates that row, any other is inserted; code 0 is skipped; every row is committed by itself, so
-// an error leaves the rows before it stored, and its text says how many. Throws FileError,
-// ConversionError or DatabaseError.
+// updates that row (counted as changed only when its values differ), any other is inserted; code 0
+// is skipped; every row is committed by itself, so an error leaves the rows before it stored, and
+// its text says how many. Throws FileError, ConversionError or DatabaseError.
 class ProdutoAgregarImportacao
 {
 public:

@@ -12,6 +12,7 @@
 #include "support/PostedInput.h"
 #include "support/QtPortuguese.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/RecordingStyle.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -608,7 +612,9 @@ private slots:
 
     void runErrorIsShownInAnErrorBox()
     {
-        fill(march1, march31, out->filePath("nao-existe"));
+        // A folder stands where the first file must go.
+        QVERIFY(QDir(out->path()).mkdir("EMPRESAS.TXT"));
+        fill(march1, march31, out->path());
         boxes->answers = { true };
 
         pressExportar();
@@ -645,6 +651,176 @@ private slots:
 
         QCOMPARE(startedIn, QDir::homePath());
         QCOMPARE(folder->text(), chosen ? QDir::toNativeSeparators(out->path()) : QString());
+    }
+
+    // The focused control is drawn framed as soon as the window opens (the company field, where an
+    // arrow would change the company) and after a click, not only once Tab was pressed.
+    void focusedControlIsDrawnFramed_data()
+    {
+        QTest::addColumn<QString>("clicked"); // empty: as the window opens
+        QTest::newRow("at open, the company") << QString();
+        QTest::newRow("after a click, a group of files") << " Empresas";
+    }
+
+    void focusedControlIsDrawnFramed()
+    {
+        QFETCH(QString, clicked);
+        QWidget *focused = companies();
+        if (!clicked.isEmpty()) {
+            for (QCheckBox *box : groupBoxes()) {
+                if (box->text() == clicked)
+                    focused = box;
+            }
+            toggle(qobject_cast<QCheckBox *>(focused));
+        }
+        QCOMPARE(QApplication::focusWidget(), focused);
+        if (clicked.isEmpty())
+            saveScreenshot(*window, QStringLiteral("export_window_focus_at_open"));
+        agregar::testing::RecordingStyle style;
+        focused->setStyle(&style);
+        QPixmapCache::clear(); // the style draws anew what it drew before
+        focused->grab();
+        bool framed = false;
+        for (const auto element : { QStyle::PE_PanelButtonCommand, QStyle::PE_FrameFocusRect }) {
+            for (const auto &drawn : style.drawnOf(element))
+                framed = framed
+                    || drawn.state.testFlags(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+        }
+        focused->setStyle(nullptr);
+        QVERIFY2(framed, "the style was not asked to show the focus");
+    }
+
+    // The lookup keys of "Salvar em" open the folder chooser, as its button does.
+    void lookupKeysOpenTheFolderChooser_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("F4") << QKeySequence(Qt::Key_F4);
+        QTest::newRow("Alt+Down") << QKeySequence(Qt::AltModifier | Qt::Key_Down);
+    }
+
+    void lookupKeysOpenTheFolderChooser()
+    {
+        QFETCH(QKeySequence, keys);
+        auto *folder = field<QLineEdit>("cxbtneditSalvar");
+        folder->setFocus();
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            if (keys == QKeySequence(Qt::Key_F4))
+                saveScreenshot(dialog, QStringLiteral("pasta_aberta_pela_tecla"));
+            typeNameAndEnter(dialog, out->path());
+        });
+
+        QTest::keyClick(folder, keys[0].key(), keys[0].keyboardModifiers());
+
+        QVERIFY(watch->acted());
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(out->path()));
+    }
+
+    // A folder that is not there is offered for creation with the other checks, before the
+    // question and before anything is read.
+    void missingFolderIsOfferedBeforeTheQuestion_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("created, then the run") << true;
+        QTest::newRow("not created: back to the field") << false;
+    }
+
+    void missingFolderIsOfferedBeforeTheQuestion()
+    {
+        QFETCH(bool, create);
+        const QString missing = out->filePath("mes/marco");
+        fill(march1, march31, missing);
+        boxes->answers = { create, true };
+
+        pressExportar();
+
+        QStringList expected { "Q: A pasta " + QDir::toNativeSeparators(missing)
+            + " não existe. Deseja criá-la?" };
+        if (create)
+            expected << kConfirmation << kSuccess;
+        QCOMPARE(boxes->shown, expected);
+        QCOMPARE(QFileInfo(missing).isDir(), create);
+        QCOMPARE(QDir(missing).entryList(QDir::Files).size(), create ? 6 : 0);
+        if (!create)
+            QCOMPARE(QApplication::focusWidget(), field<QLineEdit>("cxbtneditSalvar"));
+    }
+
+    // The run drops every click on the toolbar: its buttons are shown disabled while it lasts,
+    // from the question on, and as they were afterwards.
+    void toolbarIsDisabledDuringTheRun()
+    {
+        everyPulseDue();
+        fill(march1, march31, out->path());
+        const QStringList buttons { "btnExportar", "btnConferencia", "btnSair" };
+        const auto enabledButtons = [&] {
+            QStringList enabled;
+            for (const QString &name : buttons) {
+                if (toolButton(qPrintable(name))->isEnabled())
+                    enabled << name;
+            }
+            return enabled;
+        };
+        QStringList whileAsking { "not asked" };
+        boxes->whileAsking = [&] { whileAsking = enabledButtons(); };
+        QStringList whileWriting { "not written" };
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        const OnFirstEvent writing(
+            panel, QEvent::Paint, [&] { whileWriting = enabledButtons(); },
+            [&] { return panel->text() == ApuracaoAgregarCarnes::fileCaption("EMPRESAS.TXT"); });
+        boxes->answers = { true };
+        QCOMPARE(enabledButtons(), (QStringList { "btnExportar", "btnSair" }));
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(whileAsking, QStringList());
+        QCOMPARE(whileWriting, QStringList());
+        QCOMPARE(enabledButtons(), buttons);
+    }
+
+    // While the database works on a statement before its first row, the notice tells the seconds
+    // it has taken, a new number each second, then the lines. The clock here moves a second at
+    // every reading, so every pulse inside a statement is a second later.
+    void captionTellsTheSecondsTheDatabaseWorks()
+    {
+        everyPulseDue();
+        auto clock = LongWork::Clock::now();
+        LongWork::setClock([&clock] { return clock += std::chrono::seconds(1); });
+        const auto realClock = qScopeGuard([] { LongWork::setClock({}); });
+        fill(march1, march31, out->path());
+        PaintedCaptions painted;
+        auto *panel = field<QLabel>("pnlGerandoArquivo");
+        panel->installEventFilter(&painted);
+        boxes->answers = { true };
+
+        pressExportar();
+
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        // Per file: its caption, its seconds counting up while the statement has given no row,
+        // then its lines.
+        int filesWaited = 0;
+        for (const QString &name : agregarFileNames()) {
+            const QString caption = ApuracaoAgregarCarnes::fileCaption(name);
+            const QRegularExpression waiting("^" + QRegularExpression::escape(caption)
+                + "\\nconsultando o banco de dados\\.\\.\\. (\\d+) s$");
+            QStringList shown;
+            for (const QString &text : std::as_const(painted.captions)) {
+                if (text.startsWith(caption) && (shown.isEmpty() || shown.constLast() != text))
+                    shown << text;
+            }
+            QCOMPARE(shown.value(0), caption);
+            qsizetype at = 1;
+            for (qint64 seconds = 0; at < shown.size(); ++at) {
+                const QRegularExpressionMatch match = waiting.match(shown.at(at));
+                if (!match.hasMatch())
+                    break;
+                QVERIFY2(match.captured(1).toLongLong() > seconds, qPrintable(shown.join(" | ")));
+                seconds = match.captured(1).toLongLong();
+            }
+            filesWaited += at > 1 ? 1 : 0;
+            for (qsizetype line = 1; at < shown.size(); ++at, ++line)
+                QCOMPARE(shown.at(at), ApuracaoAgregarCarnes::lineCountCaption(name, line));
+        }
+        QVERIFY2(filesWaited > 0, qPrintable(painted.captions.join(" | ")));
     }
 };
 

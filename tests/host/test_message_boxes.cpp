@@ -50,6 +50,33 @@ private slots:
             QCOMPARE(ui::createMessageBox(parent, kind, "Nenhum arquivo foi gerado!")->windowTitle(), title);
     }
 
+    // A box is as wide as its title in bold with the title bar's icon and three buttons beside it
+    // (40 px each at least): a narrower one has its title cut in the middle by the window system.
+    void boxIsWideEnoughForItsTitle_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("export, a message") << "Exportação Arquivo Agregar Carnes RS" << false;
+        QTest::newRow("export, a question") << "Exportação Arquivo Agregar Carnes RS" << true;
+        QTest::newRow("import") << "Importação Produtos AGREGAR Carnes RS" << false;
+    }
+
+    void boxIsWideEnoughForItsTitle()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, question);
+        QWidget window;
+        window.setWindowTitle(caption);
+        const auto box = question ? ui::createQuestionBox(&window, "Deseja gerar os arquivos?")
+                                  : ui::createMessageBox(&window, ui::MessageBoxes::Kind::Information, "OK!");
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QFont bold = box->font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(caption) + 4 * 40;
+        QVERIFY2(box->width() >= needed, qPrintable(QString("%1 < %2").arg(box->width()).arg(needed)));
+    }
+
     void questionAnswersSimOrNao()
     {
         QWidget window;

@@ -153,22 +153,32 @@ private slots:
         QCOMPARE(zoomBox().currentIndex(), 0);
     }
 
+    // From the bottom of page 2: another page typed shows from its top; the page shown, typed
+    // again, stays where it was read.
     void enterGoesToTheTypedPage_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("page");
-        QTest::newRow("third") << "3" << 3;
-        QTest::newRow("beyond the last") << "7" << 3;
-        QTest::newRow("zero") << "0" << 1;
+        QTest::addColumn<int>("position");
+        QTest::newRow("third") << "3" << 3 << int(Top);
+        QTest::newRow("beyond the last") << "7" << 3 << int(Top);
+        QTest::newRow("zero") << "0" << 1 << int(Top);
+        QTest::newRow("the page shown") << "2" << 2 << int(Bottom);
     }
 
     void enterGoesToTheTypedPage()
     {
         QFETCH(QString, typed);
         QFETCH(int, page);
+        QFETCH(int, position);
+        viewer().GotoPage(2);
+        QVERIFY(vertical().maximum() > 0);
+        vertical().setValue(vertical().maximum());
+        pageField().clear();
         QTest::keyClicks(&pageField(), typed);
         QTest::keyClick(&pageField(), Qt::Key_Return);
         QCOMPARE(viewer().AbsolutePageNo(), page);
+        QCOMPARE(vertical().value(), position == Top ? 0 : vertical().maximum());
         // The page-change event writes the shown page back into the field.
         QCOMPARE(pageField().text(), QString::number(page));
         QVERIFY(pageField().hasFocus());

@@ -176,24 +176,25 @@ private slots:
         QTest::newRow("ID 1e3") << heading + "1e3;900;BOI;BOVINOS;S;1;M;0\r\n"
                                 << "C" << notWhole.arg("1e3") << QStringList {};
         const QString utf8Done
-            = "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 alteradas, "
+            = "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 alteradas, 0 sem alteração, "
               "0 ignoradas.\nArquivo lido como UTF-8.";
         const QByteArray femea = QStringLiteral("5;900;Fêmea;BOVINOS;S;1;F;0\r\n").toUtf8();
         QTest::newRow("UTF-8 without BOM")
             << heading + femea << "C" << utf8Done << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
         QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + heading + femea << "C" << utf8Done
                                         << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
-        QTest::newRow("Windows-1252")
-            << heading + "5;900;F\xeamea;BOVINOS;S;1;F;0\r\n"
-            << "C"
-            << "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 alteradas, "
-               "0 ignoradas.\nArquivo lido como Windows-1252."
-            << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
+        QTest::newRow("Windows-1252") << heading + "5;900;F\xeamea;BOVINOS;S;1;F;0\r\n"
+                                      << "C"
+                                      << "I: Importação do arquivo concluída.\n1 linha lida: 1 incluídas, 0 "
+                                         "alteradas, 0 sem alteração, "
+                                         "0 ignoradas.\nArquivo lido como Windows-1252."
+                                      << QStringList { "900|FÊMEA|BOVINOS|S|1|F|0" };
         QTest::newRow("blank line before more rows")
             << heading
                 + "5;900;A;B;S;1;;0\r\n6;0;A;B;S;1;;0\r\n\r\n7;901;A;B;S;1;;0\r\n\r\n8;902;A;B;S;1;;0\r\n"
             << "C"
-            << "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 0 alteradas, 1 ignoradas.\n"
+            << "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 0 alteradas, 0 sem "
+               "alteração, 1 ignoradas.\n"
                "A linha 4 está em branco e encerrou a importação: 2 linhas depois dela não foram lidas.\n"
                "Arquivo lido como Windows-1252."
             << QStringList { "900|A|B|S|1||0" };

@@ -117,8 +117,8 @@ private slots:
         clickImportar();
         QCOMPARE(boxes->shown,
             QStringList({ "Q: Confirma a importação da planilha selecionada?",
-                "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 1 alteradas, 0 "
-                "ignoradas.\n"
+                "I: Importação do arquivo concluída.\n2 linhas lidas: 1 incluídas, 1 alteradas, 0 sem "
+                "alteração, 0 ignoradas.\n"
                 "Arquivo lido como Windows-1252." }));
         QCOMPARE(reloads, 1);
         QVERIFY(panelShownDuringReload);
@@ -126,6 +126,39 @@ private slots:
         QCOMPARE(agregarTable(),
             "1:201:CARNE COM OSSO:7.5 | 2:305:MIÚDOS BOVINOS:12.0 | 3:1:BOVINOS (MACHOS):0.0 | "
             "4:777:NOVO:12.25");
+    }
+
+    // A row that brings the table nothing new is not counted as a change: importing the state's
+    // file again must not look like 41 changes.
+    void unchangedRowsAreToldApart_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("the table's own rows again, a rate written otherwise")
+            << QByteArray("1;201;Carne bovina com osso - dianteiro;bovinos;s;12,0;;0\r\n"
+                          "2;305;Miúdos bovinos;bovinos;s;12;;0\r\n3;1;Bovinos (machos);bovinos;e;0;m;0\r\n")
+            << "3 linhas lidas: 0 incluídas, 0 alteradas, 3 sem alteração, 0 ignoradas.";
+        QTest::newRow("one new, one changed, one the same")
+            << QByteArray("9;777;Novo;bovinos;s;1;;0\r\n2;305;Miúdos bovinos;bovinos;s;17;;0\r\n"
+                          "3;1;Bovinos (machos);bovinos;e;0;m;0\r\n")
+            << "3 linhas lidas: 1 incluídas, 1 alteradas, 1 sem alteração, 0 ignoradas.";
+        QTest::newRow("a code twice: the second brings nothing new")
+            << QByteArray("9;777;Novo;bovinos;s;1;;0\r\n9;777;Novo;bovinos;s;1;;0\r\n"
+                          "1;201;Outra;bovinos;s;12;;0\r\n1;201;Outra;bovinos;s;12;;0\r\n")
+            << "4 linhas lidas: 1 incluídas, 1 alteradas, 2 sem alteração, 0 ignoradas.";
+    }
+
+    void unchangedRowsAreToldApart()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, counts);
+        // The state's file is in Windows-1252, which matches Latin-1 for these letters.
+        fileField()->setText(writeFile(QString::fromUtf8(rows).toLatin1()));
+        boxes->answers = { true };
+        clickImportar();
+        QCOMPARE(boxes->shown,
+            QStringList({ "Q: Confirma a importação da planilha selecionada?",
+                "I: Importação do arquivo concluída.\n" + counts + "\nArquivo lido como Windows-1252." }));
     }
 
     // The import serves the window, its input dropped: what is queued meanwhile is delivered under

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using agregar::testing::saveScreenshot;
 using namespace agregar;
@@ -44,6 +45,10 @@ namespace {
 const QDate kMarch1(2026, 3, 1);
 const QDate kMarch31(2026, 3, 31);
 const QString kLinguica = "2001 | LINGUIÇA TOSCANA |  | ";
+// The row of FÍGADO BOVINO (product 101), linked to MIÚDOS BOVINOS, in company 1's March.
+constexpr int kLinkedRow = 2;
+constexpr int kLinkedProduct = 101;
+const QString kFigadoLinked = "1002 | FÍGADO BOVINO | 305 | MIÚDOS BOVINOS";
 
 QString shown(const QAbstractItemModel &model, int row)
 {
@@ -283,6 +288,94 @@ private slots:
         for (int product = 103; product <= 106; ++product)
             stored << storedLink(product).toString();
         QCOMPARE(stored, links);
+        QStringList told;
+        for (const QString &code : typed.filter("999"))
+            told << "W: Código do AGREGAR " + code + " não encontrado na tabela.";
+        QTRY_COMPARE(boxes->shown, told);
+    }
+
+    // A code that no AGREGAR row has: the clerk is told so, the database keeps the product's link
+    // and the cell shows its stored code again, the focus back on it to type the right one.
+    void aCodeNoAgregarRowHasIsToldAndTheStoredCodeShown()
+    {
+        showMarch(1);
+        QCOMPARE(shown(*grid()->model(), kLinkedRow), kFigadoLinked);
+        grid()->setFocus();
+        grid()->setCurrentIndex(codeCell(kLinkedRow));
+        typeText("99999");
+        typeKey(Qt::Key_Return);
+
+        QTRY_COMPARE(boxes->shown, QStringList { "W: Código do AGREGAR 99999 não encontrado na tabela." });
+        QCOMPARE(storedLink(kLinkedProduct), QVariant(2));
+        QCOMPARE(shown(*grid()->model(), kLinkedRow), kFigadoLinked);
+        QTRY_COMPARE(QApplication::focusWidget(), grid());
+        QCOMPARE(grid()->currentIndex(), codeCell(kLinkedRow));
+    }
+
+    // Delete or Backspace on a code cell (not in its editor) clears it: the product is unlinked
+    // at once, as an emptied cell does.
+    void deleteOnTheCodeCellUnlinks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    }
+
+    void deleteOnTheCodeCellUnlinks()
+    {
+        QFETCH(int, key);
+        showMarch(1);
+        grid()->setFocus();
+        grid()->setCurrentIndex(codeCell(kLinkedRow));
+        typeKey(Qt::Key(key));
+        QVERIFY(!visibleEditor());
+        QVERIFY(storedLink(kLinkedProduct).isNull());
+        QCOMPARE(shown(*grid()->model(), kLinkedRow), "1002 | FÍGADO BOVINO |  | ");
+        QCOMPARE(grid()->currentIndex(), codeCell(kLinkedRow));
+        QVERIFY(boxes->shown.isEmpty());
+    }
+
+    // F4 and Alt+Down open the AGREGAR search from the code cell and from its editor, as the
+    // cell's glyph does; what was typed is dropped, the search's choice stored.
+    void lookupKeysOpenTheSearch_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("typedFirst"); // empty: on the cell, not in its editor
+        QTest::newRow("F4 on the cell") << QKeySequence(Qt::Key_F4) << QString();
+        QTest::newRow("Alt+Down on the cell") << QKeySequence(Qt::AltModifier | Qt::Key_Down) << QString();
+        QTest::newRow("F4 in the editor") << QKeySequence(Qt::Key_F4) << "30";
+        QTest::newRow("Alt+Down in the editor") << QKeySequence(Qt::AltModifier | Qt::Key_Down) << "30";
+    }
+
+    void lookupKeysOpenTheSearch()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, typedFirst);
+        showMarch(7);
+        grid()->setFocus();
+        grid()->setCurrentIndex(codeCell(1));
+        typeText(typedFirst);
+        QCOMPARE(visibleEditor() != nullptr, !typedFirst.isEmpty());
+        int searches = 0;
+        const auto watch = whenModal<QDialog>([&](QDialog &dialog) {
+            ++searches;
+            QCOMPARE(dialog.windowTitle(), "Pesquisa ");
+            // The module's search is kept above the window it was opened from.
+            QCOMPARE(dialog.windowHandle()->transientParent(), window->windowHandle());
+            if (keys == QKeySequence(Qt::Key_F4) && typedFirst.isEmpty())
+                saveScreenshot(*window, "configuracao_pesquisa_pela_tecla");
+            auto *searchText = dialog.findChild<QLineEdit *>("Word_Search");
+            QTest::keyClicks(searchText, "carne");
+            QTest::keyClick(searchText, Qt::Key_Return);
+        });
+
+        QTest::keyClick(QApplication::focusWidget(), keys[0].key(), keys[0].keyboardModifiers());
+
+        QTRY_COMPARE(storedLink(103), QVariant(1));
+        QCOMPARE(searches, 1);
+        QVERIFY(!visibleEditor());
+        QCOMPARE(
+            shown(*grid()->model(), 1), "2001 | LINGUIÇA TOSCANA | 201 | CARNE BOVINA COM OSSO - DIANTEIRO");
         QVERIFY(boxes->shown.isEmpty());
     }
 
@@ -508,7 +601,8 @@ private slots:
               });
         QTest::mouseClick(child<QToolButton>("B_Importa"), Qt::LeftButton);
         QCOMPARE(boxes->shown.last(),
-            "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 ignoradas.\n"
+            "I: Importação do arquivo concluída.\n1 linha lida: 0 incluídas, 1 alteradas, 0 sem alteração, 0 "
+            "ignoradas.\n"
             "Arquivo lido como Windows-1252.");
         QCOMPARE(shown(*grid()->model(), 2), "1002 | FÍGADO BOVINO | 305 | MIÚDOS NOVOS");
         grid()->setCurrentIndex(codeCell(0));

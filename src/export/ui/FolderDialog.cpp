@@ -41,21 +41,28 @@ QString FolderDialog::folder() const
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
+bool FolderDialog::existsOrCreated(QWidget *parent, const QString &folder)
+{
+    if (QFileInfo::exists(folder))
+        return true;
+    using Messages = agregar::ui::MessageBoxes;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!Messages::current().askYesNo(
+            parent, QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(shown)))
+        return false;
+    if (!QDir().mkpath(folder)) {
+        Messages::current().show(
+            parent, Messages::Kind::Warning, QStringLiteral("Não foi possível criar a pasta %1.").arg(shown));
+        return false;
+    }
+    return true;
+}
+
 void FolderDialog::accept()
 {
     const QString typed = folder();
-    if (!typed.isEmpty() && !QFileInfo::exists(typed)) {
-        using Messages = agregar::ui::MessageBoxes;
-        const QString shown = QDir::toNativeSeparators(typed);
-        if (!Messages::current().askYesNo(
-                this, QStringLiteral("A pasta %1 não existe. Deseja criá-la?").arg(shown)))
-            return;
-        if (!QDir().mkpath(typed)) {
-            Messages::current().show(this, Messages::Kind::Warning,
-                QStringLiteral("Não foi possível criar a pasta %1.").arg(shown));
-            return;
-        }
-    }
+    if (!typed.isEmpty() && !existsOrCreated(this, typed))
+        return;
     NameOnlyFileDialog::accept();
 }
 

@@ -24,6 +24,10 @@ public:
     // The chosen folder once the dialog was accepted.
     QString folder() const;
 
+    // Whether the folder is there, after offering to create a missing one with its parents; a
+    // folder that cannot be created is told in a warning.
+    static bool existsOrCreated(QWidget *parent, const QString &folder);
+
 public slots:
     void accept() override;
 

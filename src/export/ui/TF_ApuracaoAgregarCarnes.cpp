@@ -6,8 +6,10 @@
 #include "export/ui/FolderDialog.h"
 #include "host/TGlobal_Library.h"
 #include "host/U_VORTA7.h"
+#include "host/ui/LookupKeys.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
 #include "host/ui/WindowServing.h"
 #include "preview/ui/TCF_PreviewXE.h"
@@ -54,6 +56,29 @@ QLabel *fieldLabel(const char *text, QWidget *parent)
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
+// Disables actions for as long as it lives, then gives each its former state back.
+class ActionsHeld
+{
+public:
+    explicit ActionsHeld(const QList<QAction *> &actions)
+    {
+        for (QAction *action : actions) {
+            m_wereEnabled.append({ action, action->isEnabled() });
+            action->setEnabled(false);
+        }
+    }
+    ~ActionsHeld()
+    {
+        for (const auto &[action, enabled] : m_wereEnabled)
+            action->setEnabled(enabled);
+    }
+    ActionsHeld(const ActionsHeld &) = delete;
+    ActionsHeld &operator=(const ActionsHeld &) = delete;
+
+private:
+    QList<std::pair<QAction *, bool>> m_wereEnabled;
+};
+
 } // namespace
 
 TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWidget *parent)
@@ -92,6 +117,7 @@ TF_ApuracaoAgregarCarnes::TF_ApuracaoAgregarCarnes(TGlobal_Library &library, QWi
     createToolBar();
     createProgressPanel();
     resize(560, 330);
+    agregar::ui::keepFocusVisible(this);
 }
 
 QWidget *TF_ApuracaoAgregarCarnes::createCompanyField()
@@ -120,6 +146,7 @@ QWidget *TF_ApuracaoAgregarCarnes::createFolderField()
     QAction *button = cxbtneditSalvar->addAction(
         style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("cxbtneditSalvarButton"));
+    agregar::ui::giveLookupKeys(button);
     connect(
         button, &QAction::triggered, this, &TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick);
     return cxbtneditSalvar;
@@ -262,19 +289,23 @@ void TF_ApuracaoAgregarCarnes::cxbtneditSalvarPropertiesButtonClick()
 
 void TF_ApuracaoAgregarCarnes::btnExportarClick()
 {
-    agregar::ui::runShowingErrors(this, [this] {
-        TGlobal_Library &library = session();
-        const agregar::ui::WindowServing serving;
-        ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
-        const ExportInputs chosen = inputs();
-        if (exportRun.run(chosen) != ExportOutcome::FilesWritten)
-            return;
-        m_lastWrittenRun = WrittenRun {
-            exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
-            library.formatSettings(),
-        };
-        btnConferencia->setEnabled(true);
-    });
+    {
+        // The run drops the clicks on the toolbar: its buttons show it for as long as it lasts.
+        const ActionsHeld held({ btnExportar, btnConferencia, btnSair });
+        agregar::ui::runShowingErrors(this, [this] {
+            TGlobal_Library &library = session();
+            const agregar::ui::WindowServing serving;
+            ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
+            const ExportInputs chosen = inputs();
+            if (exportRun.run(chosen) != ExportOutcome::FilesWritten)
+                return;
+            m_lastWrittenRun = WrittenRun {
+                exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
+                library.formatSettings(),
+            };
+        });
+    }
+    btnConferencia->setEnabled(m_lastWrittenRun.has_value());
 }
 
 void TF_ApuracaoAgregarCarnes::btnConferenciaClick()
@@ -366,6 +397,11 @@ void TF_ApuracaoAgregarCarnes::updateProgressCaption(const QString &caption)
     pnlGerandoArquivo->setText(caption);
 }
 
+void TF_ApuracaoAgregarCarnes::updateWaitingCaption(const QString &caption)
+{
+    updateProgressCaption(caption);
+}
+
 void TF_ApuracaoAgregarCarnes::hideProgress()
 {
     pnlGerandoArquivo->hide();
@@ -390,6 +426,11 @@ void TF_ApuracaoAgregarCarnes::focusField(ExportField field)
         cxchkgroupArquivos.first()->setFocus();
         break;
     }
+}
+
+bool TF_ApuracaoAgregarCarnes::folderReady(const QString &folder)
+{
+    return FolderDialog::existsOrCreated(this, folder);
 }
 
 void TF_ApuracaoAgregarCarnes::openProductConfiguration(

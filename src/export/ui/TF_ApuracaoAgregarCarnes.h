@@ -61,8 +61,10 @@ private:
     void showMessage(MessageKind kind, const QString &text) override;
     void setProgressCaption(const QString &caption) override;
     void updateProgressCaption(const QString &caption) override;
+    void updateWaitingCaption(const QString &caption) override;
     void hideProgress() override;
     void focusField(ExportField field) override;
+    bool folderReady(const QString &folder) override;
     void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) override;
 
     QWidget *createCompanyField();

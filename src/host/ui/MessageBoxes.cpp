@@ -2,7 +2,9 @@
 
 #include "base/AgregarError.h"
 #include "base/LongWork.h"
+#include "host/ui/VisibleFocus.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace agregar::ui {
@@ -25,6 +27,33 @@ QMessageBox::Icon iconOf(MessageBoxes::Kind kind)
         break;
     }
     return QMessageBox::Critical;
+}
+
+// Room a title bar takes besides its text: the window's icon and three buttons (minimise, maximise,
+// close) as Windows draws them, in the box's own pixels.
+constexpr int kTitleBarControls = 32 + 3 * 46;
+
+// The box is laid out as wide as its title and the title bar's controls: a window system cuts a
+// longer title in its middle ("Exportação ... ar Carnes RS"). Title bars tend to draw in bold.
+void fitTitle(QMessageBox &box)
+{
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarControls;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(width - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// What every box of the module is given once built.
+std::unique_ptr<QMessageBox> finished(std::unique_ptr<QMessageBox> box)
+{
+    fitTitle(*box);
+    keepFocusVisible(box.get());
+    return box;
 }
 
 class RealMessageBoxes : public MessageBoxes
@@ -65,12 +94,13 @@ std::unique_ptr<QMessageBox> createQuestionBox(QWidget *parent, const QString &t
     auto box = std::make_unique<QMessageBox>(
         QMessageBox::Question, boxTitle(parent), text, QMessageBox::Yes | QMessageBox::No, parent);
     box->setDefaultButton(QMessageBox::Yes);
-    return box;
+    return finished(std::move(box));
 }
 
 std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, MessageBoxes::Kind kind, const QString &text)
 {
-    return std::make_unique<QMessageBox>(iconOf(kind), boxTitle(parent), text, QMessageBox::Ok, parent);
+    return finished(
+        std::make_unique<QMessageBox>(iconOf(kind), boxTitle(parent), text, QMessageBox::Ok, parent));
 }
 
 void paintAreaUnderClosedBox(QWidget *window)

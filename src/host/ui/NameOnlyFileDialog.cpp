@@ -1,5 +1,7 @@
 #include "host/ui/NameOnlyFileDialog.h"
 
+#include "host/ui/VisibleFocus.h"
+
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -48,6 +50,7 @@ NameOnlyFileDialog::NameOnlyFileDialog(QWidget *parent, const QString &caption, 
     // Resolving a Windows shortcut (.lnk) means reading it.
     setOption(QFileDialog::DontResolveSymlinks);
     setIconProvider(&nameOnlyIcons());
+    keepFocusVisible(this);
     if (auto *model = findChild<QFileSystemModel *>())
         connect(model, &QFileSystemModel::directoryLoaded, this, &NameOnlyFileDialog::fitTypeColumn);
 }

@@ -1,8 +1,9 @@
 #include "host/ui/WindowPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace agregar::ui {
 
@@ -19,6 +20,15 @@ void centreOnScreen(QWidget *window)
     QRect frame(QPoint(), frameSize);
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void stayAboveActiveWindow(QWidget *window)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == window || !active->windowHandle())
+        return;
+    window->winId(); // the window's own handle, to be given its owner
+    window->windowHandle()->setTransientParent(active->windowHandle());
 }
 
 } // namespace agregar::ui

@@ -91,7 +91,11 @@ void ReportViewer::LastPage()
 
 void ReportViewer::GotoPage(int pageNo)
 {
+    const int shown = m_pageNo;
     showPage(pageNo);
+    // Another page is read from its top: the place kept within the page before means nothing there.
+    if (m_pageNo != shown)
+        verticalScrollBar()->setValue(0);
 }
 
 void ReportViewer::showPage(int pageNo)

@@ -36,7 +36,7 @@ public:
     void PriorPage();
     void NextPage();
     void LastPage();
-    // A number outside the report shows the nearest page.
+    // A number outside the report shows the nearest page; another page shows from its top.
     void GotoPage(int pageNo);
 
     QString Status() const { return m_status; }

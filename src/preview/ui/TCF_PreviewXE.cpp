@@ -1,6 +1,7 @@
 #include "preview/ui/TCF_PreviewXE.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/VisibleFocus.h"
 #include "preview/BandReport.h"
 #include "preview/PageNumber.h"
 #include "preview/ui/ReportViewer.h"
@@ -81,6 +82,7 @@ TCF_PreviewXE::TCF_PreviewXE(const FormatSettings &settings, QWidget *parent)
     createMenu();
     connectHandlers();
     nameControls();
+    agregar::ui::keepFocusVisible(this);
 }
 
 void TCF_PreviewXE::createControls(const FormatSettings &settings)

@@ -1,5 +1,6 @@
 #include "products/ui/CodigoAgregarDelegate.h"
 
+#include "host/ui/LookupKeys.h"
 #include "products/ColorTint.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ QWidget *CodigoAgregarDelegate::createEditor(
     auto *editor = new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("CODIGO_AGREGAR_Editor"));
     QAction *search = editor->addAction(searchGlyph(), QLineEdit::TrailingPosition);
+    agregar::ui::giveLookupKeys(search);
     const QPersistentModelIndex cell(index);
     auto *self = const_cast<CodigoAgregarDelegate *>(this);
     connect(search, &QAction::triggered, self, [self, editor, cell] {

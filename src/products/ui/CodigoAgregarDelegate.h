@@ -5,9 +5,9 @@
 
 namespace agregar::products::ui {
 
-// The AGREGAR code cell: a search button at its right on every row and in the editor, Enter
-// committing and moving on, and the pale tint of the column's title colour on every row but the
-// selected one.
+// The AGREGAR code cell: a search button at its right on every row and in the editor (where the
+// lookup keys F4 and Alt+Down press it too), Enter committing and moving on, and the pale tint of
+// the column's title colour on every row but the selected one.
 class CodigoAgregarDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

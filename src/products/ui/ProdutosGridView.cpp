@@ -1,6 +1,7 @@
 #include "products/ui/ProdutosGridView.h"
 
 #include "base/LongWork.h"
+#include "host/ui/LookupKeys.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,8 +48,26 @@ bool ProdutosGridView::startsCode(const QKeyEvent *event) const
         && event->text().size() == 1 && event->text().front().isDigit();
 }
 
+bool ProdutosGridView::onTypingCell() const
+{
+    return m_typingColumn >= 0 && state() != EditingState && currentIndex().isValid()
+        && currentIndex().column() == m_typingColumn;
+}
+
 void ProdutosGridView::keyPressEvent(QKeyEvent *event)
 {
+    if (onTypingCell() && agregar::ui::isLookupKey(*event)) {
+        event->accept();
+        emit lookupRequested(currentIndex());
+        return;
+    }
+    // Clearing the cell is committing it empty, as an editor emptied and confirmed does.
+    const bool clear = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (onTypingCell() && clear && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        model()->setData(currentIndex(), QString(), Qt::EditRole);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QTableView::keyPressEvent(&tab);

@@ -8,7 +8,8 @@ namespace agregar::products::ui {
 
 // The product grid: Enter moves to the next cell as Tab does, the current cell is framed inside
 // the highlighted row, a digit typed anywhere in a row starts the code in that row's typing
-// column, and while the list loads a notice covers the rows.
+// column, and while the list loads a notice covers the rows. On the typing column's cell, the
+// lookup keys (F4, Alt+Down) ask for its search and Delete or Backspace commits it empty.
 class ProdutosGridView : public QTableView
 {
     Q_OBJECT
@@ -26,12 +27,17 @@ public:
     // No type-ahead: a key typed on a cell that takes no text must not jump to another row.
     void keyboardSearch(const QString &search) override;
 
+signals:
+    // A lookup key on the typing column's cell, outside its editor.
+    void lookupRequested(const QModelIndex &index);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool startsCode(const QKeyEvent *event) const;
+    bool onTypingCell() const;
 
     QLabel *m_loadingNotice = nullptr;
     int m_typingColumn = -1;

@@ -4,6 +4,7 @@
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WindowPlacement.h"
 #include "host/ui/WindowServing.h"
 #include "products/ui/ActionAbandoned.h"
@@ -57,6 +58,7 @@ TF_ProdutoAgregar::TF_ProdutoAgregar(db::DatabaseConnection &connection,
     layout->addLayout(body, 1);
     resize(772, 557);
     agregar::ui::centreOnScreen(this);
+    agregar::ui::keepFocusVisible(this);
     FormCreate();
 }
 
@@ -159,6 +161,8 @@ void TF_ProdutoAgregar::createGrid()
     grd_Produtos->setTypingColumn(ProductListModel::CodigoAgregar);
     connect(codeCell, &CodigoAgregarDelegate::searchRequested, this,
         &TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick);
+    connect(grd_Produtos, &ProdutosGridView::lookupRequested, this,
+        &TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick);
     connect(&m_config.products(), &ProductListModel::codeCommitted, this,
         &TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesEditValueChanged);
 }
@@ -222,7 +226,10 @@ void TF_ProdutoAgregar::B_AlteraClick()
 
 void TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesEditValueChanged(int row, const QString &typed)
 {
-    runOnRow(row, [this, row, &typed] { m_config.commitTypedCode(row, typed); });
+    bool known = true;
+    runOnRow(row, [this, row, &typed, &known] { known = m_config.commitTypedCode(row, typed); });
+    if (!known)
+        tellAboutRow(row, Messages::Kind::Warning, ProdutoAgregarConfiguracao::unknownCodeMessage(typed));
 }
 
 void TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick(const QModelIndex &index)
@@ -240,16 +247,21 @@ void TF_ProdutoAgregar::view_ProdutosCODIGO_AGREGARPropertiesButtonClick(const Q
 
 void TF_ProdutoAgregar::runOnRow(int row, const std::function<void()> &action)
 {
-    // The error box waits until the cell's editor has closed: a box over an open editor takes its
-    // focus, and the editor is closed and deleted under it.
     if (const auto error = agregar::ui::errorTextOf(action))
-        QTimer::singleShot(0, this, [this, row, text = *error] { showRowError(row, text); });
+        tellAboutRow(row, Messages::Kind::Error, *error);
 }
 
-void TF_ProdutoAgregar::showRowError(int row, const QString &text)
+void TF_ProdutoAgregar::tellAboutRow(int row, Messages::Kind kind, const QString &text)
 {
-    Messages::current().show(this, Messages::Kind::Error, text);
-    // Back to the code cell the error came from: left alone, the window would give the focus to
+    // The box waits until the cell's editor has closed: a box over an open editor takes its
+    // focus, and the editor is closed and deleted under it.
+    QTimer::singleShot(0, this, [this, row, kind, text] { showRowMessage(row, kind, text); });
+}
+
+void TF_ProdutoAgregar::showRowMessage(int row, Messages::Kind kind, const QString &text)
+{
+    Messages::current().show(this, kind, text);
+    // Back to the code cell the box came from: left alone, the window would give the focus to
     // its first field, the company, where the next digits or an Up key would change the company.
     // The window takes the keyboard back itself, as a window system may leave it inactive.
     activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FormatSettings.h"
+#include "host/ui/MessageBoxes.h"
 #include "products/ProdutoAgregarConfiguracao.h"
 
 #include <QDialog>
@@ -69,7 +70,8 @@ private:
     void view_ProdutosCODIGO_AGREGARPropertiesEditValueChanged(int row, const QString &typed);
     void view_ProdutosCODIGO_AGREGARPropertiesButtonClick(const QModelIndex &index);
     void runOnRow(int row, const std::function<void()> &action);
-    void showRowError(int row, const QString &text);
+    void tellAboutRow(int row, agregar::ui::MessageBoxes::Kind kind, const QString &text);
+    void showRowMessage(int row, agregar::ui::MessageBoxes::Kind kind, const QString &text);
 
     db::DatabaseConnection &m_connection;
     search::ui::TF_PesquisaGlobal7 &m_pesquisa;

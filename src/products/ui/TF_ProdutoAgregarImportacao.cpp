@@ -2,6 +2,7 @@
 
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/NameOnlyFileDialog.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WindowPlacement.h"
 #include "host/ui/WindowServing.h"
 #include "products/ProdutoAgregarImportacao.h"
@@ -82,6 +83,7 @@ TF_ProdutoAgregarImportacao::TF_ProdutoAgregarImportacao(
     pnlImportandoArquivo = waitingPanel(this);
     resize(590, 164);
     agregar::ui::centreOnScreen(this);
+    agregar::ui::keepFocusVisible(this);
 }
 
 void TF_ProdutoAgregarImportacao::keyPressEvent(QKeyEvent *event)

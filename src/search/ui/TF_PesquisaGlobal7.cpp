@@ -1,7 +1,9 @@
 #include "search/ui/TF_PesquisaGlobal7.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
+#include "host/ui/WindowPlacement.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
@@ -22,6 +24,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::DatabaseConnection &connection, QWidg
     setWindowTitle(QStringLiteral("Pesquisa "));
     createControls();
     resize(506, 360);
+    agregar::ui::keepFocusVisible(this);
 }
 
 QString TF_PesquisaGlobal7::Predicado(const QString &operador, const QString &valor)
@@ -75,6 +78,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
     else
         prepareSingle();
     QVariant chosen;
+    agregar::ui::stayAboveActiveWindow(this);
     if (exec() == QDialog::Accepted)
         chosen = chosenValue(ResultField);
     m_search.close();

@@ -1,6 +1,7 @@
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 
 #include "host/ui/MessageBoxes.h"
+#include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
 #include "search/ui/FlatToolButton.h"
 #include "search/ui/RowIndicatorHeader.h"
@@ -114,6 +115,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::DatabaseConnection &conne
     setWindowTitle(QStringLiteral("Pesquisa "));
     createControls();
     resize(526, 380);
+    agregar::ui::keepFocusVisible(this);
 }
 
 QString TF_PesquisaGlobal7Report::Predicado(const QString &operador, const QString &valor)
