@@ -99,7 +99,8 @@ public:
     {
         updateProgressCaption(ApuracaoAgregarCarnes::lineCountCaption(QFileInfo(path).fileName(), lines));
         endCaptionLine();
-        err() << "  " << path << ": " << lines << (lines == 1 ? " linha" : " linhas") << Qt::endl;
+        err() << "  " << QDir::toNativeSeparators(path) << ": " << lines
+              << (lines == 1 ? " linha" : " linhas") << Qt::endl;
     }
     void folderNotice(const QString &text) override
     {
