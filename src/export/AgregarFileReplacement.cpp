@@ -379,30 +379,49 @@ QStringList recoverRenames(const QString &folder)
     return found;
 }
 
+// A staging folder whose older copies could not be written back is kept whole beside its place, so
+// that nothing in it is lost and it blocks no later run.
+QString setStagingAside(const QString &staging)
+{
+    const QString aside = temporaryNameBeside(staging, kAside);
+    return fs::moveFile(staging, aside) ? staging : aside;
+}
+
 QStringList recoverOverwrites(const QString &folder, const QString &staging)
 {
     if (!QFileInfo(staging).isDir())
         return {};
+    const QString shownFolder = QDir::toNativeSeparators(folder);
     QStringList found;
     if (exists(at(staging, kJournalDone))) {
         found << QStringLiteral(
             "Uma exportação anterior foi interrompida depois de regravar os arquivos da pasta "
             "\"%1\": a troca foi concluída.")
-                     .arg(QDir::toNativeSeparators(folder));
+                     .arg(shownFolder);
     } else if (exists(at(staging, kJournal))) {
         const QList<Entry> entries = readJournal(at(staging, kJournal));
-        const QStringList failures = restoreOverwritten(folder, staging, entries);
-        if (!failures.isEmpty())
-            throw FileError(
-                QStringLiteral("Uma exportação anterior foi interrompida no meio da regravação dos "
-                               "arquivos da pasta \"%1\", e os anteriores não puderam ser restaurados: "
-                               "%2. As cópias deles estão em \"%3\".")
-                    .arg(QDir::toNativeSeparators(folder), failures.join(QStringLiteral(", ")),
-                        QDir::toNativeSeparators(staging)));
-        found << QStringLiteral(
-            "Uma exportação anterior foi interrompida no meio da regravação dos arquivos da "
-            "pasta \"%1\": os arquivos anteriores foram restaurados (%2).")
-                     .arg(QDir::toNativeSeparators(folder), names(entries));
+        // A journal is complete before the first file is overwritten: one that cannot be read was
+        // being written.
+        if (entries.isEmpty()) {
+            found << QStringLiteral(
+                "Uma exportação anterior foi interrompida quando ia regravar os arquivos da "
+                "pasta \"%1\": nenhum deles tinha sido alterado.")
+                         .arg(shownFolder);
+        } else if (const QStringList failures = restoreOverwritten(folder, staging, entries);
+                   !failures.isEmpty()) {
+            found << QStringLiteral(
+                "Uma exportação anterior foi interrompida no meio da regravação dos arquivos da pasta "
+                "\"%1\", e os anteriores não puderam ser restaurados (%2): a pasta pode estar misturada até "
+                "uma exportação de todos os arquivos. O que restou daquela exportação está em \"%3\".")
+                         .arg(shownFolder, failures.join(QStringLiteral(", ")),
+                             QDir::toNativeSeparators(setStagingAside(staging)));
+            return found;
+        } else {
+            found << QStringLiteral(
+                "Uma exportação anterior foi interrompida no meio da regravação dos arquivos da "
+                "pasta \"%1\": os arquivos anteriores foram restaurados (%2).")
+                         .arg(shownFolder, names(entries));
+        }
     }
     removeStaging(staging);
     return found;

@@ -479,6 +479,51 @@ private slots:
 
     // A folder that refuses new files to its user, whose files the user may write: they are
     // rewritten where they are, only at the end, every one of them or none.
+    // What an interrupted rewrite left in the staging folder never blocks a later run: a journal that
+    // cannot be read was still being written (nothing was touched); one whose older copies are gone
+    // is kept aside, whole, and told.
+    void leftStagingNeverBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("garbage journal")
+            << QByteArray("\x01\x02 not a journal")
+            << "quando ia regravar os arquivos da pasta \"%1\": nenhum deles tinha sido alterado.";
+        QTest::newRow("journal without its copies")
+            << QByteArray("AGREGAR-RS troca 1\nEMPRESAS.TXT\tEMPRESAS.TXT.~agregar-abcdefgh\t"
+                          "EMPRESAS.TXT.~agregar-anterior-abcdefgh\n")
+            << "e os anteriores não puderam ser restaurados (EMPRESAS.TXT (arquivo ou pasta inexistente)): a "
+               "pasta "
+               "pode estar misturada";
+    }
+
+    void leftStagingNeverBlocks()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QString, told);
+        const QString folder = freshFolder();
+        const QString staging = work.filePath(QStringLiteral("regravacao-%1").arg(cases));
+        QVERIFY(QDir().mkpath(staging));
+        writeBytes(staging + QStringLiteral("/.~agregar-troca"), journal);
+        const Folder before = contentsOf(folder);
+
+        const QStringList found = recoverReplacement(folder, staging);
+
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().contains(told.arg(folder)), qPrintable(found.first()));
+        QCOMPARE(contentsOf(folder), before);
+        QVERIFY(!QFileInfo::exists(staging));
+        // Kept whole where the notice says, when there was something to keep.
+        const QStringList kept
+            = QDir(work.path())
+                  .entryList({ QStringLiteral("regravacao-%1.~agregar-anterior-*").arg(cases) },
+                      QDir::Dirs | QDir::Hidden);
+        QCOMPARE(kept.size(), journal.startsWith("AGREGAR-RS") ? 1 : 0);
+        for (const QString &aside : kept)
+            QCOMPARE(readAll(work.filePath(aside + QStringLiteral("/.~agregar-troca"))), journal);
+        QCOMPARE(recoverReplacement(folder, staging), QStringList {});
+    }
+
     void folderRefusingNewFiles_data()
     {
         QTest::addColumn<bool>("productsFileThere");
