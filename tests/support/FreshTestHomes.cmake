@@ -1,5 +1,5 @@
 # Empties ROOT and makes, for each test named in TESTS (comma-separated), the home and XDG folders
-# its environment names; the runtime folder private, as the XDG specification requires.
+# its environment names; the runtime folder private to its user, as Qt requires of one.
 file(REMOVE_RECURSE "${ROOT}")
 string(REPLACE "," ";" tests "${TESTS}")
 foreach(test IN LISTS tests)
