@@ -1,4 +1,5 @@
 #include "base/Console.h"
+#include "base/EndingSignals_posix.h"
 
 #include <QTextStream>
 #include <csignal>
@@ -24,13 +25,12 @@ namespace {
 // The terminal as it was before the prompt, put back by the handler below: a program ended at
 // its password prompt (Ctrl+C, the terminal closed) must not leave the shell without echo.
 termios g_beforePrompt {};
-constexpr int kPromptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
-struct sigaction g_previous[std::size(kPromptSignals)];
+struct sigaction g_previous[std::size(posix::kEndingSignals)];
 
 std::size_t indexOf(int signal)
 {
     std::size_t i = 0;
-    while (i + 1 < std::size(kPromptSignals) && kPromptSignals[i] != signal)
+    while (i + 1 < std::size(posix::kEndingSignals) && posix::kEndingSignals[i] != signal)
         ++i;
     return i;
 }
@@ -54,10 +54,10 @@ public:
         struct sigaction action = {};
         action.sa_handler = &restoreEchoAndEnd;
         sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kPromptSignals); ++i) {
-            sigaction(kPromptSignals[i], nullptr, &g_previous[i]);
+        for (std::size_t i = 0; i < std::size(posix::kEndingSignals); ++i) {
+            sigaction(posix::kEndingSignals[i], nullptr, &g_previous[i]);
             if (g_previous[i].sa_handler != SIG_IGN)
-                sigaction(kPromptSignals[i], &action, nullptr);
+                sigaction(posix::kEndingSignals[i], &action, nullptr);
         }
         termios silent = g_beforePrompt;
         silent.c_lflag &= ~tcflag_t(ECHO);
@@ -68,8 +68,8 @@ public:
         if (!m_terminal)
             return;
         tcsetattr(STDIN_FILENO, TCSANOW, &g_beforePrompt);
-        for (std::size_t i = 0; i < std::size(kPromptSignals); ++i)
-            sigaction(kPromptSignals[i], &g_previous[i], nullptr);
+        for (std::size_t i = 0; i < std::size(posix::kEndingSignals); ++i)
+            sigaction(posix::kEndingSignals[i], &g_previous[i], nullptr);
     }
     EchoOffWhilePrompting(const EchoOffWhilePrompting &) = delete;
     EchoOffWhilePrompting &operator=(const EchoOffWhilePrompting &) = delete;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The file system as the export's all-or-nothing replacement needs it: every failure carries the
@@ -30,6 +31,8 @@ public:
     int code() const { return m_code; }
     // The folder or file refuses this user (as opposed to a full disk, a missing folder...).
     bool isPermissionRefusal() const;
+    // Another program has the file open in a way that keeps this step out, for now.
+    bool isInUse() const;
     // The reason, in Portuguese, in lower case to follow a colon.
     QString text() const;
 
@@ -47,6 +50,25 @@ enum class EntryKind {
     Other, // a link (symbolic, junction), a pipe, a device, a socket
 };
 EntryKind entryKind(const QString &path);
+
+// Which file a regular file is (not a link's target), to tell later whether a name still holds the
+// very file a run made or moved: the same volume and file number, and the same size.
+struct FileIdentity
+{
+    quint64 volume = 0;
+    quint64 index = 0;
+    qint64 size = -1;
+
+    bool isKnown() const { return size >= 0; }
+    // The same file, whatever its size now (a file rewritten in place keeps its number).
+    bool isSameFile(const FileIdentity &other) const
+    {
+        return isKnown() && volume == other.volume && index == other.index;
+    }
+    bool operator==(const FileIdentity &) const = default;
+};
+// Unknown (size -1) when the name holds no regular file.
+FileIdentity identityOf(const QString &path);
 
 // A file opened without buffering: what is written has reached the system when write returns. Only a
 // regular file opens: a link in its place is not followed and a pipe or device is not waited on
@@ -79,6 +101,12 @@ private:
     qintptr m_handle = -1;
 };
 
+// A file that another program holds for a moment (an antivirus scanner reading a new file) does not
+// fail a step at once: the step is tried again, attempts times in all, pause apart, while it fails
+// that way.
+Failure retriedWhileInUse(
+    const std::function<Failure()> &step, int attempts, std::chrono::milliseconds pause);
+
 // Renames a file; fails rather than replace a file of the new name.
 Failure moveFile(const QString &from, const QString &to);
 // Renames a file over an existing one, replacing it in one step.
@@ -88,6 +116,14 @@ Failure removeFile(const QString &path);
 Failure syncFolder(const QString &folder);
 // Creates the folder with its missing parents.
 Failure makePath(const QString &path);
+// A folder for this user alone in the system's temporary folder (not made here): where the
+// temporary folder is shared, its name tells the user apart.
+QString temporaryFolderOfUser();
+// Makes the folder with access for this user only; an existing one is used only when it is this
+// user's own folder (not a link), and it is then closed to others.
+Failure makePrivateFolder(const QString &path);
+// Whether the name holds a folder (not a link) of this user: only there may what a run left be read.
+bool isOwnFolder(const QString &path);
 // Bytes this user may still write on the folder's file system; none when it cannot be told.
 std::optional<qint64> freeSpace(const QString &folder);
 // Whether the file (not a link's target) belongs to the running user: only such a file, left by an

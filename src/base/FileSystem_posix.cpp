@@ -99,6 +99,11 @@ bool Failure::isPermissionRefusal() const
     return m_code == EACCES || m_code == EPERM;
 }
 
+bool Failure::isInUse() const
+{
+    return m_code == EBUSY || m_code == ETXTBSY;
+}
+
 EntryKind entryKind(const QString &path)
 {
     struct stat info
@@ -109,6 +114,16 @@ EntryKind entryKind(const QString &path)
     if (S_ISREG(info.st_mode))
         return EntryKind::RegularFile;
     return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(native(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return { quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size) };
 }
 
 Failure File::open(const QString &path, Mode mode)
@@ -263,6 +278,31 @@ std::optional<qint64> freeSpace(const QString &folder)
     if (statvfs(native(folder).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+QString temporaryFolderOfUser()
+{
+    return QDir::tempPath() + QStringLiteral("/agregar-rs-%1").arg(geteuid());
+}
+
+bool isOwnFolder(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+Failure makePrivateFolder(const QString &path)
+{
+    if (::mkdir(native(path).constData(), 0700) == 0)
+        return {};
+    if (errno != EEXIST)
+        return Failure::last();
+    // Someone else may have made it first, in a folder all may write in.
+    if (!isOwnFolder(path))
+        return Failure(EACCES);
+    return ::chmod(native(path).constData(), 0700) == 0 ? Failure() : Failure::last();
 }
 
 bool isOwnedByCurrentUser(const QString &path)

@@ -84,6 +84,11 @@ bool Failure::isPermissionRefusal() const
     return m_code == ERROR_ACCESS_DENIED;
 }
 
+bool Failure::isInUse() const
+{
+    return m_code == ERROR_SHARING_VIOLATION || m_code == ERROR_LOCK_VIOLATION;
+}
+
 EntryKind entryKind(const QString &path)
 {
     const DWORD attributes = GetFileAttributesW(native(path).c_str());
@@ -92,6 +97,24 @@ EntryKind entryKind(const QString &path)
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return EntryKind::Other;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::RegularFile;
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    // Opened for its attributes only, so that no sharing mode of another program stands in the way.
+    const HANDLE handle
+        = CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)
+        && !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+    CloseHandle(handle);
+    if (!regular)
+        return {};
+    return { info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow) };
 }
 
 Failure File::open(const QString &path, Mode mode)
@@ -171,18 +194,9 @@ Failure File::close()
     return failedUnless(ok);
 }
 
-Failure moveFile(const QString &from, const QString &to)
-{
-    return failedUnless(MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH));
-}
+namespace {
 
-Failure replaceFile(const QString &from, const QString &to)
-{
-    return failedUnless(MoveFileExW(
-        native(from).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-}
-
-Failure removeFile(const QString &path)
+Failure removeOnce(const QString &path)
 {
     const std::wstring name = native(path);
     if (DeleteFileW(name.c_str()))
@@ -195,6 +209,34 @@ Failure removeFile(const QString &path)
         || !SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
         return failure;
     return failedUnless(DeleteFileW(name.c_str()));
+}
+
+// About a second: what an antivirus scanner takes to read a file it has just seen written.
+Failure retried(const std::function<Failure()> &step)
+{
+    return retriedWhileInUse(step, 20, std::chrono::milliseconds(50));
+}
+
+} // namespace
+
+Failure moveFile(const QString &from, const QString &to)
+{
+    return retried([&] {
+        return failedUnless(MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH));
+    });
+}
+
+Failure replaceFile(const QString &from, const QString &to)
+{
+    return retried([&] {
+        return failedUnless(MoveFileExW(
+            native(from).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
+}
+
+Failure removeFile(const QString &path)
+{
+    return retried([&] { return removeOnce(path); });
 }
 
 Failure syncFolder(const QString &)
@@ -273,6 +315,24 @@ bool isOwnedByCurrentUser(const QString &path)
     const bool own = !owner || isCurrentUser(owner);
     LocalFree(descriptor);
     return own;
+}
+
+QString temporaryFolderOfUser()
+{
+    return QDir::tempPath() + QStringLiteral("/agregar-rs"); // the user's own temporary folder
+}
+
+bool isOwnFolder(const QString &path)
+{
+    return entryKind(path) == EntryKind::Folder && isOwnedByCurrentUser(path);
+}
+
+Failure makePrivateFolder(const QString &path)
+{
+    // Inside the profile the folder inherits the user's own access rules.
+    if (const Failure failure = makePath(path))
+        return failure;
+    return isOwnFolder(path) ? Failure() : Failure(ERROR_ACCESS_DENIED);
 }
 
 QString ownerName(const QString &path)

@@ -1,3 +1,4 @@
+#include "base/EndingSignals_posix.h"
 #include "base/InterruptCleanup.h"
 #include "base/InterruptCleanup_p.h"
 
@@ -15,9 +16,7 @@ std::atomic<int> g_holds { 0 };
 std::atomic<int> g_pendingSignal { 0 };
 std::atomic<bool> g_installed { false };
 
-// The requests that end a run: Ctrl+C, a termination request, the terminal closed (an SSH session
-// dropped) and Ctrl+\. Each ends it the same way, with the folder whole.
-constexpr int kEndingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+using posix::kEndingSignals;
 struct sigaction g_previous[std::size(kEndingSignals)];
 
 struct sigaction &previousFor(int signal)

@@ -17,8 +17,18 @@ std::atomic<bool> g_installed { false };
 // The console runs the handler on a thread of its own: fixed storage and atomics only.
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+    // Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the machine shutting
+    // down: each ends the program, so each first leaves the folder whole.
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        break;
+    default:
         return FALSE;
+    }
     // Files being put in place are undone or finished first; the program ends once the hold is
     // released.
     g_pending.store(true);

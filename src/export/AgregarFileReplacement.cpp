@@ -21,18 +21,23 @@ const QString kJournalDone = QStringLiteral(".~agregar-troca-concluida");
 const QString kJournalPurpose = QStringLiteral("troca");
 const QString kDoneSuffix = QStringLiteral("-concluida");
 const QString kProbePurpose = QStringLiteral("teste");
-const QByteArray kJournalHeading = "AGREGAR-RS troca 1";
+// Version 2 records which file each name held, so that nothing but those very files is ever acted on.
+const QByteArray kJournalHeading = "AGREGAR-RS troca 2";
 const QString kAside = QStringLiteral("anterior");
 const QString kFolderUnchanged = QStringLiteral(" A pasta ficou como estava, com os arquivos anteriores.");
 constexpr qint64 kBlockSize = 1 << 20;
 
 // One file of a replacement, by names within its folder (a journal moved with its folder stays
-// valid). aside is empty when there was no older file.
+// valid), and the files those names held when the run recorded them. aside is empty when there was
+// no older file.
 struct Entry
 {
     QString target;
     QString fresh;
     QString aside;
+    fs::FileIdentity freshFile; // the new file
+    fs::FileIdentity asideFile; // by renames: the older file moved aside; in place: the copy of its contents
+    fs::FileIdentity targetFile; // in place: the file rewritten, which keeps its number
 };
 
 QString at(const QString &folder, const QString &name)
@@ -53,13 +58,11 @@ bool isOwnFile(const QString &path)
     return fs::entryKind(path) == fs::EntryKind::RegularFile && fs::isOwnedByCurrentUser(path);
 }
 
-// Who decides about the files a journal names: the run that is writing them knows what it moved
-// (a colleague's older file in a folder that lets it, too); a later run trusts only its user's own.
-enum class Trust { ThisRun, Recovered };
-
-bool mayActOn(const QString &path, Trust trust)
+// Whether the name still holds the very file the journal recorded: anything else there (put there
+// since by hand or by someone else, even under a name the run made) is never renamed or removed.
+bool holds(const QString &path, const fs::FileIdentity &recorded)
 {
-    return trust == Trust::ThisRun ? exists(path) : isOwnFile(path);
+    return recorded.isKnown() && fs::identityOf(path) == recorded;
 }
 
 [[noreturn]] void throwFailure(const QString &target, const QString &reason, const QString &state)
@@ -108,11 +111,37 @@ bool isValid(const Entry &entry)
         && (entry.aside.isEmpty() || (aside.hasMatch() && aside.capturedLength(1) > 0));
 }
 
+QByteArray identityText(const fs::FileIdentity &identity)
+{
+    if (!identity.isKnown())
+        return "-";
+    return QByteArray::number(identity.volume) + ':' + QByteArray::number(identity.index) + ':'
+        + QByteArray::number(identity.size);
+}
+
+// Unknown for "-" and for anything that is not three numbers.
+fs::FileIdentity identityFrom(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return {};
+    bool volumeRead = false;
+    bool indexRead = false;
+    bool sizeRead = false;
+    fs::FileIdentity identity { parts.at(0).toULongLong(&volumeRead), parts.at(1).toULongLong(&indexRead),
+        parts.at(2).toLongLong(&sizeRead) };
+    return volumeRead && indexRead && sizeRead ? identity : fs::FileIdentity {};
+}
+
+constexpr int kJournalFields = 6;
+
 fs::Failure writeJournal(const QString &path, const QList<Entry> &entries)
 {
     QByteArray text = kJournalHeading + '\n';
     for (const Entry &entry : entries)
-        text += (entry.target + QLatin1Char('\t') + entry.fresh + QLatin1Char('\t') + entry.aside).toUtf8()
+        text += QByteArrayList { entry.target.toUtf8(), entry.fresh.toUtf8(), entry.aside.toUtf8(),
+            identityText(entry.freshFile), identityText(entry.asideFile), identityText(entry.targetFile) }
+                    .join('\t')
             + '\n';
     fs::File file;
     fs::Failure failure = file.open(path, fs::File::Mode::CreateNew);
@@ -148,9 +177,10 @@ QList<Entry> readJournal(const QString &path)
         if (line.isEmpty())
             continue;
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        if (fields.size() != 3)
+        if (fields.size() != kJournalFields)
             return {};
-        entries.append({ fields.at(0), fields.at(1), fields.at(2) });
+        entries.append({ fields.at(0), fields.at(1), fields.at(2), identityFrom(fields.at(3)),
+            identityFrom(fields.at(4)), identityFrom(fields.at(5)) });
         if (!isValid(entries.last()))
             return {};
     }
@@ -171,6 +201,20 @@ QString names(const QList<Entry> &entries)
     return list.join(QStringLiteral(", "));
 }
 
+// What undoing a replacement did.
+struct Undo
+{
+    QStringList undone; // the files put back as they were
+    QStringList failures;
+    QStringList leftAlone; // sentences about files changed since the run, which stay as they are
+};
+
+// Said after a recovery's first sentence: what it did not touch, and why.
+QString leftAloneText(const Undo &undo)
+{
+    return undo.leftAlone.isEmpty() ? QString() : QLatin1Char(' ') + undo.leftAlone.join(QLatin1Char(' '));
+}
+
 // The text of a replacement that could not be undone: the journal stays, for the next run.
 QString partlyUndone(const QString &folder, const QStringList &failures)
 {
@@ -186,8 +230,9 @@ QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
     QList<Entry> entries;
     for (const StagedFile &file : files) {
         const QFileInfo target(file.target);
-        Entry entry { target.fileName(), QFileInfo(file.staged).fileName(), QString() };
-        if (!QFileInfo(file.staged).isFile())
+        Entry entry { target.fileName(), QFileInfo(file.staged).fileName(), QString(),
+            fs::identityOf(file.staged), {}, {} };
+        if (!entry.freshFile.isKnown())
             throwFailure(file.target,
                 QStringLiteral("o arquivo novo \"%1\" sumiu").arg(QDir::toNativeSeparators(file.staged)),
                 kFolderUnchanged);
@@ -209,40 +254,54 @@ QList<Entry> planRenames(const QString &folder, const QList<StagedFile> &files)
                     QStringLiteral("as permissões do arquivo anterior não puderam ser copiadas"),
                     kFolderUnchanged);
             entry.aside = QFileInfo(temporaryNameBeside(file.target, kAside)).fileName();
+            entry.asideFile = fs::identityOf(file.target);
         }
         entries.append(entry);
     }
     return entries;
 }
 
-// Undoes a replacement by renames from whatever point it reached: the state of each file tells.
-QStringList rollBackRenames(const QString &folder, const QList<Entry> &entries, Trust trust)
+// Undoes a replacement by renames from whatever point it reached: which file each name holds
+// tells. A file put under a target's name since is kept, and the older one stays aside, named.
+Undo rollBackRenames(const QString &folder, const QList<Entry> &entries)
 {
-    QStringList failures;
+    Undo undo;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const QString target = at(folder, it->target);
         const QString fresh = at(folder, it->fresh);
         const QString aside = it->aside.isEmpty() ? QString() : at(folder, it->aside);
-        const bool movedAside = !aside.isEmpty() && mayActOn(aside, trust);
-        const bool renamedIn = mayActOn(target, trust) && (movedAside || (aside.isEmpty() && !exists(fresh)));
+        const bool renamedIn = holds(target, it->freshFile);
+        const bool movedAside = !aside.isEmpty() && holds(aside, it->asideFile);
+        fs::Failure failure;
+        bool replacedMeanwhile = false;
         if (renamedIn)
-            noteFailure(failures, it->target, fs::moveFile(target, fresh));
-        if (movedAside)
-            noteFailure(failures, it->target, fs::moveFile(aside, target));
-        if (mayActOn(fresh, trust))
+            failure = fs::moveFile(target, fresh);
+        if (!failure && movedAside) {
+            replacedMeanwhile = fs::entryKind(target) != fs::EntryKind::Missing;
+            if (!replacedMeanwhile)
+                failure = fs::moveFile(aside, target);
+            else
+                undo.leftAlone << QStringLiteral(
+                    "\"%1\" foi trocado depois da interrupção e ficou como está; o anterior ficou em "
+                    "\"%2\".")
+                                      .arg(it->target, it->aside);
+        }
+        noteFailure(undo.failures, it->target, failure);
+        if (!failure && (renamedIn || (movedAside && !replacedMeanwhile)))
+            undo.undone.prepend(it->target);
+        if (holds(fresh, it->freshFile))
             fs::removeFile(fresh);
     }
     fs::syncFolder(folder);
-    return failures;
+    return undo;
 }
 
 // Once every new file is in place: the older ones go, then the journal.
-void finishRenames(
-    const QString &folder, const QString &doneJournal, const QList<Entry> &entries, Trust trust)
+void finishRenames(const QString &folder, const QString &doneJournal, const QList<Entry> &entries)
 {
     bool removed = true;
     for (const Entry &entry : entries) {
-        if (!entry.aside.isEmpty() && mayActOn(at(folder, entry.aside), trust))
+        if (!entry.aside.isEmpty() && holds(at(folder, entry.aside), entry.asideFile))
             removed = !fs::removeFile(at(folder, entry.aside)) && removed;
     }
     if (removed)
@@ -304,20 +363,29 @@ QList<Entry> planOverwrites(const QString &folder, const QString &staging, const
         growth += qMax<qint64>(0, QFileInfo(file.staged).size() - target.size());
         copies += target.size();
         entries.append({ target.fileName(), QFileInfo(file.staged).fileName(),
-            QFileInfo(temporaryNameBeside(at(staging, target.fileName()), kAside)).fileName() });
+            QFileInfo(temporaryNameBeside(at(staging, target.fileName()), kAside)).fileName(),
+            fs::identityOf(file.staged), {}, fs::identityOf(file.target) });
     }
     checkSpace(folder, growth, QStringLiteral("os arquivos novos"));
     checkSpace(staging, copies, QStringLiteral("guardar os arquivos anteriores"));
     return entries;
 }
 
-// Writes every older content back, whatever point the overwriting reached.
+// Writes every older content back, whatever point the overwriting reached: only from the copy the
+// run made, and only into the file it rewrote.
 QStringList restoreOverwritten(const QString &folder, const QString &staging, const QList<Entry> &entries)
 {
     QStringList failures;
-    for (const Entry &entry : entries)
-        noteFailure(failures, entry.target,
-            copyContents(at(staging, entry.aside), at(folder, entry.target), fs::File::Mode::WriteExisting));
+    for (const Entry &entry : entries) {
+        const QString target = at(folder, entry.target);
+        if (!holds(at(staging, entry.aside), entry.asideFile))
+            failures << QStringLiteral("%1 (a cópia do anterior sumiu ou foi trocada)").arg(entry.target);
+        else if (!fs::identityOf(target).isSameFile(entry.targetFile))
+            failures << QStringLiteral("%1 (foi trocado por outro arquivo)").arg(entry.target);
+        else
+            noteFailure(failures, entry.target,
+                copyContents(at(staging, entry.aside), target, fs::File::Mode::WriteExisting));
+    }
     return failures;
 }
 
@@ -330,7 +398,7 @@ QStringList recoverJournal(const QString &folder, const QString &journal)
 {
     const QString shownFolder = QDir::toNativeSeparators(folder);
     if (journal.endsWith(kDoneSuffix)) {
-        finishRenames(folder, journal, readJournal(journal), Trust::Recovered);
+        finishRenames(folder, journal, readJournal(journal));
         return { QStringLiteral(
             "Uma exportação anterior foi interrompida depois de pôr os arquivos novos na pasta "
             "\"%1\": a troca foi concluída.")
@@ -345,16 +413,21 @@ QStringList recoverJournal(const QString &folder, const QString &journal)
             "\"%1\": nenhum deles tinha sido alterado.")
                      .arg(shownFolder) };
     }
-    const QStringList failures = rollBackRenames(folder, entries, Trust::Recovered);
-    if (!failures.isEmpty())
+    const Undo undo = rollBackRenames(folder, entries);
+    if (!undo.failures.isEmpty())
         throw FileError(
             QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da "
                            "pasta \"%1\", e ela não pôde ser desfeita: %2.")
-                .arg(shownFolder, failures.join(QStringLiteral(", "))));
+                .arg(shownFolder, undo.failures.join(QStringLiteral(", "))));
     fs::removeFile(journal);
+    if (undo.undone.isEmpty())
+        return { QStringLiteral(
+            "Uma exportação anterior foi interrompida quando ia trocar os arquivos da pasta "
+            "\"%1\": nenhum deles tinha sido alterado.%2")
+                     .arg(shownFolder, leftAloneText(undo)) };
     return { QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da pasta "
-                            "\"%1\": os arquivos anteriores foram restaurados (%2).")
-                 .arg(shownFolder, names(entries)) };
+                            "\"%1\": os arquivos anteriores foram restaurados (%2).%3")
+                 .arg(shownFolder, undo.undone.join(QStringLiteral(", ")), leftAloneText(undo)) };
 }
 
 // The journals an interrupted run of this user left in the folder are acted on; what only looks
@@ -389,7 +462,8 @@ QString setStagingAside(const QString &staging)
 
 QStringList recoverOverwrites(const QString &folder, const QString &staging)
 {
-    if (!QFileInfo(staging).isDir())
+    // Only a folder no one else could have written in holds what a run of this user left.
+    if (!fs::isOwnFolder(staging) || !fs::isOwnFolder(QFileInfo(staging).path()))
         return {};
     const QString shownFolder = QDir::toNativeSeparators(folder);
     QStringList found;
@@ -501,29 +575,30 @@ void replaceByRenames(
         markDone(fs::syncFolder(folder), folder);
         markDone(fs::moveFile(journal, doneJournal), folder);
     } catch (const FileError &error) {
-        const QStringList failures = rollBackRenames(folder, entries, Trust::ThisRun);
-        if (!failures.isEmpty())
-            throw FileError(error.text() + partlyUndone(folder, failures));
+        const Undo undo = rollBackRenames(folder, entries);
+        if (!undo.failures.isEmpty())
+            throw FileError(error.text() + partlyUndone(folder, undo.failures));
         fs::removeFile(journal);
-        throw FileError(error.text() + kFolderUnchanged);
+        throw FileError(error.text() + kFolderUnchanged + leftAloneText(undo));
     }
     if (observer)
         observer(++steps);
     fs::syncFolder(folder);
-    finishRenames(folder, doneJournal, entries, Trust::ThisRun);
+    finishRenames(folder, doneJournal, entries);
 }
 
 void overwriteInPlace(const QString &folder, const QString &staging, const QList<StagedFile> &files,
     const ReplacementObserver &observer)
 {
-    const QList<Entry> entries = planOverwrites(folder, staging, files);
-    for (const Entry &entry : entries) {
+    QList<Entry> entries = planOverwrites(folder, staging, files);
+    for (Entry &entry : entries) {
         if (const fs::Failure failure
             = copyContents(at(folder, entry.target), at(staging, entry.aside), fs::File::Mode::CreateNew))
             throw FileError(
                 QStringLiteral("Não foi possível guardar uma cópia do arquivo \"%1\" em \"%2\": %3.%4")
                     .arg(QDir::toNativeSeparators(at(folder, entry.target)),
                         QDir::toNativeSeparators(staging), failure.text(), kFolderUnchanged));
+        entry.asideFile = fs::identityOf(at(staging, entry.aside));
     }
     if (const fs::Failure failure = writeJournal(at(staging, kJournal), entries))
         throwNotStarted(folder, failure);
@@ -550,11 +625,12 @@ void overwriteInPlace(const QString &folder, const QString &staging, const QList
     removeStaging(staging);
 }
 
-QStringList recoverReplacement(const QString &folder, const QString &staging)
+QStringList recoverReplacement(const QString &folder, const QStringList &stagingPlaces)
 {
     // In this order: a journal first decides about the new files it names.
     QStringList found = recoverRenames(folder);
-    found += recoverOverwrites(folder, staging);
+    for (const QString &staging : stagingPlaces)
+        found += recoverOverwrites(folder, staging);
     found += removeUnfinishedFiles(folder);
     return found;
 }

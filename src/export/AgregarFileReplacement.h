@@ -35,10 +35,11 @@ void replaceByRenames(
 void overwriteInPlace(const QString &folder, const QString &staging, const QList<StagedFile> &files,
     const ReplacementObserver &observer);
 
-// What an interrupted run left in the folder, or in its staging folder, is undone, or finished when
-// the new set was already complete; temporary files of unfinished runs are removed. Returns what was
-// found, told for the user; empty when nothing was. Throws FileError when it cannot be undone.
-QStringList recoverReplacement(const QString &folder, const QString &staging);
+// What an interrupted run left in the folder, or in one of the places its staging folder may be, is
+// undone, or finished when the new set was already complete; temporary files of unfinished runs are
+// removed. Returns what was found, told for the user; empty when nothing was. Throws FileError when
+// it cannot be undone.
+QStringList recoverReplacement(const QString &folder, const QStringList &stagingPlaces);
 
 // A file made and removed at once to learn whether the folder takes new files; one that a killed
 // run left is removed by the next run's recovery.

@@ -76,17 +76,34 @@ qint64 writeLines(fs::File &file, const QString &target, const FileLayout &layou
     return lines;
 }
 
-// Outside the folder, in the user's own cache, one per folder, so that a run killed while it
-// rewrote the files is found again by the next run in that folder.
-QString stagingFolderFor(const QString &folder)
+// Outside the folder, one per folder, so that a run killed while it rewrote the files is found
+// again by the next run in that folder: in the user's own cache, or, for an account whose home
+// cannot be written, in a folder of its own in the system's temporary folder.
+QStringList stagingPlacesFor(const QString &folder)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    const QByteArray key
-        = QCryptographicHash::hash(QFileInfo(folder).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
-              .toHex();
-    return base + QStringLiteral("/agregar-rs/") + QString::fromLatin1(key.left(16));
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(folder).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    QStringList places;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        places << cache + QStringLiteral("/agregar-rs/") + key;
+    places << fs::temporaryFolderOfUser() + QLatin1Char('/') + key;
+    return places;
+}
+
+// The staging folder and the one that holds it are the user's alone: what is left in them is read
+// by a later run.
+fs::Failure makeStagingFolder(const QString &place)
+{
+    const QString parent = QFileInfo(place).path();
+    fs::Failure failure = fs::makePath(QFileInfo(parent).path());
+    if (!failure)
+        failure = fs::makePrivateFolder(parent);
+    if (!failure)
+        failure = fs::makePrivateFolder(place);
+    return failure;
 }
 
 } // namespace
@@ -137,8 +154,7 @@ void AgregarFileSet::prepare(const QString &firstTarget)
             QStringLiteral("Outra exportação está gravando os arquivos na pasta \"%1\": espere que ela "
                            "termine e exporte de novo. %2")
                 .arg(QDir::toNativeSeparators(m_folder), folderUnchangedNote()));
-    m_staging = stagingFolderFor(m_folder);
-    for (const QString &found : recoverReplacement(m_folder, m_staging))
+    for (const QString &found : recoverReplacement(m_folder, stagingPlacesFor(m_folder)))
         tell(found);
     decideHowToReplace(firstTarget);
     m_prepared = true;
@@ -158,13 +174,18 @@ void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
     }
     if (!refused.isPermissionRefusal())
         throwCreateError(firstTarget, refused.text());
-    if (const fs::Failure failure = fs::makePath(m_staging))
+    fs::Failure failure;
+    for (const QString &place : stagingPlacesFor(m_folder)) {
+        m_staging = place;
+        failure = makeStagingFolder(place);
+        if (!failure)
+            break;
+    }
+    if (failure)
         throw FileError(
             QStringLiteral("Não foi possível criar a pasta \"%1\", onde ficam os arquivos a regravar: "
                            "%2. %3")
                 .arg(QDir::toNativeSeparators(m_staging), failure.text(), folderUnchangedNote()));
-    QFile::setPermissions(
-        m_staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_inPlace = true;
     tell(QStringLiteral(
         "A pasta \"%1\" não permite criar arquivos novos: os arquivos serão regravados no lugar dos "

@@ -232,10 +232,45 @@ private slots:
         visible.removeIf(
             [](const auto &entry) { return entry.key().contains(QStringLiteral(".~agregar-")); });
         QCOMPARE(visible != olderSet && visible != newSet, mixedMeanwhile);
-        const QStringList found = recoverReplacement(folder, work.filePath(QStringLiteral("sem-uso")));
+        const QStringList found = recoverReplacement(folder, { work.filePath(QStringLiteral("sem-uso")) });
         QCOMPARE(contentsOf(folder), newSetKept ? newSet : olderSet);
         QVERIFY2(
             found.size() == 1 && found.first().contains(told), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A file put under a name of the set after the run was killed (a copy made by hand) is nobody's
+    // but its author's: the recovery neither moves nor removes it, and says where the older one is.
+    void fileChangedAfterTheKillIsKept()
+    {
+        const QString folder = freshFolder();
+        const int ended = inChild([&] {
+            return runSet(folder, reportPath(), [](int step) {
+                if (step == 3) // every new file in, the journal not yet marked complete
+                    raise(SIGKILL);
+            });
+        });
+        QCOMPARE(ended, 128 + SIGKILL);
+        const QString empresas = folder + QStringLiteral("/EMPRESAS.TXT");
+        QVERIFY(QFile::remove(empresas));
+        writeBytes(empresas, "by hand\r\n");
+
+        const QStringList found = recoverReplacement(folder, { work.filePath(QStringLiteral("sem-uso")) });
+
+        Folder after = contentsOf(folder);
+        const QStringList aside = QDir(folder).entryList(
+            { QStringLiteral("EMPRESAS.TXT.~agregar-anterior-*") }, QDir::Hidden | QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(after.take(aside.first()), olderSet.value(QStringLiteral("EMPRESAS.TXT")));
+        Folder expected = olderSet;
+        expected.insert(QStringLiteral("EMPRESAS.TXT"), "by hand\r\n");
+        QCOMPARE(after, expected);
+        QCOMPARE(found,
+            QStringList {
+                QStringLiteral("Uma exportação anterior foi interrompida no meio da troca dos arquivos da "
+                               "pasta \"%1\": os arquivos anteriores foram restaurados (PRODFRIG.TXT). "
+                               "\"EMPRESAS.TXT\" foi trocado depois da interrupção e ficou como está; o "
+                               "anterior ficou em \"%2\".")
+                    .arg(folder, aside.first()) });
     }
 
     // A failure or an interrupt in the middle of the step undoes every rename done.
@@ -316,9 +351,10 @@ private slots:
         } else if (planted == "folder") {
             QVERIFY(QDir(folder).mkdir(QStringLiteral(".~agregar-troca")));
         } else {
-            QByteArray text = "AGREGAR-RS troca 1\n";
+            QByteArray text = "AGREGAR-RS troca 2\n";
             for (const QString &name : agregarFileNames())
-                text += (name + '\t' + name + ".~agregar-abcdefgh\t" + name + ".~agregar-anterior-abcdefgh\n")
+                text += (name + '\t' + name + ".~agregar-abcdefgh\t" + name
+                    + ".~agregar-anterior-abcdefgh\t-\t-\t-\n")
                             .toUtf8();
             writeBytes(journal, text);
             QCOMPARE(chown(QFile::encodeName(journal).constData(), kOtherClerk, kNoGroup), 0);
@@ -490,11 +526,10 @@ private slots:
             << QByteArray("\x01\x02 not a journal")
             << "quando ia regravar os arquivos da pasta \"%1\": nenhum deles tinha sido alterado.";
         QTest::newRow("journal without its copies")
-            << QByteArray("AGREGAR-RS troca 1\nEMPRESAS.TXT\tEMPRESAS.TXT.~agregar-abcdefgh\t"
-                          "EMPRESAS.TXT.~agregar-anterior-abcdefgh\n")
-            << "e os anteriores não puderam ser restaurados (EMPRESAS.TXT (arquivo ou pasta inexistente)): a "
-               "pasta "
-               "pode estar misturada";
+            << QByteArray("AGREGAR-RS troca 2\nEMPRESAS.TXT\tEMPRESAS.TXT.~agregar-abcdefgh\t"
+                          "EMPRESAS.TXT.~agregar-anterior-abcdefgh\t1:2:3\t1:4:5\t1:6:7\n")
+            << "e os anteriores não puderam ser restaurados (EMPRESAS.TXT (a cópia do anterior sumiu ou foi "
+               "trocada)): a pasta pode estar misturada";
     }
 
     void leftStagingNeverBlocks()
@@ -507,7 +542,7 @@ private slots:
         writeBytes(staging + QStringLiteral("/.~agregar-troca"), journal);
         const Folder before = contentsOf(folder);
 
-        const QStringList found = recoverReplacement(folder, staging);
+        const QStringList found = recoverReplacement(folder, { staging });
 
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().contains(told.arg(folder)), qPrintable(found.first()));
@@ -521,7 +556,7 @@ private slots:
         QCOMPARE(kept.size(), journal.startsWith("AGREGAR-RS") ? 1 : 0);
         for (const QString &aside : kept)
             QCOMPARE(readAll(work.filePath(aside + QStringLiteral("/.~agregar-troca"))), journal);
-        QCOMPARE(recoverReplacement(folder, staging), QStringList {});
+        QCOMPARE(recoverReplacement(folder, { staging }), QStringList {});
     }
 
     void folderRefusingNewFiles_data()

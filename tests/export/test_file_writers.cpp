@@ -117,6 +117,7 @@ private slots:
     void failedWriteKeepsOlderFile_data();
     void failedWriteKeepsOlderFile();
     void failedRenameLeavesNoTemporaryFile();
+    void folderRefusingNewFilesIsWrittenInPlace_data();
     void folderRefusingNewFilesIsWrittenInPlace();
     void replacedFileKeepsModeAndOwner();
     void leftoversOfAKilledRunAreRemoved();
@@ -486,11 +487,13 @@ constexpr uid_t kNobody = 65534;
 
 // Writes the two files of a folder that lets them be written but takes no new file. 0 when both
 // were written in place, as expected; otherwise what went wrong.
-int writeTwoFilesInPlace(const QString &folder, const QByteArray &cache)
+int writeTwoFilesInPlace(const QString &folder, const QByteArray &cache, const QByteArray &temporary)
 {
-    // The older contents are kept in the user's cache while the files are rewritten.
+    // The older contents are kept in the user's cache while the files are rewritten, or in the
+    // temporary folder when the cache cannot be written.
     if (!cache.isEmpty())
         qputenv("XDG_CACHE_HOME", cache);
+    qputenv("TMPDIR", temporary);
     try {
         AgregarFileSet files(folder);
         ListRowSource companies(companyRows(2));
@@ -516,14 +519,28 @@ int writeTwoFilesInPlace(const QString &folder, const QByteArray &cache)
 
 // A shared folder prepared by someone else: its files may be written, no file may be created in
 // it. The files are then written where they are, keeping their owner and mode.
+void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace_data()
+{
+    QTest::addColumn<bool>("homeWritable");
+    QTest::newRow("older copies in the user's cache") << true;
+    QTest::newRow("a home that cannot be written") << false;
+}
+
 void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs POSIX users and permission bits");
 #else
+    QFETCH(bool, homeWritable);
     QTemporaryDir folder;
     QTemporaryDir cache;
-    QVERIFY(folder.isValid() && cache.isValid());
+    QTemporaryDir temporary;
+    QVERIFY(folder.isValid() && cache.isValid() && temporary.isValid());
+    // Shared by every user, as /tmp is.
+    QCOMPARE(chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
+    const QByteArray cachePath
+        = homeWritable ? QFile::encodeName(cache.path()) : QByteArray("/nonexistent/.cache");
+    const QByteArray temporaryPath = QFile::encodeName(temporary.path());
     for (const char *name : { "EMPRESAS.TXT", "PRODFRIG.TXT" }) {
         writeFile(folder.filePath(QString::fromLatin1(name)), "older run\r\n");
         QCOMPARE(chmod(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(), 0666), 0);
@@ -536,14 +553,14 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
         const pid_t child = fork();
         if (child == 0)
             _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0
-                    ? writeTwoFilesInPlace(folder.path(), QFile::encodeName(cache.path()))
+                    ? writeTwoFilesInPlace(folder.path(), cachePath, temporaryPath)
                     : 4);
         int wstatus = 0;
         QCOMPARE(waitpid(child, &wstatus, 0), child);
         status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     } else {
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
-        status = writeTwoFilesInPlace(folder.path(), QByteArray());
+        status = writeTwoFilesInPlace(folder.path(), homeWritable ? QByteArray() : cachePath, temporaryPath);
         QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     }
     QCOMPARE(status, 0);
@@ -555,9 +572,21 @@ void TestFileWriters::folderRefusingNewFilesIsWrittenInPlace()
     const QFileInfo written(folder.filePath(QStringLiteral("EMPRESAS.TXT")));
     QCOMPARE(written.ownerId(), uint(geteuid()));
     QVERIFY(written.permissions().testFlag(QFileDevice::WriteOther));
-    // The copies kept while the files were rewritten are gone.
-    if (geteuid() == 0)
-        QCOMPARE(entriesOf(cache.filePath(QStringLiteral("agregar-rs"))), QStringList {});
+    // The copies kept while the files were rewritten are gone; outside the home, the folder that
+    // held them is the user's alone.
+    const uid_t writer = geteuid() == 0 ? kNobody : geteuid();
+    const QString kept = homeWritable ? cache.filePath(QStringLiteral("agregar-rs"))
+                                      : temporary.filePath(QStringLiteral("agregar-rs-%1").arg(writer));
+    if (homeWritable && geteuid() != 0)
+        return; // the test's own cache, shared with other cases
+    QCOMPARE(entriesOf(kept), QStringList {});
+    struct stat info
+    {
+    };
+    QCOMPARE(stat(QFile::encodeName(kept).constData(), &info), 0);
+    QCOMPARE(info.st_uid, writer);
+    if (!homeWritable)
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
 #endif
 }
 
