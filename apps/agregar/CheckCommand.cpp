@@ -31,8 +31,7 @@ int runCheck(const QStringList &arguments)
     }
     // A folder conferred on its own: its company and generation are not known from the files.
     if (!summary.isEmpty())
-        writeSummary(
-            summary, exporting::ConferenceHeader { {}, {}, {}, {}, folder }, check, FormatSettings::system());
+        writeSummary(summary, exporting::ConferenceHeader { {}, {}, {}, {}, folder, {} }, check);
     if (parser.isSet(QStringLiteral("json")))
         out() << QString::fromUtf8(exporting::checkReportJson(check).toJson()) << Qt::flush;
     else

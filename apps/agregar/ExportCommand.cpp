@@ -107,6 +107,8 @@ public:
         err() << "aviso: " << text << Qt::endl;
         m_told << text;
     }
+    // The check's result comes on a line of its own after the closing message.
+    QString closingCheckNote(const FolderCheck &) const override { return QString(); }
     void showClosingMessage(const QString &text, const QStringList &notes) override
     {
         endCaptionLine();
@@ -283,25 +285,6 @@ int runExport(const QStringList &arguments)
     ConsoleExportUi ui(parser.isSet(QStringLiteral("yes")), console::errorIsTerminal());
     ApuracaoAgregarCarnes run(library->DBXConnection(), library->formatSettings(), ui);
     const bool checked = parser.isSet(QStringLiteral("check"));
-    // The folder as the state would receive it (every AGREGAR-RS file in it, of this run or not),
-    // read while the run still holds it, so that a run into the same folder right after cannot
-    // slip its files into this one's report. A failure here is told after the run's own message.
-    std::optional<FolderCheck> check;
-    QString conferenceFailure;
-    if (checked || !summary.isEmpty()) {
-        run.setAfterFilesInPlace([&](const QString &folder) {
-            try {
-                check = checkAgregarFolder(folder);
-                if (!summary.isEmpty())
-                    writeSummary(summary,
-                        exportConferenceHeader(
-                            library->DBXConnection(), inputs, QDateTime::currentDateTime()),
-                        *check, library->formatSettings());
-            } catch (const AgregarError &error) {
-                conferenceFailure = error.text();
-            }
-        });
-    }
     const ExportOutcome outcome = run.run(inputs);
     const int exitCode = exitCodeFor(outcome, run);
     if (outcome != ExportOutcome::FilesWritten) {
@@ -309,11 +292,15 @@ int runExport(const QStringList &arguments)
             err() << "Conferência não gravada: nenhum arquivo foi gerado nesta execução." << Qt::endl;
         return exitCode;
     }
-    if (!conferenceFailure.isEmpty()) {
-        err() << conferenceFailure << Qt::endl;
-        return ExitError;
-    }
-    return checked && check ? checkResult(*check) : exitCode;
+    // The run checked the folder while it held it; its failure is among the closing notes.
+    const std::optional<FolderCheck> &check = run.filesCheck();
+    if (!check)
+        return checked || !summary.isEmpty() ? int(ExitError) : exitCode;
+    err() << ApuracaoAgregarCarnes::checkResultLine(*check) << Qt::endl;
+    if (!summary.isEmpty())
+        writeSummary(summary,
+            exportConferenceHeader(library->DBXConnection(), inputs, QDateTime::currentDateTime()), *check);
+    return checked ? checkResult(*check) : exitCode;
 }
 
 } // namespace agregar::cli

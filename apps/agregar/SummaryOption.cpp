@@ -71,10 +71,10 @@ QString summaryFile(const QCommandLineParser &parser, const QString &folder, con
     return file;
 }
 
-void writeSummary(const QString &file, const exporting::ConferenceHeader &header,
-    const exporting::FolderCheck &check, const FormatSettings &settings)
+void writeSummary(
+    const QString &file, const exporting::ConferenceHeader &header, const exporting::FolderCheck &check)
 {
-    preview::writePdf(exporting::conferenceReport(header, check, settings).produce(), file);
+    preview::writePdf(exporting::conferenceReport(header, check).produce(), file);
     err() << "Conferência gravada em " << QDir::toNativeSeparators(file) << Qt::endl;
 }
 

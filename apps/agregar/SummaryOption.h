@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/FormatSettings.h"
 #include "export/ConferenceReport.h"
 
 #include <QCommandLineParser>
@@ -16,7 +15,7 @@ void addSummaryOption(QCommandLineParser &parser);
 QString summaryFile(
     const QCommandLineParser &parser, const QString &folder, const QString &database = QString());
 // Writes the report and tells where on standard error; throws FileError when it cannot.
-void writeSummary(const QString &file, const exporting::ConferenceHeader &header,
-    const exporting::FolderCheck &check, const FormatSettings &settings);
+void writeSummary(
+    const QString &file, const exporting::ConferenceHeader &header, const exporting::FolderCheck &check);
 
 } // namespace agregar::cli

@@ -139,6 +139,8 @@ public:
         m_shownLines = -1;
     }
     void stopCounting() { m_rows = nullptr; }
+    // The files are in place: Esc no longer stops what follows.
+    void refuseCancel() { m_work.refuseCancel(); }
 
 private:
     void report()
@@ -253,6 +255,8 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
     m_folderNotices.clear();
     m_writtenInPlace.clear();
     m_staleFiles.clear();
+    m_check.reset();
+    m_checkFailure.clear();
     if (!inputsAccepted(inputs))
         return ExportOutcome::InputRejected;
     if (!m_ui.confirmExport())
@@ -368,8 +372,27 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, RunProgress 
     m_counter = written;
     m_writtenInPlace = files.writtenInPlace();
     m_staleFiles = files.staleFiles();
-    if (written > 0 && m_afterFilesInPlace)
+    if (written == 0)
+        return;
+    checkFilesInPlace(inputs.folder, progress);
+    if (m_afterFilesInPlace)
         m_afterFilesInPlace(inputs.folder);
+}
+
+// The folder as the state would receive it (every AGREGAR-RS file in it, of this run or not), read
+// while the run still holds it, so that a run into the same folder right after cannot slip its
+// files into this one's result. The files stand whatever the check finds.
+void ApuracaoAgregarCarnes::checkFilesInPlace(const QString &folder, RunProgress &progress)
+{
+    progress.refuseCancel();
+    progress.show(QStringLiteral("Verificando os arquivos gerados..."));
+    try {
+        m_check = checkAgregarFolder(folder);
+    } catch (const AgregarError &error) {
+        m_checkFailure = error.text();
+        m_folderNotices
+            << QStringLiteral("Não foi possível verificar os arquivos gerados: %1").arg(error.text());
+    }
 }
 
 QStringList ApuracaoAgregarCarnes::folderNotes() const
@@ -402,8 +425,39 @@ ExportOutcome ApuracaoAgregarCarnes::finish()
         m_ui.showClosingMessage(QStringLiteral("Nenhum arquivo foi gerado!"), folderNotes());
         return ExportOutcome::NoFiles;
     }
-    m_ui.showClosingMessage(QStringLiteral("Arquivos gerados com sucesso!"), folderNotes());
+    QString text = QStringLiteral("Arquivos gerados com sucesso!");
+    if (m_check) {
+        if (const QString note = m_ui.closingCheckNote(*m_check); !note.isEmpty())
+            text += QStringLiteral("\n\n") + note;
+    }
+    m_ui.showClosingMessage(text, folderNotes());
     return ExportOutcome::FilesWritten;
+}
+
+QString ExportUserInterface::closingCheckNote(const FolderCheck &check) const
+{
+    return ApuracaoAgregarCarnes::checkErrorsNotice(check);
+}
+
+QString ApuracaoAgregarCarnes::checkErrorsNotice(const FolderCheck &check)
+{
+    const qint64 errors = check.errors();
+    if (errors == 0)
+        return QString();
+    return QStringLiteral(
+        "A verificação encontrou %1 %2 nos arquivos gerados: veja a Conferência antes de enviar.")
+        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(errors),
+            errors == 1 ? QStringLiteral("erro") : QStringLiteral("erros"));
+}
+
+QString ApuracaoAgregarCarnes::checkResultLine(const FolderCheck &check)
+{
+    const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("Verificação dos arquivos gerados: %1 %2 e %3 %4.")
+        .arg(brazilian.toString(check.errors()),
+            check.errors() == 1 ? QStringLiteral("erro") : QStringLiteral("erros"),
+            brazilian.toString(check.warnings()),
+            check.warnings() == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos"));
 }
 
 } // namespace agregar::exporting

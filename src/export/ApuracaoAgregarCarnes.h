@@ -2,6 +2,7 @@
 
 #include "base/FormatSettings.h"
 #include "base/LongWork.h"
+#include "export/AgregarFileCheck.h"
 
 #include <QDate>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace agregar::db {
 class DatabaseConnection;
@@ -75,6 +77,9 @@ public:
     // The closing message of a run that reached its files, with what the user must know about the
     // folder (what was found in it, files written in place, files of an earlier run); shown as one
     // message unless the driver tells the notes apart.
+    // What the closing message of a run that wrote its files says about their check, right after
+    // "Arquivos gerados com sucesso!"; empty for nothing.
+    virtual QString closingCheckNote(const FolderCheck &check) const;
     virtual void showClosingMessage(const QString &text, const QStringList &notes)
     {
         showMessage(MessageKind::Information,
@@ -133,6 +138,11 @@ public:
 
     // After a run: the files written, and the products found without a link.
     int writtenFiles() const { return m_counter; }
+    // The check of the folder once the run's files were in place, read while the run held it;
+    // none when no file was written or the files could not be read (the reason is then among the
+    // closing notes and in filesCheckFailure).
+    const std::optional<FolderCheck> &filesCheck() const { return m_check; }
+    const QString &filesCheckFailure() const { return m_checkFailure; }
     const QList<ProductWithoutAgregar> &productsWithoutAgregar() const { return m_withoutAgregar; }
 
     // The texts of the two questions, as the window asks them.
@@ -148,6 +158,10 @@ public:
     // ("consultando o banco de dados... 3 s").
     static QString databaseWaitCaption(const QString &caption, qint64 seconds);
     static QString cancelledMessage();
+    // "A verificação encontrou N erros nos arquivos gerados: ..."; empty when it found none.
+    static QString checkErrorsNotice(const FolderCheck &check);
+    // One line for the command line: "Verificação dos arquivos gerados: N erros e M avisos."
+    static QString checkResultLine(const FolderCheck &check);
 
 private:
     bool inputsAccepted(const ExportInputs &inputs);
@@ -155,6 +169,7 @@ private:
     ExportOutcome validateAndWrite(const ExportInputs &inputs, LongWork &work, RunProgress &progress);
     void AbrirConfiguracaoProdutos(const ExportInputs &inputs, RunProgress &progress);
     void writeGroups(const ExportInputs &inputs, RunProgress &progress);
+    void checkFilesInPlace(const QString &folder, RunProgress &progress);
     ExportOutcome finish();
     QStringList folderNotes() const;
 
@@ -167,6 +182,8 @@ private:
     QStringList m_writtenInPlace;
     QStringList m_staleFiles;
     std::function<void(const QString &folder)> m_afterFilesInPlace;
+    std::optional<FolderCheck> m_check;
+    QString m_checkFailure;
 };
 
 } // namespace agregar::exporting

@@ -2,16 +2,16 @@
 
 #include "db/SqlStatement.h"
 #include "export/ExportStatements.h"
-#include "export/FileCheckFindings_p.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace agregar::exporting {
 namespace {
 
-using filecheck::counted;
 using preview::BandReport;
 using preview::ReportBand;
 using preview::ReportDateTime;
@@ -21,11 +21,16 @@ using preview::ReportLabel;
 using preview::ReportLine;
 using preview::ReportPageNumber;
 
-constexpr double kWidth = 203.2; // Letter paper between its 6.35 mm margins
+constexpr QSizeF kA4 { 210, 297 };
+constexpr double kMargin = 6.35;
+constexpr double kWidth = 210 - 2 * kMargin;
 constexpr double kRowHeight = 4.8;
 // Arial 8 averages about 1.35 mm a character; a finding wraps before it reaches the margin, with room
 // for a wider font where Arial is missing.
-constexpr int kFindingCharacters = 130;
+constexpr int kFindingCharacters = 125;
+// Arial 9 in the page header: about 1.5 mm a character.
+constexpr int kHeaderCharacters = 120;
+constexpr double kSeverityWidth = 14;
 constexpr double kParagraphLineHeight = 4.2;
 constexpr double kTotalLabelLeft = 34;
 constexpr double kTotalValueRight = 120;
@@ -75,6 +80,17 @@ QString grouped(qint64 whole, QChar separator)
 QString countText(qint64 count, const FormatSettings &settings)
 {
     return grouped(count, settings.thousandSeparator);
+}
+
+QString countedText(qint64 count, const FormatSettings &settings, const char *singular, const char *plural)
+{
+    return countText(count, settings) + QLatin1Char(' ') + QString::fromUtf8(count == 1 ? singular : plural);
+}
+
+// Errors and warnings told apart by a word, in print without colour too.
+QString severityTag(CheckSeverity severity)
+{
+    return severity == CheckSeverity::Error ? QStringLiteral("ERRO") : QStringLiteral("Aviso");
 }
 
 QString totalLabel(const QString &column)
@@ -135,10 +151,10 @@ public:
 
     // A text over as many lines as it takes, the further ones indented; one band, so that a page
     // never splits it.
-    void paragraph(double left, const QString &value, const ReportFont &font = arial(8))
+    void paragraph(double left, const QString &value, const ReportFont &font = arial(8),
+        std::vector<ReportElement> elements = {})
     {
         const QStringList lines = wrapped(value, kFindingCharacters);
-        std::vector<ReportElement> elements;
         for (qsizetype i = 0; i < lines.size(); ++i)
             elements.push_back(
                 text(i == 0 ? left : left + 4, 0.4 + kParagraphLineHeight * double(i), lines.at(i), font));
@@ -159,8 +175,8 @@ public:
             row({ text(0, 0, line) }, 5);
         row({ text(0, 1.5,
                 QStringLiteral("Resultado da verificação: %1 e %2.")
-                    .arg(counted(check.errors(), "erro", "erros"),
-                        counted(check.warnings(), "aviso", "avisos")),
+                    .arg(countedText(check.errors(), m_settings, "erro", "erros"),
+                        countedText(check.warnings(), m_settings, "aviso", "avisos")),
                 arial(9, true)) },
             7);
     }
@@ -192,7 +208,7 @@ public:
                 if (total.unreadable > 0)
                     paragraph(kTotalLabelLeft + 4,
                         QStringLiteral("%1 fora da soma: o campo não é um número (ver a verificação)")
-                            .arg(counted(total.unreadable, "linha", "linhas")));
+                            .arg(countedText(total.unreadable, m_settings, "linha", "linhas")));
             }
         }
     }
@@ -221,18 +237,24 @@ public:
                 continue;
             row({ text(0, 1.4,
                     QStringLiteral("%1: %2 e %3")
-                        .arg(file.fileName, counted(file.errors(), "erro", "erros"),
-                            counted(file.warnings(), "aviso", "avisos")),
+                        .arg(file.fileName, countedText(file.errors(), m_settings, "erro", "erros"),
+                            countedText(file.warnings(), m_settings, "aviso", "avisos")),
                     arial(9, true)) },
                 6);
             for (const CheckIssue &issue : file.issues)
-                paragraph(4, checkIssueLine(issue));
+                finding(issue.severity, checkIssueLine(issue));
             for (const OmittedFindings &omitted : file.omitted)
-                paragraph(4, omittedFindingsLine(omitted));
+                finding(omitted.severity, omittedFindingsLine(omitted));
         }
     }
 
 private:
+    void finding(CheckSeverity severity, const QString &line)
+    {
+        paragraph(
+            4 + kSeverityWidth, line, arial(8), { text(4, 0.4, severityTag(severity), arial(8, true)) });
+    }
+
     std::vector<ReportElement> fileRow(const FileCheck &file) const
     {
         std::vector<ReportElement> cells { text(0, 0.4, file.fileName) };
@@ -266,15 +288,30 @@ private:
     const FormatSettings &m_settings;
 };
 
+// A long company name goes on over further lines rather than past the page's edge.
 ReportBand headerBand(const ConferenceHeader &header)
 {
     const QString company = header.company.isEmpty() ? QStringLiteral("não informada") : header.company;
-    return ReportBand { 17,
-        {
-            text(0, 1, kTitle, arial(14, true)),
-            text(0, 9, QStringLiteral("Empresa: ") + company, arial(9)),
-            ReportLine { QPointF(0, 15), kWidth, 0.75 },
-        } };
+    std::vector<ReportElement> elements { text(0, 1, kTitle, arial(14, true)) };
+    double top = 9;
+    for (const QString &line : wrapped(QStringLiteral("Empresa: ") + company, kHeaderCharacters)) {
+        elements.push_back(text(0, top, line, arial(9)));
+        top += kParagraphLineHeight;
+    }
+    elements.push_back(ReportLine { QPointF(0, top + 1.8), kWidth, 0.75 });
+    return ReportBand { top + 3.8, std::move(elements) };
+}
+
+// "Conferência AGREGAR-RS 01 2024-12.pdf" in the export folder, for the window's save dialog.
+QString pdfPathFor(const ConferenceHeader &header)
+{
+    QStringList name { kTitle };
+    if (!header.companyCode.isEmpty())
+        name << header.companyCode;
+    if (header.start.isValid())
+        name << header.start.toString(QStringLiteral("yyyy-MM"));
+    const QString file = name.join(QLatin1Char(' ')) + QStringLiteral(".pdf");
+    return header.folder.isEmpty() ? file : header.folder + QLatin1Char('/') + file;
 }
 
 ReportBand footerBand()
@@ -296,28 +333,33 @@ ReportBand footerBand()
 ConferenceHeader exportConferenceHeader(
     db::DatabaseConnection &connection, const ExportInputs &inputs, const QDateTime &generatedAt)
 {
-    ConferenceHeader header { {}, inputs.start, inputs.end, generatedAt, inputs.folder };
+    ConferenceHeader header { {}, inputs.start, inputs.end, generatedAt, inputs.folder, {} };
     db::SqlStatement companies(connection, qryEmpresa());
     for (companies.open(); !companies.eof(); companies.next()) {
         const QVariant code = companies.value(QStringLiteral("CODIGO_EMPRESA"));
         if (code.toDouble() != inputs.companyCode.toDouble())
             continue;
-        header.company = QStringLiteral("%1 - %2")
-                             .arg(code.toLongLong(), 2, 10, QLatin1Char('0'))
-                             .arg(companies.value(QStringLiteral("DESC_EMPRESA_FATURAMENTO")).toString());
+        header.companyCode = QStringLiteral("%1").arg(code.toLongLong(), 2, 10, QLatin1Char('0'));
+        header.company = header.companyCode + QStringLiteral(" - ")
+            + companies.value(QStringLiteral("DESC_EMPRESA_FATURAMENTO")).toString();
         const QString cnpj = companies.value(QStringLiteral("CGC")).toString();
         if (!cnpj.isEmpty())
-            header.company += QStringLiteral(" - CNPJ ") + cnpj;
+            header.company += (cnpj.size() == 11 ? QStringLiteral(" - CPF ") : QStringLiteral(" - CNPJ "))
+                + documentNumberText(cnpj);
         break;
     }
     return header;
 }
 
-BandReport conferenceReport(
-    const ConferenceHeader &header, const FolderCheck &check, const FormatSettings &settings)
+BandReport conferenceReport(const ConferenceHeader &header, const FolderCheck &check)
 {
+    // The report is Portuguese: its numbers and dates are Brazilian on any machine.
+    const FormatSettings settings = FormatSettings::brazilian();
     BandReport report;
     report.title = kTitle;
+    report.pageSize = kA4;
+    report.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
+    report.pdfPath = pdfPathFor(header);
     report.formatSettings = settings;
     report.allowPrintToFile = true;
     report.header = headerBand(header);
@@ -329,6 +371,18 @@ BandReport conferenceReport(
     details.digests(check);
     details.findings(check);
     return report;
+}
+
+QString documentNumberText(const QString &digits)
+{
+    const bool allDigits = std::all_of(digits.cbegin(), digits.cend(), [](QChar ch) { return ch.isDigit(); });
+    if (allDigits && digits.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(digits.left(2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12));
+    if (allDigits && digits.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4")
+            .arg(digits.left(3), digits.mid(3, 3), digits.mid(6, 3), digits.mid(9));
+    return digits;
 }
 
 QString hundredthsText(qint64 hundredths, QChar decimalSeparator, QChar groupSeparator)

@@ -129,6 +129,8 @@ public:
     ReportBand footer;
     FormatSettings formatSettings;
     bool allowPrintToFile = false;
+    // Where saving as PDF starts, folder and name; empty: the user's documents and the title.
+    QString pdfPath;
     // Runs every time the report is produced, before the pages are laid out.
     std::function<void()> beforePrint;
 

@@ -458,6 +458,13 @@ private slots:
             = run("agregar", { "check", folder, "--summary", work.filePath("pasta.pdf") }, noDisplay);
         QVERIFY2(checked.exitCode == 0 || checked.exitCode == 1, qPrintable(checked.err));
         QVERIFY(checked.out.contains("Resultado:"));
+        // The export told the same result on standard error, on a line of its own.
+        const QRegularExpressionMatch result
+            = QRegularExpression("Resultado: (\\d+ erros?), (\\d+ avisos?)\\.").match(checked.out);
+        QVERIFY2(result.hasMatch(), qPrintable(checked.out));
+        QVERIFY2(exported.err.contains(QStringLiteral("\nVerificação dos arquivos gerados: %1 e %2.\n")
+                                           .arg(result.captured(1), result.captured(2))),
+            qPrintable(exported.err));
         // The title in the PDF's information, as Qt writes it: UTF-16 with its byte order mark.
         QByteArray title("\xFE\xFF");
         for (const QChar ch : QStringLiteral("Conferência AGREGAR-RS"))

@@ -27,16 +27,16 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// A symbolic link; false where the system (or Wine) cannot make one.
+// A symbolic link; false where the system cannot make one (Wine 8 answers success and makes none).
 bool makeLink(const QString &target, const QString &link)
 {
 #ifdef Q_OS_UNIX
     return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 #else
-    return CreateSymbolicLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
-               QDir::toNativeSeparators(target).toStdWString().c_str(),
+    const std::wstring name = QDir::toNativeSeparators(link).toStdWString();
+    return CreateSymbolicLinkW(name.c_str(), QDir::toNativeSeparators(target).toStdWString().c_str(),
                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
-        != 0;
+        && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include "export/ConferenceReport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace agregar;
@@ -83,9 +84,9 @@ FolderCheck knownFolder()
 
 ConferenceHeader exportHeader()
 {
-    return { QStringLiteral("01 - FRIGORIFICO EXEMPLO LTDA - CNPJ 11222333000181"), QDate(2024, 12, 1),
+    return { QStringLiteral("01 - FRIGORIFICO EXEMPLO LTDA - CNPJ 11.222.333/0001-81"), QDate(2024, 12, 1),
         QDate(2024, 12, 31), QDateTime(QDate(2025, 1, 5), QTime(14, 7)),
-        QStringLiteral("/srv/agregar/2024-12") };
+        QStringLiteral("/srv/agregar/2024-12"), QStringLiteral("01") };
 }
 
 } // namespace
@@ -97,8 +98,7 @@ class ConferenceReportTest : public QObject
 private slots:
     void reportStatesTheRunAndEachFile()
     {
-        preview::BandReport report
-            = conferenceReport(exportHeader(), knownFolder(), FormatSettings::brazilian());
+        preview::BandReport report = conferenceReport(exportHeader(), knownFolder());
         const QStringList rows = detailRows(report);
         const QStringList expected = {
             "Período: 01/12/2024 a 31/12/2024",
@@ -121,15 +121,17 @@ private slots:
             "NOTASSA1.TXT | Quantidade | 25,00",
             "EMPRESAS.TXT | " + QStringLiteral("ab").repeated(32),
             "NOTASEN1.TXT: 8 erros e 0 avisos",
-            "linha 2, campo 3 cnpjcpf (posições 15 a 28): erro: CNPJ com dígito verificador errado",
-            "... e mais 7 ocorrências (erro: linha vazia)",
+            "ERRO | linha 2, campo 3 cnpjcpf (posições 15 a 28): erro: CNPJ com dígito verificador errado",
+            "ERRO | ... e mais 7 ocorrências (erro: linha vazia)",
         };
         for (const QString &row : expected)
             QVERIFY2(rows.contains(row), qPrintable(row + "\nnot among:\n" + rows.join('\n')));
         // An absent file has no digest and no totals.
         QVERIFY(!rows.join('\n').contains(QStringLiteral("PRODFRIG.TXT | abab")));
-        QCOMPARE(rowsOf(report.header).at(1), "Empresa: 01 - FRIGORIFICO EXEMPLO LTDA - CNPJ 11222333000181");
+        QCOMPARE(
+            rowsOf(report.header).at(1), "Empresa: 01 - FRIGORIFICO EXEMPLO LTDA - CNPJ 11.222.333/0001-81");
         QCOMPARE(report.title, "Conferência AGREGAR-RS");
+        QCOMPARE(report.pdfPath, "/srv/agregar/2024-12/Conferência AGREGAR-RS 01 2024-12.pdf");
     }
 
     // agregar check: only the folder is known; the period comes from the files.
@@ -140,8 +142,8 @@ private slots:
             file.issues.clear();
             file.omitted.clear();
         }
-        const ConferenceHeader header { {}, {}, {}, {}, check.folder };
-        preview::BandReport report = conferenceReport(header, check, FormatSettings::brazilian());
+        const ConferenceHeader header { {}, {}, {}, {}, check.folder, {} };
+        preview::BandReport report = conferenceReport(header, check);
         const QStringList rows = detailRows(report);
         QVERIFY2(rows.contains("Período: emissões de 04/12/2024 a 10/12/2024, lidas dos arquivos"),
             qPrintable(rows.join('\n')));
@@ -161,18 +163,83 @@ private slots:
                 QStringLiteral("inscrição estadual com separadores do cadastro (\"%1\"); "
                                "são esperados só dígitos e nenhum outro caractere no campo")
                     .arg(line));
-        preview::BandReport report = conferenceReport(exportHeader(), check, FormatSettings::brazilian());
+        preview::BandReport report = conferenceReport(exportHeader(), check);
         QVERIFY(report.produce().pageCount() >= 3);
         int found = 0;
         for (const preview::ReportBand &band : report.details) {
-            const QString text = rowsOf(band).join(' ');
-            if (!text.startsWith(QStringLiteral("linha ")))
+            QStringList texts = rowsOf(band);
+            if (texts.value(0) != QStringLiteral("ERRO")
+                || !texts.value(1).startsWith(QStringLiteral("linha ")))
                 continue;
-            QCOMPARE(text, checkIssueLine(issues.at(found)));
-            QVERIFY(rowsOf(band).size() >= 2);
+            texts.removeFirst();
+            QCOMPARE(texts.join(' '), checkIssueLine(issues.at(found)));
+            QVERIFY(texts.size() >= 2);
             ++found;
         }
         QCOMPARE(found, 150);
+    }
+
+    // The report is Portuguese on any machine: Brazilian numbers and A4 paper under a C or an
+    // American locale too; counts grouped as in the table; a long company name kept on the page;
+    // a warning told from an error by its word.
+    void portugueseWhateverTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("machine");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("pt_BR") << QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+
+    void portugueseWhateverTheLocale()
+    {
+        QFETCH(QLocale, machine);
+        const QLocale before;
+        QLocale::setDefault(machine);
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        FolderCheck check = knownFolder();
+        check.files[3].omitted = { { QStringLiteral("linha vazia"), CheckSeverity::Error, 4211 },
+            { QStringLiteral("GTA ausente"), CheckSeverity::Warning, 53530 } };
+        ConferenceHeader header = exportHeader();
+        header.company = QStringLiteral("01 - ")
+            + QStringLiteral("FRIGORIFICO DE NOME MUITO LONGO ").repeated(8)
+            + QStringLiteral("- CNPJ 11.222.333/0001-81");
+
+        const preview::BandReport report = conferenceReport(header, check);
+
+        QCOMPARE(report.pageSize, QSizeF(210, 297));
+        const QStringList rows = detailRows(report);
+        for (const QString &row : { QStringLiteral("Resultado da verificação: 4.212 erros e 53.530 avisos."),
+                 QStringLiteral("NOTASEN1.TXT: 4.212 erros e 53.530 avisos"),
+                 QStringLiteral("NOTASENT.TXT | Valor total (R$) | 1.234.567,89"),
+                 QStringLiteral("Arquivos gerados em: 05/01/2025 14:07"),
+                 QStringLiteral("Aviso | ... e mais 53530 ocorrências (aviso: GTA ausente)") })
+            QVERIFY2(rows.contains(row), qPrintable(row + "\nnot among:\n" + rows.join('\n')));
+        const QStringList headerLines = rowsOf(report.header).mid(1);
+        QVERIFY(headerLines.size() >= 3);
+        QCOMPARE(headerLines.join(' '), QStringLiteral("Empresa: ") + header.company);
+        for (const QString &line : headerLines)
+            QVERIFY2(line.size() <= 120, qPrintable(line));
+    }
+
+    void documentNumbersAsWritten_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CNPJ") << "11222333000181"
+                              << "11.222.333/0001-81";
+        QTest::newRow("CPF") << "12345678909"
+                             << "123.456.789-09";
+        QTest::newRow("already written") << "11.222.333/0001-81"
+                                         << "11.222.333/0001-81";
+        QTest::newRow("other length") << "1234"
+                                      << "1234";
+    }
+
+    void documentNumbersAsWritten()
+    {
+        QFETCH(QString, digits);
+        QFETCH(QString, text);
+        QCOMPARE(documentNumberText(digits), text);
     }
 
     void totalsAsWritten_data()

@@ -23,6 +23,7 @@ using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingExportUi;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::successMessageFor;
 using agregar::testing::TmpfsMount;
 
 namespace {
@@ -299,7 +300,7 @@ private slots:
         });
         QCOMPARE(runShowingErrors(work->path()), QStringList {});
         QVERIFY(!QFile::exists(fixture->path()));
-        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
+        QCOMPARE(ui.messages, QStringList { successMessageFor(work->path()) });
         QCOMPARE(folderContents(work->path()), cleanRun);
     }
 
@@ -316,7 +317,7 @@ private slots:
         const QStringList shown = runShowingErrors(work->path());
         fixture->exec(QStringLiteral("ROLLBACK"));
         QCOMPARE(shown, QStringList {});
-        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
+        QCOMPARE(ui.messages, QStringList { successMessageFor(work->path()) });
         QCOMPARE(folderContents(work->path()), cleanRun);
     }
 

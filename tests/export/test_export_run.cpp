@@ -22,6 +22,7 @@ using namespace agregar;
 using namespace agregar::exporting;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingExportUi;
+using agregar::testing::successMessageFor;
 using agregar::testing::TmpfsMount;
 
 namespace {
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
         QCOMPARE(ui.exportQuestions, 1);
         QVERIFY(ui.configureQuestions.isEmpty()); // every product that moved has its link
-        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
+        QCOMPARE(ui.messages, QStringList { successMessageFor(out->path()) });
         QCOMPARE(writtenFiles(),
             (QStringList { "EMPRESAS.TXT", "NOTASEN1.TXT", "NOTASENT.TXT", "NOTASSA1.TXT", "NOTASSAI.TXT",
                 "PRODFRIG.TXT" }));
@@ -297,7 +298,7 @@ private slots:
                 "Iniciando geração dos arquivos...", "Gerando arquivo \"EMPRESAS.TXT\"...",
                 "Gerando arquivo \"PRODFRIG.TXT\"...", "Gerando arquivo \"NOTASENT.TXT\"...",
                 "Gerando arquivo \"NOTASEN1.TXT\"...", "Gerando arquivo \"NOTASSAI.TXT\"...",
-                "Gerando arquivo \"NOTASSA1.TXT\"..." }));
+                "Gerando arquivo \"NOTASSA1.TXT\"...", "Verificando os arquivos gerados..." }));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).contains("A\xc7OUGUE")); // Windows-1252 byte for Ç
     }
 
@@ -375,7 +376,7 @@ private slots:
         QCOMPARE(run(inputs(1, QDate(2026, 3, 11), QDate(2026, 3, 11), GroupNotasProdutor)),
             ExportOutcome::FilesWritten);
         QCOMPARE(writtenFiles(), QStringList { QStringLiteral("NOTASEN1.TXT") });
-        QCOMPARE(ui.messages, QStringList { QStringLiteral("I: Arquivos gerados com sucesso!") });
+        QCOMPARE(ui.messages, QStringList { successMessageFor(out->path()) });
     }
 
     void noAtTheConfirmationDoesNothing()
@@ -532,6 +533,43 @@ private slots:
         QCOMPARE(folderContents(), before);
     }
 
+    // What a run says of the check of its files: the window's notice only when there are errors,
+    // the command line's line always; counts grouped as the clerk reads them.
+    void checkOfTheRunTold_data()
+    {
+        QTest::addColumn<qint64>("errors");
+        QTest::addColumn<qint64>("warnings");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("clean") << qint64(0) << qint64(0) << QString()
+                               << "Verificação dos arquivos gerados: 0 erros e 0 avisos.";
+        QTest::newRow("warnings only")
+            << qint64(0) << qint64(1) << QString() << "Verificação dos arquivos gerados: 0 erros e 1 aviso.";
+        QTest::newRow("one error")
+            << qint64(1) << qint64(2)
+            << "A verificação encontrou 1 erro nos arquivos gerados: veja a Conferência antes de enviar."
+            << "Verificação dos arquivos gerados: 1 erro e 2 avisos.";
+        QTest::newRow("thousands")
+            << qint64(4212) << qint64(53530)
+            << "A verificação encontrou 4.212 erros nos arquivos gerados: veja a Conferência antes de enviar."
+            << "Verificação dos arquivos gerados: 4.212 erros e 53.530 avisos.";
+    }
+
+    void checkOfTheRunTold()
+    {
+        QFETCH(qint64, errors);
+        QFETCH(qint64, warnings);
+        QFETCH(QString, notice);
+        QFETCH(QString, line);
+        FolderCheck check;
+        FileCheck file;
+        file.omitted = { { QStringLiteral("regra"), CheckSeverity::Error, errors },
+            { QStringLiteral("regra"), CheckSeverity::Warning, warnings } };
+        check.files = { file };
+        QCOMPARE(ApuracaoAgregarCarnes::checkErrorsNotice(check), notice);
+        QCOMPARE(ApuracaoAgregarCarnes::checkResultLine(check), line);
+    }
+
     // A run that writes only some of the six files tells which files in the folder are not its own.
     void staleFilesAreReported()
     {
@@ -540,9 +578,9 @@ private slots:
         QCOMPARE(run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31), GroupEmpresas | GroupProdutos)),
             ExportOutcome::FilesWritten);
         QCOMPARE(ui.messages,
-            QStringList { QStringLiteral("I: Arquivos gerados com sucesso!\n\n"
-                                         "O arquivo \"NOTASENT.TXT\" da pasta não foi gerado nesta "
-                                         "execução: é de uma execução anterior.") });
+            QStringList { successMessageFor(out->path())
+                + QStringLiteral("\n\nO arquivo \"NOTASENT.TXT\" da pasta não foi gerado nesta "
+                                 "execução: é de uma execução anterior.") });
         QCOMPARE(fileBytes(QStringLiteral("NOTASENT.TXT")), QByteArray("another company\r\n"));
         QVERIFY(fileBytes(QStringLiteral("EMPRESAS.TXT")).startsWith("11222333000181"));
     }

@@ -11,6 +11,7 @@
 #include "support/EventOrder.h"
 #include "support/PostedInput.h"
 #include "support/QtPortuguese.h"
+#include "support/RecordingExportUi.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/RecordingStyle.h"
 #include "support/Screenshots.h"
@@ -41,6 +42,7 @@ using agregar::testing::OnFirstEvent;
 using agregar::testing::postClick;
 using agregar::testing::postKey;
 using agregar::testing::RecordingMessageBoxes;
+using agregar::testing::successMessageFor;
 using agregar::testing::typeNameAndEnter;
 using agregar::testing::whenModal;
 
@@ -53,7 +55,6 @@ const QString kConfigureQuestion
     = "Q: Existem produtos sem o \"Código do AGREGAR\" informado!\r"
       "Para realizar a geração dos arquivos é necessário informar todos os códigos "
       "do AGREGAR nos produtos!\r\rDeseja configurar os produtos agora?";
-const QString kSuccess = "I: Arquivos gerados com sucesso!";
 const QDate march1(2026, 3, 1);
 const QDate march31(2026, 3, 31);
 
@@ -123,6 +124,12 @@ class ExportWindowTest : public QObject
 
     // The dates as the calendar of the field sets them: typing into an empty date field is not
     // taken by the field.
+    // The closing message of the run into the folder of "Salvar em", with the notice of the check.
+    QString success()
+    {
+        return successMessageFor(QDir::fromNativeSeparators(field<QLineEdit>("cxbtneditSalvar")->text()));
+    }
+
     void fill(const QDate &start, const QDate &end, const QString &folder)
     {
         field<agregar::ui::OptionalDateEdit>("cxDataInicial")->setValue(start);
@@ -230,11 +237,12 @@ private slots:
         boxes->answers = { true };
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         QStringList expectedCaptions { "Aguarde! Validando os produtos das Notas Fiscais no período...",
             "Iniciando geração dos arquivos..." };
         for (const QString &file : files)
             expectedCaptions << "Gerando arquivo \"" + file + "\"...";
+        expectedCaptions << "Verificando os arquivos gerados...";
         QCOMPARE(painted.captions, expectedCaptions);
         QVERIFY(panel->isHidden());
         files.sort();
@@ -393,7 +401,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         QVERIFY2(order.seen.value(0) == "window painted" && order.seen.contains("progress shown"),
             qPrintable(order.seen.join(", ")));
     }
@@ -410,7 +418,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         QStringList expected { "Aguarde! Validando os produtos das Notas Fiscais no período...",
             "Iniciando geração dos arquivos..." };
         int longest = 0;
@@ -421,6 +429,7 @@ private slots:
             for (int line = 1; line <= lines; ++line)
                 expected << ApuracaoAgregarCarnes::lineCountCaption(name, line);
         }
+        expected << "Verificando os arquivos gerados...";
         QVERIFY2(longest >= 2, "a file of several lines shows the count growing");
         QStringList shown;
         for (const QString &caption : std::as_const(painted.captions)) {
@@ -487,7 +496,7 @@ private slots:
         QCoreApplication::processEvents(); // what the run left unserved would act now
 
         QVERIFY(pressed);
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         QVERIFY(window->isVisible());
         QCOMPARE(folder->text(), out->path());
         QCOMPARE(writtenFiles().size(), 6);
@@ -571,24 +580,47 @@ private slots:
         QVERIFY(!toolButton("btnConferencia")->isEnabled());
         boxes->answers = { true };
         pressExportar();
-        QCOMPARE(boxes->shown.last(), kSuccess);
+        QCOMPARE(boxes->shown.last(), success());
         QVERIFY(toolButton("btnConferencia")->isEnabled());
 
+        const QStringList details = conferenceShown(QStringLiteral("conference_preview"));
+        QVERIFY2(details.contains("Período: 01/03/2026 a 31/03/2026"), qPrintable(details.join('\n')));
+        for (const QString &file : agregarFileNames())
+            QVERIFY2(details.contains(file), qPrintable(file));
+        // The same reading as the closing message's notice.
+        const QString result = QStringLiteral("Resultado da verificação: %1 erro")
+                                   .arg(checkAgregarFolder(out->path()).errors());
+        QVERIFY2(std::any_of(details.cbegin(), details.cend(),
+                     [&](const QString &text) { return text.startsWith(result); }),
+            qPrintable(details.join('\n')));
+
+        // The conference is of the run: the files it read, whatever the folder holds since.
+        for (const QString &file : writtenFiles())
+            QVERIFY(QFile::remove(out->filePath(file)));
+        const qsizetype shown = boxes->shown.size();
+        QCOMPARE(conferenceShown(QString()), details);
+        QCOMPARE(boxes->shown.size(), shown);
+    }
+
+    // Opens the conference with its toolbar button and returns the texts of its detail bands; the
+    // preview is pictured under picture when one is given, then closed.
+    QStringList conferenceShown(const QString &picture)
+    {
         QStringList details;
-        int pages = 0;
         using agregar::preview::ui::ReportViewer;
         const auto viewerOf = [](QWidget &preview) { return preview.findChild<ReportViewer *>("ppViewer1"); };
         const auto watch = whenModal<QWidget>(
             [&](QWidget &preview) {
                 ReportViewer *viewer = viewerOf(preview);
-                pages = viewer->PageCount();
+                QVERIFY(viewer->PageCount() >= 1);
                 for (const agregar::preview::ReportBand &band : viewer->Report()->details) {
                     for (const agregar::preview::ReportElement &element : band.elements) {
                         if (const auto *label = std::get_if<agregar::preview::ReportLabel>(&element))
                             details << label->text;
                     }
                 }
-                saveScreenshot(preview, QStringLiteral("conference_preview"));
+                if (!picture.isEmpty())
+                    saveScreenshot(preview, picture);
                 preview.close();
             },
             [&](QWidget &preview) {
@@ -596,18 +628,7 @@ private slots:
                 return viewer && viewer->Report() && viewer->AbsolutePageNo() == 1;
             });
         QTest::mouseClick(toolButton("btnConferencia"), Qt::LeftButton);
-        QVERIFY(pages >= 1);
-        QVERIFY2(details.contains("Período: 01/03/2026 a 31/03/2026"), qPrintable(details.join('\n')));
-        for (const QString &file : agregarFileNames())
-            QVERIFY2(details.contains(file), qPrintable(file));
-
-        for (const QString &file : writtenFiles())
-            QVERIFY(QFile::remove(out->filePath(file)));
-        const qsizetype shown = boxes->shown.size();
-        QTest::mouseClick(toolButton("btnConferencia"), Qt::LeftButton);
-        QCOMPARE(boxes->shown.size(), shown + 1);
-        QVERIFY2(boxes->shown.last().startsWith("E: Nenhum arquivo do AGREGAR-RS encontrado"),
-            qPrintable(boxes->shown.last()));
+        return details;
     }
 
     void runErrorIsShownInAnErrorBox()
@@ -736,7 +757,7 @@ private slots:
         QStringList expected { "Q: A pasta " + QDir::toNativeSeparators(missing)
             + " não existe. Deseja criá-la?" };
         if (create)
-            expected << kConfirmation << kSuccess;
+            expected << kConfirmation << success();
         QCOMPARE(boxes->shown, expected);
         QCOMPARE(QFileInfo(missing).isDir(), create);
         QCOMPARE(QDir(missing).entryList(QDir::Files).size(), create ? 6 : 0);
@@ -771,7 +792,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         QCOMPARE(whileAsking, QStringList());
         QCOMPARE(whileWriting, QStringList());
         QCOMPARE(enabledButtons(), buttons);
@@ -794,7 +815,7 @@ private slots:
 
         pressExportar();
 
-        QCOMPARE(boxes->shown, (QStringList { kConfirmation, kSuccess }));
+        QCOMPARE(boxes->shown, (QStringList { kConfirmation, success() }));
         // Per file: its caption, its seconds counting up while the statement has given no row,
         // then its lines.
         int filesWaited = 0;

@@ -82,7 +82,8 @@ private slots:
             QVERIFY(!QCoreApplication::instance());
 
             QCOMPARE(fileContents(automation + "/janela-1.txt"), QByteArray("1\n"));
-            QVERIFY2(fileContents(automation + "/mensagens.txt").endsWith("Arquivos gerados com sucesso!\n"),
+            QVERIFY2(fileContents(automation + "/mensagens.txt")
+                         .contains("informação: Arquivos gerados com sucesso!\n"),
                 fileContents(automation + "/mensagens.txt").constData());
             const QMap<QString, QByteArray> files = exportedFiles(automation + "/export-1");
             QVERIFY(files.contains("EMPRESAS.TXT") && files.contains("NOTASSAI.TXT"));

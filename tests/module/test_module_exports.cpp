@@ -408,9 +408,13 @@ private slots:
         QFile messages(folder.filePath("mensagens.txt"));
         QVERIFY(messages.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(messages.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.first().startsWith("pergunta: "), qPrintable(lines.first()));
-        QCOMPARE(lines.last(), QString("informação: Arquivos gerados com sucesso!"));
+        QCOMPARE(lines.at(1), QString("informação: Arquivos gerados com sucesso!"));
+        // The fixture's month holds faults on purpose: the message sends the clerk to the conference.
+        QVERIFY2(lines.last().startsWith("A verificação encontrou ")
+                && lines.last().endsWith(" erros nos arquivos gerados: veja a Conferência antes de enviar."),
+            qPrintable(lines.last()));
         QVERIFY(QFileInfo::exists(folder.filePath("export-1/EMPRESAS.TXT")));
         // The conference of the written files opened in the preview, and closed.
         QVERIFY(QFileInfo(folder.filePath("dialogo-1-CF_PreviewXE.png")).size() > 0);

@@ -69,4 +69,14 @@ public:
     }
 };
 
+// "I: Arquivos gerados com sucesso!" as a run into folder shows it: with the notice of the errors
+// the check finds in the files now there, when it finds any.
+inline QString successMessageFor(const QString &folder)
+{
+    const QString notice
+        = exporting::ApuracaoAgregarCarnes::checkErrorsNotice(exporting::checkAgregarFolder(folder));
+    return QStringLiteral("I: Arquivos gerados com sucesso!")
+        + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
+}
+
 } // namespace agregar::testing

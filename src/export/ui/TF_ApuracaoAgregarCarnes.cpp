@@ -302,6 +302,7 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
             m_lastWrittenRun = WrittenRun {
                 exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
                 library.formatSettings(),
+                exportRun.filesCheck(),
             };
         });
     }
@@ -313,15 +314,15 @@ void TF_ApuracaoAgregarCarnes::btnConferenciaClick()
     if (!m_lastWrittenRun)
         return;
     agregar::ui::runShowingErrors(this, [this] {
-        std::optional<FolderCheck> check;
-        {
+        // The check the run made of its own files; read again only when it could not be made.
+        std::optional<FolderCheck> &check = m_lastWrittenRun->check;
+        if (!check) {
             const agregar::ui::WaitCursor wait;
             const agregar::ui::WindowServing serving;
             const LongWork work;
             check = checkAgregarFolder(m_lastWrittenRun->header.folder);
         }
-        preview::BandReport report
-            = conferenceReport(m_lastWrittenRun->header, *check, m_lastWrittenRun->settings);
+        preview::BandReport report = conferenceReport(m_lastWrittenRun->header, *check);
         preview::ui::TCF_PreviewXE preview(m_lastWrittenRun->settings, this);
         preview.Execute(report);
     });

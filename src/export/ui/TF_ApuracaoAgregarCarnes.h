@@ -100,6 +100,7 @@ private:
     {
         ConferenceHeader header;
         FormatSettings settings;
+        std::optional<FolderCheck> check; // as the run read its files; none when it could not
     };
     std::optional<WrittenRun> m_lastWrittenRun;
 };

@@ -5,6 +5,7 @@
 #include "host/ui/NameOnlyFileDialog.h"
 #include "preview/ReportOutput.h"
 
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -204,13 +205,17 @@ void ReportViewer::printWithoutPrinter()
     if (!Messages::current().askYesNo(
             this, noPrinter + QStringLiteral("\n\nDeseja salvar o relatório em um arquivo PDF?")))
         return;
+    const QFileInfo suggested(m_report->pdfPath);
     agregar::ui::NameOnlyFileDialog dialog(this, QStringLiteral("Salvar relatório em PDF"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        m_report->pdfPath.isEmpty() || !suggested.absoluteDir().exists()
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+            : suggested.absolutePath());
     dialog.setObjectName(QStringLiteral("SalvarPdf"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Arquivos PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(m_document->title() + QStringLiteral(".pdf"));
+    dialog.selectFile(
+        m_report->pdfPath.isEmpty() ? m_document->title() + QStringLiteral(".pdf") : suggested.fileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         writePdf(*m_document, dialog.selectedFiles().constFirst());
 }
