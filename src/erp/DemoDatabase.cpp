@@ -82,7 +82,7 @@ struct ProductLine
 {
     int code;
     const char *description;
-    int agregarCode; // 0: a discontinued line, sold only before the latest month, never linked
+    int agregarCode; // 0: a discontinued line, sold only in each company's first month, never linked
     double minPrice; // R$ per kg
     double maxPrice;
     int materialCode; // a sales product standing for a received raw material; 0 for the others
@@ -150,7 +150,7 @@ const OtherMaterial kOtherMaterials[] = {
     { 603, "CAIXA DE PAPELÃO ONDULADO", "UN" },
 };
 
-enum class RegistrationStyle { Slash, Digits, DotsSc, DotsSp, Hyphen, Exempt, ExemptBlanks, None };
+enum class RegistrationStyle { Slash, Digits, DotsSc, DotsSp, DigitsPr, Exempt, ExemptBlanks, None };
 
 struct PartyPattern
 {
@@ -171,7 +171,7 @@ const PartyPattern kCustomerPatterns[] = {
     { false, "EX", RegistrationStyle::None },
     { false, "RS", RegistrationStyle::Digits },
     { true, "RS", RegistrationStyle::Exempt },
-    { false, "PR", RegistrationStyle::Hyphen },
+    { false, "PR", RegistrationStyle::DigitsPr },
     { true, "EX", RegistrationStyle::None },
 };
 const PartyPattern kSupplierPatterns[] = {
@@ -340,8 +340,9 @@ QVariant stateRegistration(RegistrationStyle style, Random &random)
     case RegistrationStyle::DotsSp:
         return QStringList { random.digits(3), random.digits(3), random.digits(3), random.digits(3) }.join(
             QLatin1Char('.'));
-    case RegistrationStyle::Hyphen:
-        return QStringList { random.digits(8), random.digits(2) }.join(QLatin1Char('-'));
+    case RegistrationStyle::DigitsPr:
+        // Kept as its ten digits: the export keeps a hyphen, and the state reads only digits.
+        return random.digits(8) + random.digits(2);
     case RegistrationStyle::Exempt:
         return QStringLiteral("ISENTO");
     case RegistrationStyle::ExemptBlanks:
@@ -671,8 +672,9 @@ private:
     {
         int invoiceNumber = 100000;
         for (int month = company.firstMonth; month < kMonths; ++month) {
-            // Discontinued lines sell only before the latest month.
-            const QList<SalesProduct> &products = month == kMonths - 1 ? m_currentProducts : m_soldProducts;
+            // Discontinued lines sell only in the company's first month, whose export stops at them.
+            const QList<SalesProduct> &products
+                = month == company.firstMonth ? m_soldProducts : m_currentProducts;
             for (int i = 0; i < monthlyCount(kSalesInvoices, company, month); ++i)
                 writeSalesInvoice(company.code, ++invoiceNumber, dayIn(month), products);
         }
@@ -734,7 +736,8 @@ private:
         for (int month = company.firstMonth; month < kMonths; ++month) {
             for (int i = 0; i < monthlyCount(kPurchases, company, month); ++i) {
                 const bool firstMonth = month == company.firstMonth;
-                writePurchase(company.code, ++entryNumber, dayIn(month), firstMonth, firstMonth && i == 0);
+                writePurchase(company.code, ++entryNumber, dayIn(month), firstMonth, firstMonth && i == 0,
+                    month == kMonths - 1);
             }
         }
     }
@@ -757,13 +760,18 @@ private:
     }
 
     // One cattle purchase: order, entry invoice with species items and settlement, reception
-    // with lots and GTAs, producer invoices. A showcase purchase is always valid and settled.
-    void writePurchase(int company, int number, const QDate &date, bool bullsAllowed, bool showcase)
+    // with lots and GTAs, producer invoices. A showcase purchase is always valid and settled. In a
+    // complete month, the one a clerk sends, every purchase has its slaughter date, head counts,
+    // slaughter lots, GTA and producer invoices; earlier months lack some, as a busy slaughterhouse's
+    // records do, and their check finds it.
+    void writePurchase(
+        int company, int number, const QDate &date, bool bullsAllowed, bool showcase, bool complete)
     {
         const int supplier = m_random.pick(m_suppliers);
         const int order = ++m_nextOrder;
-        const QVariant slaughterDate
-            = m_random.chance(90) ? QVariant(toErpDate(date.addDays(m_random.between(1, 3)))) : QVariant();
+        const QVariant slaughterDate = m_random.chance(90) || complete
+            ? QVariant(toErpDate(date.addDays(m_random.between(1, 3))))
+            : QVariant();
         m_order({ order, company, supplier, toErpDate(date), m_random.chance(50) ? 1 : 0,
             m_random.chance(85) ? QStringLiteral("N") : QStringLiteral("E"), slaughterDate });
 
@@ -771,7 +779,7 @@ private:
         const QString situation = invoiceSituation(showcase ? 100 : m_random.between(1, 100), 5, 5);
         const int reception = ++m_nextReception;
         m_reception({ reception, order, toErpDate(date) });
-        const bool slaughtered = m_random.chance(85);
+        const bool slaughtered = m_random.chance(85) || complete;
 
         double total = 0;
         QVariantList entryItems;
@@ -780,7 +788,7 @@ private:
             const double weight = roundCents(heads * m_random.cents(species->minWeight, species->maxWeight));
             const double price = m_random.cents(species->minPrice, species->maxPrice);
             total += roundCents(weight * price);
-            const QVariant headCount = m_random.chance(90) ? QVariant(heads) : QVariant();
+            const QVariant headCount = m_random.chance(90) || complete ? QVariant(heads) : QVariant();
             m_entryItem({ ++m_nextEntryItem, entry, species->id, headCount, weight, price,
                 m_random.chance(80) ? QStringLiteral("1101") : QStringLiteral("1102"),
                 m_random.chance(70) ? 0.0 : 12.0 });
@@ -793,11 +801,11 @@ private:
             situation });
 
         writeSettlements(entry, order, date, showcase);
-        if (m_random.chance(90)) {
+        if (m_random.chance(90) || complete) {
             for (int gta = m_random.between(1, 2); gta > 0; --gta)
                 m_gta({ ++m_nextGta, reception, m_random.digits(6), toErpDate(date) });
         }
-        if (m_random.chance(85)) {
+        if (m_random.chance(85) || complete) {
             const int first = m_random.between(1000, 99000);
             for (int invoice = m_random.between(1, 3); invoice > 0; --invoice)
                 m_producerInvoice({ ++m_nextProducerInvoice, order, first + invoice, toErpDate(date) });

@@ -439,6 +439,53 @@ private slots:
             qPrintable(previous.err));
     }
 
+    // What each month of the demo shows, as the README's table tells it: the last month of every
+    // company the demo user works with passes its own check; one earlier month shows what the check
+    // finds; the first months stop at the checks before writing.
+    void demoMonthsShowWhatTheyTell_data()
+    {
+        QTest::addColumn<QString>("companyCode");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("told");
+        const QStringList clean { "Resultado: 0 erros, 0 avisos.",
+            "Verificação dos arquivos gerados: 0 erros e 0 avisos." };
+        QTest::newRow("company 1, December: clean") << "1"
+                                                    << "2024-12" << 0 << clean;
+        QTest::newRow("company 2, December: clean") << "2"
+                                                    << "2024-12" << 0 << clean;
+        QTest::newRow("company 3, December: clean") << "3"
+                                                    << "2024-12" << 0 << clean;
+        QTest::newRow("company 1, November: what the check finds")
+            << "1"
+            << "2024-11" << 6
+            << QStringList { "campo 5 quantidade_cabecas", "aviso: GTA não informada",
+                   "aviso: item sem nota no NOTASENT.TXT", "data não informada" };
+        QTest::newRow("company 1, October: raw material without product")
+            << "1"
+            << "2024-10" << 4 << QStringList { "TOURO - RECEBIMENTO não habilitado" };
+        QTest::newRow("company 3, October: products without their link")
+            << "3"
+            << "2024-10" << 5 << QStringList { "Produtos sem o \"Código do AGREGAR\" informado:" };
+    }
+
+    void demoMonthsShowWhatTheyTell()
+    {
+        QFETCH(QString, companyCode);
+        QFETCH(QString, month);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, told);
+        const QString folder = work.filePath("demo-" + companyCode + "-" + month);
+        const Run exported = run("agregar",
+            QStringList { "export" } + connection("demo.db")
+                + QStringList {
+                    "--company", companyCode, "--month", month, "--out", folder, "--yes", "--check" });
+        QVERIFY2(exported.exitCode == exitCode, qPrintable(exported.out + exported.err));
+        for (const QString &text : told)
+            QVERIFY2((exported.out + exported.err).contains(text),
+                qPrintable(text + "\n" + exported.out + exported.err));
+    }
+
     // The conference as a PDF from export and from check, drawn without a display; a PDF that
     // cannot be written is refused before any file is exported.
     void summaryPdfs()

@@ -179,10 +179,9 @@ private slots:
         const QStringList exportRun = QStringList { "export" } + connection
             + QStringList { "--company", company, "--from", periodStart.toString(Qt::ISODate), "--to",
                   periodEnd.toString(Qt::ISODate), "--yes" };
-        // The demo month's head counts with a fraction make lines longer than their layout, which
-        // the check finds: export --check ends with 6, check with 1.
+        // The demo's last month passes its own check: export --check and check both end with 0.
         QTest::newRow("export") << exportRun + QStringList { "--out", work.filePath("export"), "--check" }
-                                << kUserPassword << QString() << 6
+                                << kUserPassword << QString() << 0
                                 << QStringList { "agregar.db", "agregar.host", "agregar.export" };
         QTest::newRow("export, wrong user password")
             << exportRun + QStringList { "--out", work.filePath("recusado") } << kWrongUserPassword
@@ -195,7 +194,7 @@ private slots:
                                 << kUserPassword << QString() << 0
                                 << QStringList { "agregar.db", "agregar.products" };
         QTest::newRow("check") << QStringList { "check", work.filePath("export"), "--json" } << kUserPassword
-                               << QString() << 1 << QStringList {};
+                               << QString() << 0 << QStringList {};
     }
 
     void commandLine()
