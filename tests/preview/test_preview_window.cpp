@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -305,12 +306,14 @@ private slots:
         QTest::addColumn<bool>("fileAllowed");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("suggested"); // the report's own name for its PDF, in the folder
         const QString noPrinter = "Nenhuma impressora está instalada neste computador.";
-        QTest::newRow("PDF chosen") << true << true
-                                    << "Q: " + noPrinter + "\n\nDeseja salvar o relatório em um arquivo PDF?";
-        QTest::newRow("PDF declined")
-            << true << false << "Q: " + noPrinter + "\n\nDeseja salvar o relatório em um arquivo PDF?";
-        QTest::newRow("no file allowed") << false << false << "W: " + noPrinter;
+        const QString question = "Q: " + noPrinter + "\n\nDeseja salvar o relatório em um arquivo PDF?";
+        QTest::newRow("PDF chosen") << true << true << question << QString();
+        QTest::newRow("PDF offered where the report says")
+            << true << true << question << "Conferência AGREGAR-RS 01 2024-12.pdf";
+        QTest::newRow("PDF declined") << true << false << question << QString();
+        QTest::newRow("no file allowed") << false << false << "W: " + noPrinter << QString();
     }
 
     // The platform's print dialog does nothing at all on Windows without a printer: the clerk is
@@ -320,19 +323,30 @@ private slots:
         QFETCH(bool, fileAllowed);
         QFETCH(bool, yes);
         QFETCH(QString, box);
+        QFETCH(QString, suggested);
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("A printer is installed here: Imprime opens the print dialog.");
         report.allowPrintToFile = fileAllowed;
         agregar::testing::RecordingMessageBoxes boxes;
         boxes.answers = { yes };
         QTemporaryDir folder;
-        const QString pdf = folder.filePath("layout.pdf");
-        const auto watch = whenModal<QFileDialog>(
-            [&](QFileDialog &dialog) { agregar::testing::typeNameAndEnter(dialog, pdf); });
+        report.pdfPath = suggested.isEmpty() ? QString() : folder.filePath(suggested);
+        const QString pdf = suggested.isEmpty() ? folder.filePath("layout.pdf") : report.pdfPath;
+        QString offeredFolder;
+        QString offeredName;
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            offeredFolder = dialog.directory().absolutePath();
+            offeredName = dialog.findChild<QLineEdit *>("fileNameEdit")->text();
+            agregar::testing::typeNameAndEnter(dialog, pdf);
+        });
         QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(boxes.shown, QStringList { box });
         QCOMPARE(watch->acted(), fileAllowed && yes);
         QCOMPARE(QFileInfo::exists(pdf), fileAllowed && yes);
+        if (!suggested.isEmpty()) {
+            QCOMPARE(offeredFolder, folder.path());
+            QCOMPARE(offeredName, suggested);
+        }
         if (fileAllowed && yes) {
             QFile file(pdf);
             QVERIFY(file.open(QIODevice::ReadOnly));
