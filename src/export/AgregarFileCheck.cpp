@@ -48,31 +48,35 @@ void checkControls(FileFindings &file, const ParsedLine &line)
 QList<int> fieldWidths(FileFindings &file, const ParsedLine &line)
 {
     const FileShape &shape = *file.shape;
+    LineCut cut = cutOf(shape, line.text);
+    if (cut.fit == LineFit::Nominal)
+        return std::move(cut.widths);
     const int length = int(line.text.size());
-    const int extra = length - shape.nominalLength;
     const QString lengths
         = QStringLiteral("linha com %1 caracteres; o leiaute tem %2").arg(length).arg(shape.nominalLength);
     const QString rule = QStringLiteral("comprimento da linha");
-    if (extra < 0) {
+    if (cut.fit == LineFit::Short)
         file.addIssue(rule, CheckSeverity::Error, &line, -1, length + 1, 0,
             lengths + QStringLiteral(" (linha incompleta)"));
-        return nominalWidths(shape);
-    }
-    if (extra == 0)
-        return nominalWidths(shape);
-    bool ambiguous = false;
-    QList<int> widths = extra <= kMaxGrowth ? resolveGrowth(shape, line.text, ambiguous) : QList<int>();
-    if (widths.isEmpty()) {
-        file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1, extra,
-            lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));
-        return nominalWidths(shape);
-    }
-    if (ambiguous)
+    if (cut.fit == LineFit::Unexplained)
+        file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1,
+            length - shape.nominalLength, lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));
+    if (cut.ambiguous)
         file.addIssue(QStringLiteral("campos crescidos"), CheckSeverity::Warning, &line, -1, 0, 0,
             lengths
                 + QStringLiteral(
                     ": mais de um campo pode ter crescido; mostrado o primeiro que explica o excesso"));
-    return widths;
+    return std::move(cut.widths);
+}
+
+// The fields the line holds whole, in layout order.
+void sliceLine(ParsedLine &line, const QList<int> &widths)
+{
+    int start = 0;
+    for (int i = 0; i < widths.size() && start + widths.at(i) <= line.text.size(); ++i) {
+        line.fields.append({ start, widths.at(i) });
+        start += widths.at(i);
+    }
 }
 
 void checkLine(FileFindings &file, ParsedLine &line)
@@ -83,14 +87,37 @@ void checkLine(FileFindings &file, ParsedLine &line)
         return;
     }
     checkControls(file, line);
-    const QList<int> widths = fieldWidths(file, line);
-    int start = 0;
-    for (int i = 0; i < widths.size() && start + widths.at(i) <= line.text.size(); ++i) {
-        line.fields.append({ start, widths.at(i) });
+    sliceLine(line, fieldWidths(file, line));
+    for (int i = 0; i < line.fields.size(); ++i) {
         if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), line.value(i)))
             file.addFieldIssue(line, i, *finding);
-        start += widths.at(i);
     }
+}
+
+// An item is one per invoice and item number: its key must not repeat, even with other values.
+// Any other line must not repeat whole.
+bool keyedByItem(const FileShape &shape, const ParsedLine &line)
+{
+    return shape.itemNumber >= 0 && !line.value(shape.itemNumber).isNull();
+}
+
+quint64 repeatDigest(const FileShape &shape, const ParsedLine &line)
+{
+    if (!keyedByItem(shape, line))
+        return digestOf(QStringView(line.text));
+    return digestOf({ line.value(shape.number), line.value(shape.emission), line.value(shape.document),
+        line.value(shape.itemNumber) });
+}
+
+bool sameItem(const FileShape &shape, const ParsedLine &a, const ParsedLine &b)
+{
+    if (!keyedByItem(shape, a) || !keyedByItem(shape, b))
+        return false;
+    for (const int field : { shape.number, shape.emission, shape.document, shape.itemNumber }) {
+        if (a.value(field) != b.value(field))
+            return false;
+    }
+    return true;
 }
 
 // How a file's lines were read: line ends and encoding, told once for the file.
@@ -121,21 +148,18 @@ struct ReadingNotes
                 QStringLiteral(
                     "arquivo gravado em UTF-8 (%1 com acentos ou símbolos); o AGREGAR-RS espera Windows-1252")
                     .arg(counted(utf8Lines, "linha", "linhas")));
-        else if (withBom)
+        if (withBom)
             file.addLineIssue(QStringLiteral("BOM"), CheckSeverity::Error, 1,
-                QStringLiteral(
-                    "o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
+                QStringLiteral("o arquivo começa com a marca BOM do UTF-8 (bytes EF BB BF), que o AGREGAR-RS "
+                               "leria como parte da primeira linha"));
     }
 };
 
 // Keeps what the reading of each line tells: its line end, a BOM at the start of the file.
 void ReadingNotes::noteRead(RawLine &raw, qint64 number)
 {
-    if (number == 1 && raw.bytes.startsWith("\xEF\xBB\xBF")) {
-        withBom = true;
-        raw.bytes.remove(0, 3);
-        raw.length -= 3;
-    }
+    if (number == 1)
+        withBom = stripBom(raw);
     lastEnd = raw.end;
     if (raw.end == LineEnd::Lf && lfOnly++ == 0)
         firstLfOnly = number;
@@ -143,7 +167,7 @@ void ReadingNotes::noteRead(RawLine &raw, qint64 number)
 
 QString ReadingNotes::decode(const RawLine &raw, qint64 number)
 {
-    DecodedLine decoded = decodeLine(raw.bytes, withBom);
+    DecodedLine decoded = decodeLine(raw.bytes);
     if (decoded.utf8 && utf8Lines++ == 0) {
         firstUtf8 = ParsedLine { number, decoded.text, {} };
         firstUtf8Position = 1 + int(std::find_if(decoded.text.cbegin(), decoded.text.cend(), [](QChar ch) {
@@ -153,21 +177,114 @@ QString ReadingNotes::decode(const RawLine &raw, qint64 number)
     return std::move(decoded.text);
 }
 
+void openToCheck(fs::File &input, const QString &path)
+{
+    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(path), failure.text()));
+}
+
+// Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
+qsizetype keptBytes(const FileShape &shape)
+{
+    return 4 * (shape.nominalLength + kMaxGrowth);
+}
+
+ParsedLine cutLine(const FileShape &shape, qint64 number, QString text)
+{
+    ParsedLine line { number, std::move(text), {} };
+    sliceLine(line, cutOf(shape, line.text).widths);
+    return line;
+}
+
+void tellPending(
+    FileFindings &file, const PendingFinding &pending, const ParsedLine &line, const QString &earlier)
+{
+    const FileShape &shape = *file.shape;
+    const bool entries = shape.fileName == layoutNotasEntFilho().fileName;
+    const QString headers = entries ? layoutNotasEnt().fileName : layoutNotasSai().fileName;
+    switch (pending.kind) {
+    case Revisit::Repeat:
+        if (line.text == earlier)
+            file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
+                int(line.text.size()),
+                QStringLiteral("linha repetida (igual à linha %1)").arg(pending.other));
+        else if (sameItem(shape, line, cutLine(shape, pending.other, earlier)))
+            file.addFieldIssue(line, shape.itemNumber,
+                error(
+                    QStringLiteral("item repetido: mesma nota, data, CNPJ/CPF e número do item da linha %1, "
+                                   "com outros valores")
+                        .arg(pending.other)),
+                QStringLiteral("item repetido"));
+        return; // else only the digests matched
+    case Revisit::ItemWithoutHeader:
+        file.addFieldIssue(line, shape.number,
+            { entries ? CheckSeverity::Warning : CheckSeverity::Error,
+                QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF").arg(headers) },
+            QStringLiteral("itens sem nota"));
+        return;
+    case Revisit::NumberCut:
+        file.addFieldIssue(line, shape.number,
+            error(QStringLiteral("número da nota com mais de 6 dígitos: no %1 ficou %2")
+                      .arg(headers, line.value(shape.number).left(6))),
+            QStringLiteral("número da nota cortado"));
+        return;
+    }
+}
+
+// Reads the file again up to its last pending line, keeping the earlier lines that pending repeats
+// name, and tells each pending finding at its line.
+void revisitFile(FileFindings &file, const QString &path)
+{
+    QList<PendingFinding> pending = std::exchange(file.pending, {});
+    if (pending.isEmpty())
+        return;
+    std::sort(pending.begin(), pending.end(),
+        [](const PendingFinding &a, const PendingFinding &b) { return a.line < b.line; });
+    QList<quint32> earlier;
+    for (const PendingFinding &each : std::as_const(pending)) {
+        if (each.kind == Revisit::Repeat)
+            earlier.append(each.other);
+    }
+    std::sort(earlier.begin(), earlier.end());
+    QHash<quint32, QString> kept;
+    fs::File input;
+    openToCheck(input, path);
+    LineReader reader(input, path, keptBytes(*file.shape));
+    RawLine raw;
+    auto next = pending.cbegin();
+    for (qint64 number = 1; next != pending.cend() && reader.next(raw); ++number) {
+        LongWork::pulse();
+        if (number == 1)
+            stripBom(raw);
+        const bool wanted = next->line == number;
+        const bool keep = std::binary_search(earlier.cbegin(), earlier.cend(), quint32(number));
+        if (!wanted && !keep)
+            continue;
+        QString text = decodeLine(raw.bytes).text;
+        if (keep)
+            kept.insert(quint32(number), text);
+        if (!wanted)
+            continue;
+        const ParsedLine line = cutLine(*file.shape, number, std::move(text));
+        for (; next != pending.cend() && next->line == number; ++next)
+            tellPending(file, *next, line, kept.value(next->other));
+    }
+}
+
 // One file, line by line: each line against its layout, against the lines before it and, through
 // the cross rules, against the other files.
 void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
 {
     fs::File input;
-    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(path), failure.text()));
+    openToCheck(input, path);
     const FileShape &shape = *file.shape;
+    file.revisit = [path](FileFindings &findings) { revisitFile(findings, path); };
     cross.startFile(file);
-    // Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
-    const qsizetype keepBytes = 4 * (shape.nominalLength + kMaxGrowth);
+    const qsizetype keepBytes = keptBytes(shape);
     LineReader reader(input, path, keepBytes);
-    KeyTable seenLines(file.limits->trackedKeys);
-    FileTotals totals(shape, *file.result, *file.limits);
+    KeyStore repeats(file.limits->memoryRecords);
+    FileTotals totals(shape, *file.result);
     ReadingNotes notes;
     RawLine raw;
     qint64 number = 0;
@@ -187,26 +304,25 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         if (line.text.isEmpty())
             continue;
         totals.addLine(line);
-        const quint64 digest = digestOf(line.text);
-        if (const quint32 *first = seenLines.find(digest))
-            file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
-                int(line.text.size()), QStringLiteral("linha repetida (igual à linha %1)").arg(*first));
-        else
-            seenLines.insert(digest, lineValue(number));
+        repeats.add(repeatDigest(shape, line), lineValue(number), 0);
         cross.checkLine(file, line);
     }
     file.result->lines = number;
     file.result->sha256 = reader.sha256();
-    totals.finish();
     if (number == 0)
         file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
     notes.report(file, number);
-    if (seenLines.overflowed())
-        file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral(
-                "linhas repetidas procuradas só entre as primeiras %1 linhas diferentes (limite de memória)")
-                .arg(seenLines.capacity()));
-    cross.endFile(shape);
+    // Of the lines of one digest, each after the first is a suspected repeat of it.
+    repeats.resolve([&file](const QList<KeyRecord> &records) {
+        for (qsizetype first = 0; first < records.size();) {
+            qsizetype next = first + 1;
+            for (; next < records.size() && records.at(next).digest == records.at(first).digest; ++next)
+                file.addPending({ records.at(next).line, records.at(first).line, Revisit::Repeat });
+            first = next;
+        }
+    });
+    cross.endFile(file);
+    revisitFile(file, path);
 }
 
 bool isWanted(const QString &fileName, const QStringList &fileNames)
@@ -292,14 +408,18 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
         check.files.append(file);
     }
 
-    CrossRules cross(limits);
-    bool any = false;
+    QStringList paths;
     QStringList inFolder;
+    for (const FileShape &shape : fileShapes()) {
+        paths << findAgregarFile(dir, shape.fileName);
+        if (!paths.last().isEmpty())
+            inFolder << shape.fileName;
+    }
+    CrossRules cross(limits, inFolder);
+    bool any = false;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
-        const QString path = findAgregarFile(dir, shape.fileName);
-        if (!path.isEmpty())
-            inFolder << shape.fileName;
+        const QString &path = paths.at(i);
         if (path.isEmpty() || !isWanted(shape.fileName, fileNames))
             continue;
         check.files[i].present = true;
@@ -310,7 +430,7 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
     if (!any)
         throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1")
                             .arg(QDir::toNativeSeparators(folder)));
-    cross.finish(inFolder);
+    cross.finish();
     for (FileCheck &file : check.files)
         sortIssues(file);
     return check;

@@ -14,18 +14,18 @@
 // their invoices, one month for the whole set.
 namespace agregar::exporting::filecheck {
 
-// The invoices of a header file, each with its line and whether an item named it.
-struct Headers
+// The invoices of a header file and of its items in one store, resolved when the items were read:
+// each header with or without items, each item with or without its header, the invoices counted.
+struct Invoices
 {
-    explicit Headers(int capacity)
-        : keys(capacity)
+    explicit Invoices(qsizetype memoryRecords)
+        : store(memoryRecords)
     {
     }
 
-    KeyTable keys;
-    FileCheck *result = nullptr;
-    const FileShape *shape = nullptr;
-    bool itemsChecked = false;
+    KeyStore store;
+    FileCheck *headers = nullptr;
+    const FileShape *headerShape = nullptr;
 };
 
 // The months of one file's emission dates, with the first line of each.
@@ -40,37 +40,39 @@ struct MonthTally
 class CrossRules
 {
 public:
-    explicit CrossRules(const CheckLimits &limits);
+    // inFolder: the files of the six the folder holds, checked or not.
+    CrossRules(const CheckLimits &limits, const QStringList &inFolder);
+    ~CrossRules();
 
     // Each file of the folder goes through startFile, checkLine for each of its lines that is not
-    // empty, and endFile; then the folder through finish.
+    // empty, and endFile, which may leave findings pending on the file; then the folder through
+    // finish.
     void startFile(FileFindings &file);
     void checkLine(FileFindings &file, const ParsedLine &line);
-    void endFile(const FileShape &shape);
-    // inFolder: the files of the six the folder holds, checked or not.
-    void finish(const QStringList &inFolder);
+    void endFile(FileFindings &file);
+    void finish();
 
 private:
     bool isFile(const FileShape &shape, const FileLayout &layout) const
     {
         return shape.fileName == layout.fileName;
     }
-    void checkReference(FileFindings &file, const ParsedLine &line, const QString &column, KeyTable &known,
+    void checkReference(FileFindings &file, const ParsedLine &line, int field, KeyTable &known,
         const FileLayout &reference, const QString &message);
     void checkRsRegistration(FileFindings &file, const ParsedLine &line);
-    void checkItem(FileFindings &file, const ParsedLine &line, Headers &headers,
-        const FileLayout &headerLayout, CheckSeverity severity);
-    void reportHeadersWithoutItems(Headers &headers, const FileLayout &itemLayout);
+    void addItem(const FileShape &shape, const ParsedLine &line, Invoices &invoices);
+    void resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout);
     void tallyMonth(FileFindings &file, const ParsedLine &line);
     void reportMixedPeriods();
 
     const CheckLimits &m_limits;
+    QStringList m_inFolder;
     KeyTable m_documents; // value: whether the party is of RS
     KeyTable m_products;
     bool m_companiesChecked = false;
     bool m_productsChecked = false;
-    std::unique_ptr<Headers> m_entries;
-    std::unique_ptr<Headers> m_sales;
+    std::unique_ptr<Invoices> m_entries;
+    std::unique_ptr<Invoices> m_sales;
     QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
 };
 

@@ -1,34 +1,69 @@
 #include "export/FileCheckKeyTable_p.h"
 
-#include <QString>
+#include "base/AgregarError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 namespace agregar::exporting::filecheck {
 
-quint64 digestOf(QStringView text)
+namespace {
+
+quint64 mixed(quint64 hash)
 {
-    quint64 hash = 14695981039346656037ULL;
-    for (const QChar ch : text) {
-        hash ^= ch.unicode();
-        hash *= 1099511628211ULL;
-    }
-    hash ^= hash >> 31;
-    hash *= 0x7fb5d329728ea185ULL;
-    hash ^= hash >> 27;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
     return hash;
 }
 
-QString invoiceKey(QStringView number, QStringView date, QStringView document)
+// The top bits spread records over the partitions; the rest of the digest orders them there.
+int partitionOf(quint64 digest, int partitions)
 {
-    QString key;
-    key.reserve(number.size() + date.size() + document.size() + 2);
-    key += number;
-    key += QLatin1Char('|');
-    key += date;
-    key += QLatin1Char('|');
-    key += document;
-    return key;
+    return int(digest >> 58) % partitions;
+}
+
+FileError temporaryFailure(const QString &path, const QString &reason)
+{
+    return FileError(QStringLiteral("A verificação não conseguiu gravar seus arquivos temporários em \"%1\" "
+                                    "(%2): libere espaço ou aponte TMP para outra pasta e verifique de novo.")
+                         .arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+// Eight bytes (four characters) at a time: the files' lines are long and every one is hashed.
+quint64 digestOf(QStringView text)
+{
+    const char *bytes = reinterpret_cast<const char *>(text.data());
+    qsizetype left = text.size() * qsizetype(sizeof(QChar));
+    quint64 hash = 0x9E3779B97F4A7C15ULL ^ quint64(left);
+    for (; left >= 8; left -= 8, bytes += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+        hash ^= hash >> 29;
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes, size_t(left));
+        hash = (hash ^ word) * 0x94d049bb133111ebULL;
+    }
+    return mixed(hash);
+}
+
+quint64 digestOf(std::initializer_list<QStringView> fields)
+{
+    quint64 hash = 0;
+    for (const QStringView field : fields)
+        hash = mixed(hash * 0x9E3779B97F4A7C15ULL + digestOf(field));
+    return hash;
 }
 
 quint32 lineValue(qint64 line)
@@ -57,6 +92,92 @@ bool KeyTable::insert(quint64 key, quint32 value)
     }
     m_entries.insert(key, value);
     return true;
+}
+
+KeyStore::KeyStore(qsizetype memoryRecords)
+    : m_memoryRecords(std::max<qsizetype>(memoryRecords, 1))
+{
+}
+
+KeyStore::~KeyStore() = default;
+
+void KeyStore::add(quint64 digest, quint32 line, quint32 tag)
+{
+    m_records.append({ digest, line, tag });
+    if (m_records.size() >= m_memoryRecords)
+        spill();
+}
+
+void KeyStore::spill()
+{
+    if (!m_folder) {
+        m_folder
+            = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("agregar-check-XXXXXX")));
+        if (!m_folder->isValid())
+            throw temporaryFailure(QDir::tempPath(), m_folder->errorString());
+        for (int i = 0; i < kPartitions; ++i) {
+            auto file = std::make_shared<QFile>(m_folder->filePath(QString::number(i)));
+            if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+                throw temporaryFailure(file->fileName(), file->errorString());
+            m_files.append(file);
+            m_buffers.append(QByteArray());
+            m_buffers.last().reserve(1 << 16);
+        }
+    }
+    for (const KeyRecord &record : std::as_const(m_records))
+        write(partitionOf(record.digest, kPartitions), record);
+    m_records.clear();
+}
+
+void KeyStore::write(int partition, const KeyRecord &record)
+{
+    QByteArray &buffer = m_buffers[partition];
+    buffer.append(reinterpret_cast<const char *>(&record), sizeof record);
+    if (buffer.size() >= (1 << 16) - qsizetype(sizeof record))
+        flush(partition);
+}
+
+void KeyStore::flush(int partition)
+{
+    QByteArray &buffer = m_buffers[partition];
+    QFile &file = *m_files.at(partition);
+    if (file.write(buffer) != buffer.size())
+        throw temporaryFailure(file.fileName(), file.errorString());
+    buffer.clear();
+}
+
+QList<KeyRecord> KeyStore::readPartition(int partition)
+{
+    flush(partition);
+    QFile &file = *m_files.at(partition);
+    QList<KeyRecord> records(file.size() / qsizetype(sizeof(KeyRecord)));
+    const qint64 bytes = records.size() * qint64(sizeof(KeyRecord));
+    if (!file.seek(0) || file.read(reinterpret_cast<char *>(records.data()), bytes) != bytes)
+        throw temporaryFailure(file.fileName(), file.errorString());
+    file.resize(0);
+    return records;
+}
+
+void KeyStore::resolve(const std::function<void(const QList<KeyRecord> &)> &visit)
+{
+    const auto byDigest = [](const KeyRecord &a, const KeyRecord &b) {
+        return a.digest != b.digest ? a.digest < b.digest : a.line < b.line;
+    };
+    if (!m_folder) {
+        std::sort(m_records.begin(), m_records.end(), byDigest);
+        visit(m_records);
+        m_records = {};
+        return;
+    }
+    spill();
+    m_records = {};
+    for (int i = 0; i < kPartitions; ++i) {
+        QList<KeyRecord> records = readPartition(i);
+        std::sort(records.begin(), records.end(), byDigest);
+        visit(records);
+    }
+    m_files.clear();
+    m_folder.reset();
 }
 
 } // namespace agregar::exporting::filecheck

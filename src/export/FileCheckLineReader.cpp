@@ -103,13 +103,20 @@ bool LineReader::fill()
     return read > 0;
 }
 
-DecodedLine decodeLine(const QByteArray &bytes, bool afterBom)
+bool stripBom(RawLine &line)
+{
+    if (!line.bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    line.bytes.remove(0, 3);
+    line.length -= 3;
+    return true;
+}
+
+DecodedLine decodeLine(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return { QString::fromLatin1(bytes), false };
-    std::optional<QString> utf8 = asUtf8(bytes);
-    if (!utf8 && afterBom)
-        utf8 = QString::fromUtf8(bytes);
+    const std::optional<QString> utf8 = asUtf8(bytes);
     if (!utf8)
         return { cp1252::decode(bytes), false };
     return { *utf8, true };

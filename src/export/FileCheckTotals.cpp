@@ -51,34 +51,28 @@ QStringList summedColumns(const QString &fileName)
     return {};
 }
 
-FileTotals::FileTotals(const FileShape &shape, FileCheck &result, const CheckLimits &limits)
-    : m_result(result)
-    , m_number(shape.indexOf(QStringLiteral("nrnf")))
-    , m_date(shape.indexOf(QStringLiteral("data_emissao")))
-    , m_document(shape.indexOf(QStringLiteral("cnpjcpf")))
+FileTotals::FileTotals(const FileShape &shape, FileCheck &result)
+    : m_shape(shape)
+    , m_result(result)
 {
     for (const QString &column : summedColumns(shape.fileName)) {
         m_result.totals.append({ column, 0, 0, false });
         m_summedFields.append(shape.indexOf(column));
     }
-    if (m_number >= 0)
-        m_invoices.emplace(limits.trackedKeys);
 }
 
 void FileTotals::addLine(const ParsedLine &line)
 {
     for (int i = 0; i < m_summedFields.size(); ++i)
-        addToTotal(m_result.totals[i], line.value(m_summedFields.at(i)));
-    if (m_date >= 0)
-        noteEmission(line.value(m_date));
-    if (m_invoices)
-        m_invoices->insert(
-            digestOf(invoiceKey(line.value(m_number), line.value(m_date), line.value(m_document))), 0);
+        addToTotal(m_result.totals[i], m_shape.fields.at(m_summedFields.at(i)), line.text);
+    noteEmission(line.value(m_shape.emission));
 }
 
-void FileTotals::addToTotal(ColumnTotal &total, const QString &text)
+void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line)
 {
-    const std::optional<qint64> value = text.isNull() ? std::nullopt : hundredthsOf(text);
+    const QStringView text = line.mid(field.start, field.width);
+    const bool readable = text.size() == field.width && !isError(contentFinding(field, text));
+    const std::optional<qint64> value = readable ? hundredthsOf(text) : std::nullopt;
     if (!value) {
         ++total.unreadable;
         return;
@@ -87,7 +81,7 @@ void FileTotals::addToTotal(ColumnTotal &total, const QString &text)
         total.overflowed = __builtin_add_overflow(total.hundredths, *value, &total.hundredths);
 }
 
-void FileTotals::noteEmission(const QString &text)
+void FileTotals::noteEmission(QStringView text)
 {
     const QDate date = dateIn(text);
     if (!date.isValid())
@@ -96,14 +90,6 @@ void FileTotals::noteEmission(const QString &text)
         m_result.firstEmission = date;
     if (!m_result.lastEmission.isValid() || date > m_result.lastEmission)
         m_result.lastEmission = date;
-}
-
-void FileTotals::finish()
-{
-    if (!m_invoices)
-        return;
-    m_result.documents = m_invoices->entries().size();
-    m_result.documentsCapped = m_invoices->overflowed();
 }
 
 } // namespace agregar::exporting::filecheck

@@ -87,7 +87,7 @@ private slots:
             << "NOTASENT.TXT"
             << "nrp_ini"
             << "1001,5"
-            << "aviso: número com fração ou sinal (\"1001,5\") em campo de dígitos";
+            << "erro: número com fração ou sinal (\"1001,5\") em campo de dígitos";
         QTest::newRow("CPF with its three zeros") << "EMPRESAS.TXT"
                                                   << "cnpjcpf"
                                                   << "00052998224725"

@@ -1,9 +1,36 @@
-// The file check's table of keys: full at its capacity, which it tells instead of growing.
+// The file check's keys: the small tables of parties and products, full at their capacity, which
+// they tell instead of growing; the store of the keyed rules, the same in memory or spilled.
 #include "export/FileCheckKeyTable_p.h"
 
 #include <QTest>
 
 using namespace agregar::exporting::filecheck;
+
+namespace {
+
+// Records of some digests, several lines each, in an order that is neither by digest nor by line.
+QList<KeyRecord> recordsToStore()
+{
+    QList<KeyRecord> records;
+    for (quint32 line = 1; line <= 500; ++line) {
+        const quint64 digest = digestOf(QString::number(line * 7919 % 97));
+        records.append({ digest, (line * 389) % 1009, line % 3 });
+    }
+    return records;
+}
+
+QList<QList<KeyRecord>> resolved(qsizetype memoryRecords, bool &spilled)
+{
+    KeyStore store(memoryRecords);
+    for (const KeyRecord &record : recordsToStore())
+        store.add(record.digest, record.line, record.tag);
+    spilled = store.spilled();
+    QList<QList<KeyRecord>> partitions;
+    store.resolve([&partitions](const QList<KeyRecord> &records) { partitions.append(records); });
+    return partitions;
+}
+
+} // namespace
 
 class TestFileCheckKeyTable : public QObject
 {
@@ -31,7 +58,53 @@ private slots:
         QCOMPARE(*value, 1U);
         *value |= 0x80000000U;
         QCOMPARE(*table.find(first), 0x80000001U);
-        QCOMPARE(table.entries().size(), 2);
+    }
+
+    void fieldsOfAKeyAreToldApart()
+    {
+        QVERIFY(digestOf({ u"12", u"345" }) != digestOf({ u"123", u"45" }));
+        QCOMPARE(digestOf({ u"12", u"345" }), digestOf({ u"12", u"345" }));
+    }
+
+    // Spilled over its partitions, the store gives every record back, each partition ordered by
+    // digest and line, and no digest in two partitions: what the rules need to stay exact.
+    void storeGivesEveryRecordBackInOrder()
+    {
+        bool inMemorySpilled = true;
+        const QList<QList<KeyRecord>> inMemory = resolved(1000, inMemorySpilled);
+        QVERIFY(!inMemorySpilled);
+        QCOMPARE(inMemory.size(), 1);
+        bool spilled = false;
+        const QList<QList<KeyRecord>> partitions = resolved(16, spilled);
+        QVERIFY(spilled);
+        QVERIFY(partitions.size() > 1);
+
+        QList<KeyRecord> all;
+        QSet<quint64> seenBefore;
+        for (const QList<KeyRecord> &partition : partitions) {
+            QSet<quint64> here;
+            for (qsizetype i = 0; i < partition.size(); ++i) {
+                const KeyRecord &record = partition.at(i);
+                if (i > 0) {
+                    const KeyRecord &previous = partition.at(i - 1);
+                    QVERIFY(previous.digest < record.digest
+                        || (previous.digest == record.digest && previous.line <= record.line));
+                }
+                QVERIFY(!seenBefore.contains(record.digest));
+                here.insert(record.digest);
+            }
+            seenBefore.unite(here);
+            all += partition;
+        }
+        std::sort(all.begin(), all.end(), [](const KeyRecord &a, const KeyRecord &b) {
+            return std::tie(a.digest, a.line) < std::tie(b.digest, b.line);
+        });
+        QCOMPARE(all.size(), inMemory.first().size());
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QCOMPARE(all.at(i).digest, inMemory.first().at(i).digest);
+            QCOMPARE(all.at(i).line, inMemory.first().at(i).line);
+            QCOMPARE(all.at(i).tag, inMemory.first().at(i).tag);
+        }
     }
 
     void lineNumbersStopAtTheLargestValue()
