@@ -79,19 +79,38 @@ void sliceLine(ParsedLine &line, const QList<int> &widths)
     }
 }
 
-void checkLine(FileFindings &file, ParsedLine &line)
+// The line checked before, and which of its fields had no finding: consecutive lines share most
+// values (the items of one invoice), and an equal field of a clean one is clean as well.
+struct PreviousLine
+{
+    ParsedLine line { 0, QString(), {} };
+    quint64 clean = 0;
+};
+
+// Returns which fields had no finding.
+quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &previous)
 {
     if (line.text.isEmpty()) {
         file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0,
             QStringLiteral("linha vazia"));
-        return;
+        return 0;
     }
     checkControls(file, line);
     sliceLine(line, fieldWidths(file, line));
+    quint64 clean = 0;
     for (int i = 0; i < line.fields.size(); ++i) {
-        if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), line.value(i)))
+        const quint64 bit = quint64(1) << i;
+        const QStringView value = line.value(i);
+        if ((previous.clean & bit) && previous.line.value(i) == value) {
+            clean |= bit;
+            continue;
+        }
+        if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), value))
             file.addFieldIssue(line, i, *finding);
+        else
+            clean |= bit;
     }
+    return clean;
 }
 
 // An item is one per invoice and item number: its key must not repeat, even with other values.
@@ -105,8 +124,7 @@ quint64 repeatDigest(const FileShape &shape, const ParsedLine &line)
 {
     if (!keyedByItem(shape, line))
         return digestOf(QStringView(line.text));
-    return digestOf({ line.value(shape.number), line.value(shape.emission), line.value(shape.document),
-        line.value(shape.itemNumber) });
+    return invoiceDigest(shape, line) * 0x9E3779B97F4A7C15ULL + digestOf(line.value(shape.itemNumber));
 }
 
 bool sameItem(const FileShape &shape, const ParsedLine &a, const ParsedLine &b)
@@ -287,6 +305,8 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     FileTotals totals(shape, *file.result);
     ReadingNotes notes;
     RawLine raw;
+    ParsedLine line { 0, QString(), {} };
+    PreviousLine previous;
     qint64 number = 0;
     while (reader.next(raw)) {
         // A window that checks the files stays served (LongWork); elsewhere this costs nothing.
@@ -297,15 +317,21 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
                 QStringLiteral("linha com %1 bytes, muito além dos %2 caracteres do leiaute; não conferida")
                     .arg(raw.length)
                     .arg(shape.nominalLength));
+            previous.clean = 0;
             continue;
         }
-        ParsedLine line { number, notes.decode(raw, number), {} };
-        checkLine(file, line);
-        if (line.text.isEmpty())
+        line.number = number;
+        line.text = notes.decode(raw, number);
+        line.fields.clear();
+        const quint64 clean = checkLine(file, line, previous);
+        std::swap(previous.line, line);
+        previous.clean = clean;
+        const ParsedLine &checked = previous.line;
+        if (checked.text.isEmpty())
             continue;
-        totals.addLine(line);
-        repeats.add(repeatDigest(shape, line), lineValue(number), 0);
-        cross.checkLine(file, line);
+        totals.addLine(checked);
+        repeats.add(repeatDigest(shape, checked), lineValue(number), 0);
+        cross.checkLine(file, checked);
     }
     file.result->lines = number;
     file.result->sha256 = reader.sha256();
@@ -313,9 +339,9 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
     notes.report(file, number);
     // Of the lines of one digest, each after the first is a suspected repeat of it.
-    repeats.resolve([&file](const QList<KeyRecord> &records) {
-        for (qsizetype first = 0; first < records.size();) {
-            qsizetype next = first + 1;
+    repeats.resolve([&file](const std::vector<KeyRecord> &records) {
+        for (size_t first = 0; first < records.size();) {
+            size_t next = first + 1;
             for (; next < records.size() && records.at(next).digest == records.at(first).digest; ++next)
                 file.addPending({ records.at(next).line, records.at(first).line, Revisit::Repeat });
             first = next;

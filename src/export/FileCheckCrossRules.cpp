@@ -23,13 +23,25 @@ QString monthName(int month)
     return QStringLiteral("%1/%2").arg(month % 100, 2, 10, QLatin1Char('0')).arg(month / 100);
 }
 
-quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line, qsizetype numberDigits)
+// The digest of the invoice under the first six digits of the line's longer number.
+quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
 {
-    return digestOf({ line.value(shape.number).left(numberDigits), line.value(shape.emission),
-        line.value(shape.document) });
+    QString key = line.value(shape.number).left(6).toString();
+    key += line.value(shape.emission);
+    key += line.value(shape.document);
+    return digestOf(QStringView(key));
 }
 
 } // namespace
+
+quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line)
+{
+    Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
+    const Slice number = line.fields.at(shape.number);
+    const Slice document = line.fields.at(shape.document);
+    return digestOf(
+        QStringView(line.text).mid(number.start, document.start + document.length - number.start));
+}
 
 CrossRules::CrossRules(const CheckLimits &limits, const QStringList &inFolder)
     : m_limits(limits)
@@ -139,7 +151,7 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line)
         return;
     if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
         Invoices &invoices = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
-        invoices.store.add(invoiceDigest(shape, line, -1), lineValue(line.number), kHeader);
+        invoices.store.add(invoiceDigest(shape, line), lineValue(line.number), kHeader);
     }
     if (entryItems || saleItems)
         addItem(shape, line, entryItems ? *m_entries : *m_sales);
@@ -182,9 +194,9 @@ void CrossRules::addItem(const FileShape &shape, const ParsedLine &line, Invoice
 {
     const bool longNumber = line.value(shape.number).size() > 6;
     const quint32 number = lineValue(line.number);
-    invoices.store.add(invoiceDigest(shape, line, -1), number, kItem | (longNumber ? kLongNumber : 0));
+    invoices.store.add(invoiceDigest(shape, line), number, kItem | (longNumber ? kLongNumber : 0));
     if (longNumber)
-        invoices.store.add(invoiceDigest(shape, line, 6), number, kItemCut);
+        invoices.store.add(cutInvoiceDigest(shape, line), number, kItemCut);
 }
 
 // Headers and items of one invoice meet under one digest. A header without items is what a file
@@ -196,9 +208,9 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
     qint64 itemCount = 0;
     QList<quint32> longOrphans; // items of a longer number without a header under it
     QList<quint32> cutMatched; // the same items, found under their first six digits
-    invoices.store.resolve([&](const QList<KeyRecord> &records) {
-        for (qsizetype first = 0; first < records.size();) {
-            qsizetype end = first;
+    invoices.store.resolve([&](const std::vector<KeyRecord> &records) {
+        for (size_t first = 0; first < records.size();) {
+            size_t end = first;
             bool header = false;
             bool item = false;
             bool cut = false;
@@ -211,7 +223,7 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
             }
             headerCount += header ? 1 : 0;
             itemCount += item ? 1 : 0;
-            for (qsizetype i = first; i < end; ++i) {
+            for (size_t i = first; i < end; ++i) {
                 const KeyRecord &record = records.at(i);
                 const quint32 kind = record.tag & kKindMask;
                 if (kind == kHeader && !item && !cut && items)
@@ -245,11 +257,11 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
 
 void CrossRules::tallyMonth(FileFindings &file, const ParsedLine &line)
 {
-    const QDate date = dateIn(line.value(file.shape->emission));
-    if (!date.isValid())
+    const QStringView text = line.value(file.shape->emission);
+    if (!dateIn(text).isValid())
         return;
     QMap<int, MonthTally> &months = m_months.last().second;
-    const int month = date.year() * 100 + date.month();
+    const int month = text.left(6).toInt(); // yyyymm of a valid date
     if (!months.contains(month) && months.size() >= kMostMonths)
         return;
     MonthTally &tally = months[month];

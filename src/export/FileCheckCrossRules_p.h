@@ -14,6 +14,10 @@
 // their invoices, one month for the whole set.
 namespace agregar::exporting::filecheck {
 
+// The digest of the invoice a line of invoices or items names: its number, emission date and party,
+// which lie side by side at the start of the line. The line holds the three fields whole.
+quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line);
+
 // The invoices of a header file and of its items in one store, resolved when the items were read:
 // each header with or without items, each item with or without its header, the invoices counted.
 struct Invoices

@@ -62,7 +62,8 @@ QString flagsOf(const QString &column)
 
 FileShape shapeOf(const FileLayout &layout)
 {
-    FileShape shape { layout.fileName, {}, 0 };
+    FileShape shape;
+    shape.fileName = layout.fileName;
     for (const FieldLayout &field : layout.fields) {
         const Content content = contentOf(field);
         const int integerDigits = content == Content::Amount ? numberDigits(field.rule).first : 0;
@@ -70,6 +71,7 @@ FileShape shapeOf(const FileLayout &layout)
         shape.fields.append({ field.column, shape.nominalLength, field.width, keepsLongerValue(field.rule),
             content, integerDigits, flagsOf(field.column), fill.left, fill.right });
         shape.nominalLength += field.width;
+        shape.nominalWidths.append(field.width);
     }
     shape.number = shape.indexOf(QStringLiteral("nrnf"));
     shape.emission = shape.indexOf(QStringLiteral("data_emissao"));
@@ -372,14 +374,6 @@ MaybeFinding fieldFinding(const FieldShape &field, QStringView text)
     return error(finding ? finding->message + QStringLiteral("; ") + growth : growth);
 }
 
-QList<int> nominalWidths(const FileShape &file)
-{
-    QList<int> widths;
-    for (const FieldShape &field : file.fields)
-        widths.append(field.width);
-    return widths;
-}
-
 // The widths of the fields of a line longer than its layout, when one growing field alone explains
 // the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
 // none does. Each field is checked three times at most (before, at and after the grown field), so
@@ -421,7 +415,7 @@ QList<int> resolveGrowth(const FileShape &file, QStringView line, bool &ambiguou
     }
     if (grown < 0)
         return {};
-    QList<int> widths = nominalWidths(file);
+    QList<int> widths = file.nominalWidths;
     widths[grown] += extra;
     return widths;
 }
@@ -430,14 +424,14 @@ LineCut cutOf(const FileShape &file, QStringView line)
 {
     const int extra = int(line.size()) - file.nominalLength;
     if (extra == 0)
-        return { LineFit::Nominal, nominalWidths(file), false };
+        return { LineFit::Nominal, file.nominalWidths, false };
     if (extra < 0)
-        return { LineFit::Short, nominalWidths(file), false };
+        return { LineFit::Short, file.nominalWidths, false };
     LineCut cut { LineFit::Grown, {}, false };
     if (extra <= kMaxGrowth)
         cut.widths = resolveGrowth(file, line, cut.ambiguous);
     if (cut.widths.isEmpty())
-        return { LineFit::Unexplained, nominalWidths(file), false };
+        return { LineFit::Unexplained, file.nominalWidths, false };
     return cut;
 }
 

@@ -49,6 +49,7 @@ struct FileShape
     QString fileName;
     QList<FieldShape> fields;
     int nominalLength = 0;
+    QList<int> nominalWidths; // each field's width in the layout
     // The places of the columns the rules between lines and files read; -1 where there is none.
     int number = -1;
     int emission = -1;
@@ -100,8 +101,6 @@ MaybeFinding rsRegistrationFinding(QStringView text);
 
 // Beyond this many extra characters a line is taken as broken rather than grown.
 constexpr int kMaxGrowth = 40;
-
-QList<int> nominalWidths(const FileShape &file);
 
 // How a line's length fits its layout.
 enum class LineFit { Nominal, Short, Grown, Unexplained };

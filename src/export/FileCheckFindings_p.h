@@ -83,7 +83,10 @@ private:
 QString counted(qint64 count, const char *singular, const char *plural);
 
 // C0 controls, DEL and C1 controls.
-bool isControl(QChar ch);
+inline bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
+}
 
 // Content of the files reaches a terminal only with its control characters written out (\x1B), so
 // that an escape sequence in a file cannot retitle or clear the terminal.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace agregar::exporting::filecheck {
@@ -34,6 +35,36 @@ FileError temporaryFailure(const QString &path, const QString &reason)
     return FileError(QStringLiteral("A verificação não conseguiu gravar seus arquivos temporários em \"%1\" "
                                     "(%2): libere espaço ou aponte TMP para outra pasta e verifique de novo.")
                          .arg(QDir::toNativeSeparators(path), reason));
+}
+
+// Digests are uniform: spread by their top bits over about one bucket per four records, in the
+// order the records came, then each small bucket put in order by insertion, which keeps records
+// of one digest in the order they came.
+void sortByDigest(std::vector<KeyRecord> &records)
+{
+    if (records.size() < 2)
+        return;
+    const int bits = std::clamp(int(std::bit_width(records.size() / 4)), 1, 24);
+    const auto bucketOf = [bits](const KeyRecord &record) { return size_t(record.digest >> (64 - bits)); };
+    std::vector<size_t> starts((size_t(1) << bits) + 1, 0);
+    for (const KeyRecord &record : records)
+        ++starts[bucketOf(record) + 1];
+    for (size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<KeyRecord> sorted(records.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const KeyRecord &record : records)
+        sorted[next[bucketOf(record)]++] = record;
+    for (size_t bucket = 0; bucket + 1 < starts.size(); ++bucket) {
+        for (size_t i = starts[bucket] + 1; i < starts[bucket + 1]; ++i) {
+            const KeyRecord record = sorted[i];
+            size_t at = i;
+            for (; at > starts[bucket] && sorted[at - 1].digest > record.digest; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = record;
+        }
+    }
+    records.swap(sorted);
 }
 
 } // namespace
@@ -78,8 +109,14 @@ KeyTable::KeyTable(int capacity)
 
 quint32 *KeyTable::find(quint64 key)
 {
+    if (m_lastValue && key == m_lastKey)
+        return m_lastValue;
     const auto found = m_entries.find(key);
-    return found == m_entries.end() ? nullptr : &found.value();
+    if (found == m_entries.end())
+        return nullptr;
+    m_lastKey = key;
+    m_lastValue = &found.value();
+    return m_lastValue;
 }
 
 bool KeyTable::insert(quint64 key, quint32 value)
@@ -91,6 +128,7 @@ bool KeyTable::insert(quint64 key, quint32 value)
         return false;
     }
     m_entries.insert(key, value);
+    m_lastValue = nullptr; // the insertion may have moved the values
     return true;
 }
 
@@ -100,13 +138,6 @@ KeyStore::KeyStore(qsizetype memoryRecords)
 }
 
 KeyStore::~KeyStore() = default;
-
-void KeyStore::add(quint64 digest, quint32 line, quint32 tag)
-{
-    m_records.append({ digest, line, tag });
-    if (m_records.size() >= m_memoryRecords)
-        spill();
-}
 
 void KeyStore::spill()
 {
@@ -146,25 +177,22 @@ void KeyStore::flush(int partition)
     buffer.clear();
 }
 
-QList<KeyRecord> KeyStore::readPartition(int partition)
+std::vector<KeyRecord> KeyStore::readPartition(int partition)
 {
     flush(partition);
     QFile &file = *m_files.at(partition);
-    QList<KeyRecord> records(file.size() / qsizetype(sizeof(KeyRecord)));
-    const qint64 bytes = records.size() * qint64(sizeof(KeyRecord));
+    std::vector<KeyRecord> records(size_t(file.size()) / sizeof(KeyRecord));
+    const qint64 bytes = qint64(records.size() * sizeof(KeyRecord));
     if (!file.seek(0) || file.read(reinterpret_cast<char *>(records.data()), bytes) != bytes)
         throw temporaryFailure(file.fileName(), file.errorString());
     file.resize(0);
     return records;
 }
 
-void KeyStore::resolve(const std::function<void(const QList<KeyRecord> &)> &visit)
+void KeyStore::resolve(const std::function<void(const std::vector<KeyRecord> &)> &visit)
 {
-    const auto byDigest = [](const KeyRecord &a, const KeyRecord &b) {
-        return a.digest != b.digest ? a.digest < b.digest : a.line < b.line;
-    };
     if (!m_folder) {
-        std::sort(m_records.begin(), m_records.end(), byDigest);
+        sortByDigest(m_records);
         visit(m_records);
         m_records = {};
         return;
@@ -172,8 +200,8 @@ void KeyStore::resolve(const std::function<void(const QList<KeyRecord> &)> &visi
     spill();
     m_records = {};
     for (int i = 0; i < kPartitions; ++i) {
-        QList<KeyRecord> records = readPartition(i);
-        std::sort(records.begin(), records.end(), byDigest);
+        std::vector<KeyRecord> records = readPartition(i);
+        sortByDigest(records);
         visit(records);
     }
     m_files.clear();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QTemporaryDir;
@@ -44,6 +45,9 @@ private:
     QHash<quint64, quint32> m_entries;
     int m_capacity;
     bool m_overflowed = false;
+    // The last key found: consecutive lines mostly name the same party and product.
+    quint64 m_lastKey = 0;
+    quint32 *m_lastValue = nullptr;
 };
 
 // A key of a line: its digest, the line, and what the rule that keeps it tells of it.
@@ -66,10 +70,16 @@ public:
     KeyStore(const KeyStore &) = delete;
     KeyStore &operator=(const KeyStore &) = delete;
 
-    void add(quint64 digest, quint32 line, quint32 tag);
-    // Each partition's records in turn, sorted by digest, then line; records of one digest are
-    // always in the same partition. The store is empty afterwards.
-    void resolve(const std::function<void(const QList<KeyRecord> &)> &visit);
+    void add(quint64 digest, quint32 line, quint32 tag)
+    {
+        m_records.push_back({ digest, line, tag });
+        if (qsizetype(m_records.size()) >= m_memoryRecords)
+            spill();
+    }
+    // Each partition's records in turn, sorted by digest, those of one digest in the order they
+    // were added; records of one digest are always in the same partition. The store is empty
+    // afterwards.
+    void resolve(const std::function<void(const std::vector<KeyRecord> &)> &visit);
 
     bool spilled() const { return m_folder != nullptr; }
 
@@ -79,10 +89,10 @@ private:
     void spill();
     void write(int partition, const KeyRecord &record);
     void flush(int partition);
-    QList<KeyRecord> readPartition(int partition);
+    std::vector<KeyRecord> readPartition(int partition);
 
     qsizetype m_memoryRecords;
-    QList<KeyRecord> m_records;
+    std::vector<KeyRecord> m_records;
     std::unique_ptr<QTemporaryDir> m_folder;
     QList<std::shared_ptr<QFile>> m_files;
     QList<QByteArray> m_buffers;

@@ -52,7 +52,7 @@ LineReader::LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizet
 
 bool LineReader::next(RawLine &line)
 {
-    line.bytes.clear();
+    line.bytes.resize(0); // keeps its capacity for the next line
     line.length = 0;
     bool started = false;
     char last = 0;

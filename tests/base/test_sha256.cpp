@@ -46,7 +46,8 @@ private slots:
     // may follow.
     void piecesGiveTheSameDigest()
     {
-        qInfo("SHA extensions of the processor: %s", Sha256::usesProcessorExtensions() ? "used" : "not available");
+        qInfo("SHA extensions of the processor: %s",
+            Sha256::usesProcessorExtensions() ? "used" : "not available");
         QByteArray data;
         for (int i = 0; i < 1000; ++i)
             data += char(i * 131 % 251);
@@ -55,7 +56,8 @@ private slots:
             for (qsizetype at = 0; at < data.size(); at += piece) {
                 sha.addData(data.mid(at, piece));
                 if (at == 0)
-                    QCOMPARE(sha.result(), QCryptographicHash::hash(data.left(piece), QCryptographicHash::Sha256));
+                    QCOMPARE(
+                        sha.result(), QCryptographicHash::hash(data.left(piece), QCryptographicHash::Sha256));
             }
             QCOMPARE(sha.result(), QCryptographicHash::hash(data, QCryptographicHash::Sha256));
         }

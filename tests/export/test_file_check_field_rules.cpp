@@ -226,7 +226,7 @@ private slots:
             QVERIFY(widths.isEmpty());
             return;
         }
-        QList<int> expected = nominalWidths(shape);
+        QList<int> expected = shape.nominalWidths;
         const int index = shape.indexOf(grown);
         expected[index] = int(fields.at(index).size());
         QCOMPARE(widths, expected);

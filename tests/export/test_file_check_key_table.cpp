@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace agregar::exporting::filecheck;
 
 namespace {
@@ -26,7 +28,9 @@ QList<QList<KeyRecord>> resolved(qsizetype memoryRecords, bool &spilled)
         store.add(record.digest, record.line, record.tag);
     spilled = store.spilled();
     QList<QList<KeyRecord>> partitions;
-    store.resolve([&partitions](const QList<KeyRecord> &records) { partitions.append(records); });
+    store.resolve([&partitions](const std::vector<KeyRecord> &records) {
+        partitions.append(QList<KeyRecord>(records.cbegin(), records.cend()));
+    });
     return partitions;
 }
 
@@ -67,44 +71,34 @@ private slots:
     }
 
     // Spilled over its partitions, the store gives every record back, each partition ordered by
-    // digest and line, and no digest in two partitions: what the rules need to stay exact.
+    // digest and the records of one digest in the order they came, and no digest in two
+    // partitions: what the rules need to stay exact.
     void storeGivesEveryRecordBackInOrder()
     {
+        QList<KeyRecord> expected = recordsToStore();
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const KeyRecord &a, const KeyRecord &b) { return a.digest < b.digest; });
+        const auto same = [](const KeyRecord &a, const KeyRecord &b) {
+            return a.digest == b.digest && a.line == b.line && a.tag == b.tag;
+        };
         bool inMemorySpilled = true;
         const QList<QList<KeyRecord>> inMemory = resolved(1000, inMemorySpilled);
         QVERIFY(!inMemorySpilled);
         QCOMPARE(inMemory.size(), 1);
+        QVERIFY(std::equal(
+            expected.cbegin(), expected.cend(), inMemory.first().cbegin(), inMemory.first().cend(), same));
+
         bool spilled = false;
         const QList<QList<KeyRecord>> partitions = resolved(16, spilled);
         QVERIFY(spilled);
         QVERIFY(partitions.size() > 1);
-
         QList<KeyRecord> all;
-        QSet<quint64> seenBefore;
         for (const QList<KeyRecord> &partition : partitions) {
-            QSet<quint64> here;
-            for (qsizetype i = 0; i < partition.size(); ++i) {
-                const KeyRecord &record = partition.at(i);
-                if (i > 0) {
-                    const KeyRecord &previous = partition.at(i - 1);
-                    QVERIFY(previous.digest < record.digest
-                        || (previous.digest == record.digest && previous.line <= record.line));
-                }
-                QVERIFY(!seenBefore.contains(record.digest));
-                here.insert(record.digest);
-            }
-            seenBefore.unite(here);
+            // Digests ascend within a partition and partitions follow the digests' top bits.
+            QVERIFY(all.isEmpty() || partition.isEmpty() || all.last().digest < partition.first().digest);
             all += partition;
         }
-        std::sort(all.begin(), all.end(), [](const KeyRecord &a, const KeyRecord &b) {
-            return std::tie(a.digest, a.line) < std::tie(b.digest, b.line);
-        });
-        QCOMPARE(all.size(), inMemory.first().size());
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            QCOMPARE(all.at(i).digest, inMemory.first().at(i).digest);
-            QCOMPARE(all.at(i).line, inMemory.first().at(i).line);
-            QCOMPARE(all.at(i).tag, inMemory.first().at(i).tag);
-        }
+        QVERIFY(std::equal(expected.cbegin(), expected.cend(), all.cbegin(), all.cend(), same));
     }
 
     void lineNumbersStopAtTheLargestValue()
