@@ -12,7 +12,9 @@
 #       header per invoice and NOTASSA1.TXT of 1 GB with three items per invoice, all lines valid
 #       and different, so that every rule runs on every line;
 #   (c) 20 000 item lines each 40 characters longer than the layout (one amount grown): the time
-#       of the check must grow with the length of a line, not with its square.
+#       of the check must grow with the length of a line, not with its square;
+#   (d) 20 000 000 item lines (2.5 GB) with one line repeated whole and one item key repeated with
+#       other values, 19 999 998 lines apart: both must be found, within the same memory.
 # Uses bin/agregar of $AGREGAR_BUILD_DIR (default build/) and /usr/bin/time (package "time").
 # Prints wall time, processor time and peak resident memory of each run, and the ratio of processor
 # times on the realistic set; fails when the peak memory reaches 256 MiB or the ratio exceeds 1.0.
@@ -107,4 +109,33 @@ awk 'BEGIN {
             "000000000001.00" "000000000027.18S001" "000022436587925101012.00"
 }' > "$long/NOTASSA1.TXT"
 measure "20 000 lines 40 chars long" "$long"
+
+many="$work/many"
+if [[ ! -f "$many/NOTASSA1.TXT" ]]; then
+    mkdir -p "$many"
+    awk 'BEGIN {
+        ORS = "\r\n"
+        for (i = 0; i < 20000000; i++) {
+            item = i % 999 + 1
+            nrnf = sprintf("%06d", int(i / 999) % 999999 + 1)
+            date = sprintf("202412%02d", int(i / (999 * 999999)) + 1)
+            line = nrnf date "11222333000181" "00000000000101" "000000000025.00" \
+                sprintf("%012d.%02d", i % 1000, i % 100) "000000000027.18S" sprintf("%03d", item) \
+                "000022436587925101012.00"
+            if (i == 1) first = line
+            if (i == 2) second = line
+            if (i == 19999998) line = first
+            if (i == 19999999) line = substr(second, 1, 57) "99" substr(second, 60)
+            print line
+        }
+    }' > "$many/NOTASSA1.TXT"
+fi
+measure "20 000 000 item lines" "$many"
+for finding in "linha 19999999 (posição 1): erro: linha repetida (igual à linha 2)" \
+    "linha 20000000, campo 9 numero_item_NF (posições 89 a 91): erro: item repetido"; do
+    if ! grep -qF "$finding" "$work/report.txt"; then
+        echo "  not found: $finding" >&2
+        status=1
+    fi
+done
 exit $status

@@ -120,11 +120,11 @@ bool keyedByItem(const FileShape &shape, const ParsedLine &line)
     return shape.itemNumber >= 0 && !line.value(shape.itemNumber).isNull();
 }
 
-quint64 repeatDigest(const FileShape &shape, const ParsedLine &line)
+quint64 repeatDigest(const FileShape &shape, const ParsedLine &line, quint64 invoice)
 {
     if (!keyedByItem(shape, line))
         return digestOf(QStringView(line.text));
-    return invoiceDigest(shape, line) * 0x9E3779B97F4A7C15ULL + digestOf(line.value(shape.itemNumber));
+    return invoice * 0x9E3779B97F4A7C15ULL + digestOf(line.value(shape.itemNumber));
 }
 
 bool sameItem(const FileShape &shape, const ParsedLine &a, const ParsedLine &b)
@@ -330,8 +330,9 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         if (checked.text.isEmpty())
             continue;
         totals.addLine(checked);
-        repeats.add(repeatDigest(shape, checked), lineValue(number), 0);
-        cross.checkLine(file, checked);
+        const quint64 invoice = invoiceDigest(shape, checked);
+        repeats.add(repeatDigest(shape, checked, invoice), lineValue(number), 0);
+        cross.checkLine(file, checked, invoice);
     }
     file.result->lines = number;
     file.result->sha256 = reader.sha256();

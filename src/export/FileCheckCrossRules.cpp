@@ -37,6 +37,8 @@ quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
 quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line)
 {
     Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
+    if (shape.number < 0 || line.value(shape.document).isNull())
+        return 0;
     const Slice number = line.fields.at(shape.number);
     const Slice document = line.fields.at(shape.document);
     return digestOf(
@@ -111,7 +113,7 @@ void CrossRules::endFile(FileFindings &file)
     }
 }
 
-void CrossRules::checkLine(FileFindings &file, const ParsedLine &line)
+void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice)
 {
     const FileShape &shape = *file.shape;
     tallyMonth(file, line);
@@ -126,7 +128,7 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line)
                         "os demais arquivos não podem ser conferidos com este")
                         .arg(m_documents.capacity()));
         }
-        checkRsRegistration(file, line);
+        checkRsRegistration(file, line, 0);
         return;
     }
     if (isFile(shape, layoutProdutos())) {
@@ -138,31 +140,32 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line)
                     .arg(m_products.capacity()));
         return;
     }
-    checkRsRegistration(file, line);
+    const quint64 document = digestOf(line.value(shape.document));
+    checkRsRegistration(file, line, document);
     if (m_companiesChecked)
-        checkReference(file, line, shape.document, m_documents, layoutEmpresas(),
+        checkReference(file, line, shape.document, document, m_documents, layoutEmpresas(),
             QStringLiteral("CNPJ/CPF ausente do %1"));
     const bool entryItems = isFile(shape, layoutNotasEntFilho());
     const bool saleItems = isFile(shape, layoutNotasSaiFilho());
     if ((entryItems || saleItems) && m_productsChecked)
-        checkReference(
-            file, line, shape.product, m_products, layoutProdutos(), QStringLiteral("produto ausente do %1"));
-    if (line.value(shape.document).isNull())
+        checkReference(file, line, shape.product, digestOf(line.value(shape.product)), m_products,
+            layoutProdutos(), QStringLiteral("produto ausente do %1"));
+    if (invoice == 0)
         return;
     if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
         Invoices &invoices = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
-        invoices.store.add(invoiceDigest(shape, line), lineValue(line.number), kHeader);
+        invoices.store.add(invoice, lineValue(line.number), kHeader);
     }
     if (entryItems || saleItems)
-        addItem(shape, line, entryItems ? *m_entries : *m_sales);
+        addItem(shape, line, invoice, entryItems ? *m_entries : *m_sales);
 }
 
 // Every value of the column must appear in the reference file.
-void CrossRules::checkReference(FileFindings &file, const ParsedLine &line, int field, KeyTable &known,
-    const FileLayout &reference, const QString &message)
+void CrossRules::checkReference(FileFindings &file, const ParsedLine &line, int field, quint64 digest,
+    KeyTable &known, const FileLayout &reference, const QString &message)
 {
     const QStringView value = line.value(field);
-    if (value.isNull() || known.overflowed() || known.find(digestOf(value)))
+    if (value.isNull() || known.overflowed() || known.find(digest))
         return;
     const QString column = file.shape->fields.at(field).column;
     file.addFieldIssue(line, field, error(message.arg(reference.fileName)),
@@ -170,7 +173,7 @@ void CrossRules::checkReference(FileFindings &file, const ParsedLine &line, int 
 }
 
 // The party's state comes from its own line in the companies file, from there for the others.
-void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line)
+void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line, quint64 document)
 {
     const FileShape &shape = *file.shape;
     if (shape.registration < 0 || line.value(shape.registration).isNull())
@@ -179,7 +182,7 @@ void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line)
     if (shape.state >= 0) {
         rs = line.value(shape.state) == QLatin1String("RS");
     } else if (m_companiesChecked) {
-        const quint32 *party = m_documents.find(digestOf(line.value(shape.document)));
+        const quint32 *party = m_documents.find(document);
         rs = party && (*party & kIsRs);
     }
     if (!rs)
@@ -190,11 +193,11 @@ void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line)
 
 // The header keeps six digits of a longer number; its items keep them all, so such an item is also
 // looked for under the first six.
-void CrossRules::addItem(const FileShape &shape, const ParsedLine &line, Invoices &invoices)
+void CrossRules::addItem(const FileShape &shape, const ParsedLine &line, quint64 invoice, Invoices &invoices)
 {
     const bool longNumber = line.value(shape.number).size() > 6;
     const quint32 number = lineValue(line.number);
-    invoices.store.add(invoiceDigest(shape, line), number, kItem | (longNumber ? kLongNumber : 0));
+    invoices.store.add(invoice, number, kItem | (longNumber ? kLongNumber : 0));
     if (longNumber)
         invoices.store.add(cutInvoiceDigest(shape, line), number, kItemCut);
 }
@@ -207,7 +210,7 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
     qint64 headerCount = 0;
     qint64 itemCount = 0;
     QList<quint32> longOrphans; // items of a longer number without a header under it
-    QList<quint32> cutMatched; // the same items, found under their first six digits
+    QList<quint32> cutMatched; // items of a longer number with a header under its first six digits
     invoices.store.resolve([&](const std::vector<KeyRecord> &records) {
         for (size_t first = 0; first < records.size();) {
             size_t end = first;
@@ -230,10 +233,8 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
                     headers.addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error, record.line,
                         QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)")
                             .arg(itemLayout.fileName));
-                if (kind == kItemCut && header) {
+                if (kind == kItemCut && header)
                     cutMatched.append(record.line);
-                    items->addPending({ record.line, 0, Revisit::NumberCut });
-                }
                 if (kind == kItem && !header && invoices.headers) {
                     if (record.tag & kLongNumber)
                         longOrphans.append(record.line);
@@ -245,9 +246,10 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
         }
     });
     std::sort(cutMatched.begin(), cutMatched.end());
+    // Only an item its whole number leaves without a header is told by its first six digits.
     for (const quint32 line : std::as_const(longOrphans)) {
-        if (!std::binary_search(cutMatched.cbegin(), cutMatched.cend(), line))
-            items->addPending({ line, 0, Revisit::ItemWithoutHeader });
+        const bool cut = std::binary_search(cutMatched.cbegin(), cutMatched.cend(), line);
+        items->addPending({ line, 0, cut ? Revisit::NumberCut : Revisit::ItemWithoutHeader });
     }
     if (invoices.headers)
         invoices.headers->documents = headerCount;

@@ -15,7 +15,7 @@
 namespace agregar::exporting::filecheck {
 
 // The digest of the invoice a line of invoices or items names: its number, emission date and party,
-// which lie side by side at the start of the line. The line holds the three fields whole.
+// which lie side by side at the start of the line; 0 when the line does not hold them whole.
 quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line);
 
 // The invoices of a header file and of its items in one store, resolved when the items were read:
@@ -52,19 +52,17 @@ public:
     // empty, and endFile, which may leave findings pending on the file; then the folder through
     // finish.
     void startFile(FileFindings &file);
-    void checkLine(FileFindings &file, const ParsedLine &line);
+    // invoice: the line's invoiceDigest when it names an invoice.
+    void checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice);
     void endFile(FileFindings &file);
     void finish();
 
 private:
-    bool isFile(const FileShape &shape, const FileLayout &layout) const
-    {
-        return shape.fileName == layout.fileName;
-    }
-    void checkReference(FileFindings &file, const ParsedLine &line, int field, KeyTable &known,
-        const FileLayout &reference, const QString &message);
-    void checkRsRegistration(FileFindings &file, const ParsedLine &line);
-    void addItem(const FileShape &shape, const ParsedLine &line, Invoices &invoices);
+    bool isFile(const FileShape &shape, const FileLayout &layout) const { return shape.layout == &layout; }
+    void checkReference(FileFindings &file, const ParsedLine &line, int field, quint64 digest,
+        KeyTable &known, const FileLayout &reference, const QString &message);
+    void checkRsRegistration(FileFindings &file, const ParsedLine &line, quint64 document);
+    void addItem(const FileShape &shape, const ParsedLine &line, quint64 invoice, Invoices &invoices);
     void resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout);
     void tallyMonth(FileFindings &file, const ParsedLine &line);
     void reportMixedPeriods();

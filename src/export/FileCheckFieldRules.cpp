@@ -63,6 +63,7 @@ QString flagsOf(const QString &column)
 FileShape shapeOf(const FileLayout &layout)
 {
     FileShape shape;
+    shape.layout = &layout;
     shape.fileName = layout.fileName;
     for (const FieldLayout &field : layout.fields) {
         const Content content = contentOf(field);

@@ -46,6 +46,7 @@ struct FieldShape
 
 struct FileShape
 {
+    const FileLayout *layout = nullptr; // the export's layout it comes from
     QString fileName;
     QList<FieldShape> fields;
     int nominalLength = 0;

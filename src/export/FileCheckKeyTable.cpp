@@ -40,7 +40,7 @@ FileError temporaryFailure(const QString &path, const QString &reason)
 // Digests are uniform: spread by their top bits over about one bucket per four records, in the
 // order the records came, then each small bucket put in order by insertion, which keeps records
 // of one digest in the order they came.
-void sortByDigest(std::vector<KeyRecord> &records)
+void sortByDigest(std::vector<KeyRecord> &records, std::vector<KeyRecord> &sorted)
 {
     if (records.size() < 2)
         return;
@@ -51,7 +51,7 @@ void sortByDigest(std::vector<KeyRecord> &records)
         ++starts[bucketOf(record) + 1];
     for (size_t i = 1; i < starts.size(); ++i)
         starts[i] += starts[i - 1];
-    std::vector<KeyRecord> sorted(records.size());
+    sorted.resize(records.size());
     std::vector<size_t> next(starts.begin(), starts.end() - 1);
     for (const KeyRecord &record : records)
         sorted[next[bucketOf(record)]++] = record;
@@ -135,6 +135,7 @@ bool KeyTable::insert(quint64 key, quint32 value)
 KeyStore::KeyStore(qsizetype memoryRecords)
     : m_memoryRecords(std::max<qsizetype>(memoryRecords, 1))
 {
+    m_records.reserve(size_t(m_memoryRecords));
 }
 
 KeyStore::~KeyStore() = default;
@@ -192,20 +193,22 @@ std::vector<KeyRecord> KeyStore::readPartition(int partition)
 void KeyStore::resolve(const std::function<void(const std::vector<KeyRecord> &)> &visit)
 {
     if (!m_folder) {
-        sortByDigest(m_records);
+        sortByDigest(m_records, m_sorted);
         visit(m_records);
         m_records = {};
+        m_sorted = {};
         return;
     }
     spill();
     m_records = {};
     for (int i = 0; i < kPartitions; ++i) {
         std::vector<KeyRecord> records = readPartition(i);
-        sortByDigest(records);
+        sortByDigest(records, m_sorted);
         visit(records);
     }
     m_files.clear();
     m_folder.reset();
+    m_sorted = {};
 }
 
 } // namespace agregar::exporting::filecheck

@@ -92,7 +92,8 @@ private:
     std::vector<KeyRecord> readPartition(int partition);
 
     qsizetype m_memoryRecords;
-    std::vector<KeyRecord> m_records;
+    std::vector<KeyRecord> m_records; // reserved whole: untouched pages cost no memory
+    std::vector<KeyRecord> m_sorted; // where each partition is put in order, reused
     std::unique_ptr<QTemporaryDir> m_folder;
     QList<std::shared_ptr<QFile>> m_files;
     QList<QByteArray> m_buffers;

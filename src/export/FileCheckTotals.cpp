@@ -6,35 +6,14 @@
 
 namespace agregar::exporting::filecheck {
 
-std::optional<qint64> hundredthsOf(QStringView text)
+qint64 hundredthsOf(const FieldShape &field, QStringView text)
 {
-    text = text.trimmed();
-    const bool negative = text.startsWith(u'-');
-    if (negative)
-        text = text.mid(1);
-    qint64 hundredths = 0;
-    int decimals = -1; // digits seen after the separator; -1 before it
-    bool digits = false;
+    qint64 value = 0;
     for (const QChar ch : text) {
-        if ((ch == u'.' || ch == u',') && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (ch < u'0' || ch > u'9' || decimals >= 2)
-            return std::nullopt;
-        // Eighteen digits already exceed any field of the layouts; a longer text is no amount.
-        if (hundredths > 99'999'999'999'999'999LL / 10)
-            return std::nullopt;
-        hundredths = hundredths * 10 + (ch.unicode() - u'0');
-        digits = true;
-        if (decimals >= 0)
-            ++decimals;
+        if (ch != u'.')
+            value = value * 10 + (ch.unicode() - u'0');
     }
-    if (!digits)
-        return std::nullopt;
-    for (int missing = std::max(decimals, 0); missing < 2; ++missing)
-        hundredths *= 10;
-    return negative ? -hundredths : hundredths;
+    return field.content == Content::Amount ? value : value * 100;
 }
 
 QStringList summedColumns(const QString &fileName)
@@ -71,14 +50,14 @@ void FileTotals::addLine(const ParsedLine &line)
 void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line)
 {
     const QStringView text = line.mid(field.start, field.width);
-    const bool readable = text.size() == field.width && !isError(contentFinding(field, text));
-    const std::optional<qint64> value = readable ? hundredthsOf(text) : std::nullopt;
-    if (!value) {
+    // At its place an amount of the layout's width that follows the syntax has no sign.
+    if (text.size() < field.width || isError(contentFinding(field, text))) {
         ++total.unreadable;
         return;
     }
     if (!total.overflowed)
-        total.overflowed = __builtin_add_overflow(total.hundredths, *value, &total.hundredths);
+        total.overflowed
+            = __builtin_add_overflow(total.hundredths, hundredthsOf(field, text), &total.hundredths);
 }
 
 void FileTotals::noteEmission(QStringView text)

@@ -11,9 +11,9 @@
 // weights and head counts, the span of its emission dates.
 namespace agregar::exporting::filecheck {
 
-// A field of an amount, a quantity or a head count in hundredths: digits with at most two decimals
-// after a point or a comma, a leading "-", blanks around; nothing for any other text.
-std::optional<qint64> hundredthsOf(QStringView text);
+// A summed field that follows its layout's syntax at its place (digits, and for amounts a point
+// before the last two) in hundredths.
+qint64 hundredthsOf(const FieldShape &field, QStringView text);
 
 // The sums read each field as the state's programme does: at its place in the layout, whatever the
 // length of the line, and only when it follows its syntax; every other line is counted out of the

@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 #include "export/AgregarFileCheck.h"
-#include "export/FileCheckTotals_p.h"
+#include "export/FileCheckFieldRules_p.h"
 #include "export/FileLayouts.h"
 
 #include <QCryptographicHash>
@@ -297,8 +297,6 @@ private slots:
     void folderRules();
     void findingsAreLimited();
     void totalsDocumentsAndDigests();
-    void hundredthsOfFields_data();
-    void hundredthsOfFields();
     void datesInFields_data();
     void datesInFields();
 };
@@ -829,31 +827,6 @@ void TestFileCheck::totalsDocumentsAndDigests()
     QCOMPARE(icms.value("column").toString(), "valor_icms");
     QCOMPARE(icms.value("sum").toString(), "1749.23");
     QVERIFY(!json.at(0).toObject().contains("totals"));
-}
-
-void TestFileCheck::hundredthsOfFields_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("hundredths"); // -1 for no number
-    QTest::newRow("amount") << "000000058038.03" << qint64(5803803);
-    QTest::newRow("head count") << "00015" << qint64(1500);
-    QTest::newRow("one decimal") << "2639.5" << qint64(263950);
-    QTest::newRow("comma") << "12,05" << qint64(1205);
-    QTest::newRow("negative") << "-00000000012.50" << qint64(-1250);
-    QTest::newRow("blanks around") << "  42 " << qint64(4200);
-    QTest::newRow("three decimals") << "12.345" << qint64(-1);
-    QTest::newRow("two separators") << "1.2.3" << qint64(-1);
-    QTest::newRow("letters") << "ISENTO" << qint64(-1);
-    QTest::newRow("separator alone") << "." << qint64(-1);
-    QTest::newRow("empty") << "" << qint64(-1);
-    QTest::newRow("too many digits") << "9999999999999999999" << qint64(-1);
-}
-
-void TestFileCheck::hundredthsOfFields()
-{
-    QFETCH(QString, text);
-    QFETCH(qint64, hundredths);
-    QCOMPARE(filecheck::hundredthsOf(text).value_or(-1), hundredths);
 }
 
 void TestFileCheck::datesInFields_data()
