@@ -300,7 +300,8 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     file.revisit = [path](FileFindings &findings) { revisitFile(findings, path); };
     cross.startFile(file);
     const qsizetype keepBytes = keptBytes(shape);
-    LineReader reader(input, path, keepBytes);
+    // Large reads: fewer calls into the system for files of hundreds of megabytes.
+    LineReader reader(input, path, keepBytes, 1 << 20);
     KeyStore repeats(file.limits->memoryRecords);
     FileTotals totals(shape, *file.result);
     ReadingNotes notes;

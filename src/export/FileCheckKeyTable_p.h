@@ -53,6 +53,15 @@ private:
 // A key of a line: its digest, the line, and what the rule that keeps it tells of it.
 struct KeyRecord
 {
+    // Left unset: the store's buffers of millions of records are filled, never cleared first.
+    KeyRecord() { }
+    KeyRecord(quint64 digestOfKey, quint32 lineOfKey, quint32 tagOfKey)
+        : digest(digestOfKey)
+        , line(lineOfKey)
+        , tag(tagOfKey)
+    {
+    }
+
     quint64 digest;
     quint32 line;
     quint32 tag;
