@@ -120,13 +120,6 @@ bool keyedByItem(const FileShape &shape, const ParsedLine &line)
     return shape.itemNumber >= 0 && !line.value(shape.itemNumber).isNull();
 }
 
-quint64 repeatDigest(const FileShape &shape, const ParsedLine &line, quint64 invoice)
-{
-    if (!keyedByItem(shape, line))
-        return digestOf(QStringView(line.text));
-    return invoice * 0x9E3779B97F4A7C15ULL + digestOf(line.value(shape.itemNumber));
-}
-
 bool sameItem(const FileShape &shape, const ParsedLine &a, const ParsedLine &b)
 {
     if (!keyedByItem(shape, a) || !keyedByItem(shape, b))
@@ -297,7 +290,6 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     fs::File input;
     openToCheck(input, path);
     const FileShape &shape = *file.shape;
-    file.revisit = [path](FileFindings &findings) { revisitFile(findings, path); };
     cross.startFile(file);
     const qsizetype keepBytes = keptBytes(shape);
     // Large reads: fewer calls into the system for files of hundreds of megabytes.
@@ -331,8 +323,10 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
         if (checked.text.isEmpty())
             continue;
         totals.addLine(checked);
+        // The repeats of lines that name an invoice are found among its headers or items.
         const quint64 invoice = invoiceDigest(shape, checked);
-        repeats.add(repeatDigest(shape, checked, invoice), lineValue(number), 0);
+        if (invoice == 0)
+            repeats.add(digestOf(QStringView(checked.text)), lineValue(number), 0);
         cross.checkLine(file, checked, invoice);
     }
     file.result->lines = number;
@@ -444,6 +438,9 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
             inFolder << shape.fileName;
     }
     CrossRules cross(limits, inFolder);
+    // Kept to the end: findings of a file may be told when a later one was read.
+    std::vector<FileFindings> findings;
+    findings.reserve(size_t(fileShapes().size()));
     bool any = false;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
@@ -452,7 +449,9 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
             continue;
         check.files[i].present = true;
         any = true;
-        FileFindings file { &shape, &check.files[i], &limits, {} };
+        findings.push_back({ &shape, &check.files[i], &limits, {} });
+        FileFindings &file = findings.back();
+        file.revisit = [path](FileFindings &pending) { revisitFile(pending, path); };
         checkFile(cross, file, path);
     }
     if (!any)

@@ -17,6 +17,14 @@ constexpr quint32 kItem = 1;
 constexpr quint32 kItemCut = 2;
 constexpr quint32 kKindMask = 3;
 constexpr quint32 kLongNumber = 4; // an item whose number has more than six digits
+// The top 24 bits tell repeats apart within an invoice: of the whole line for a header, of the item
+// number for an item. Equal bits only make a suspicion, which the lines' text confirms.
+constexpr int kRepeatShift = 8;
+
+quint32 repeatBits(QStringView text)
+{
+    return quint32(digestOf(text) >> 40) << kRepeatShift;
+}
 
 QString monthName(int month)
 {
@@ -80,8 +88,7 @@ void CrossRules::startFile(FileFindings &file)
     if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
         std::unique_ptr<Invoices> &invoices = isFile(shape, layoutNotasEnt()) ? m_entries : m_sales;
         invoices = std::make_unique<Invoices>(m_limits.memoryRecords);
-        invoices->headers = file.result;
-        invoices->headerShape = file.shape;
+        invoices->headers = &file;
         return;
     }
     std::unique_ptr<Invoices> &invoices = entryItems ? m_entries : m_sales;
@@ -154,7 +161,7 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 i
         return;
     if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
         Invoices &invoices = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
-        invoices.store.add(invoice, lineValue(line.number), kHeader);
+        invoices.store.add(invoice, lineValue(line.number), kHeader | repeatBits(line.text));
     }
     if (entryItems || saleItems)
         addItem(shape, line, invoice, entryItems ? *m_entries : *m_sales);
@@ -197,16 +204,41 @@ void CrossRules::addItem(const FileShape &shape, const ParsedLine &line, quint64
 {
     const bool longNumber = line.value(shape.number).size() > 6;
     const quint32 number = lineValue(line.number);
-    invoices.store.add(invoice, number, kItem | (longNumber ? kLongNumber : 0));
+    invoices.store.add(
+        invoice, number, kItem | (longNumber ? kLongNumber : 0) | repeatBits(line.value(shape.itemNumber)));
     if (longNumber)
         invoices.store.add(cutInvoiceDigest(shape, line), number, kItemCut);
+}
+
+// Headers, or items, of one invoice with equal repeat bits: each after the first is a suspected
+// repeat of it, a header of a whole line, an item of its key.
+void CrossRules::suspectRepeats(
+    const std::vector<KeyRecord> &records, size_t first, size_t end, Invoices &invoices, FileFindings *items)
+{
+    if (end - first < 2)
+        return;
+    m_group.clear();
+    for (size_t i = first; i < end; ++i) {
+        const quint32 kind = records[i].tag & kKindMask;
+        if (kind != kItemCut)
+            m_group.push_back(
+                { (records[i].tag & ~((1u << kRepeatShift) - 1)) | kind, quint32(i), records[i].line });
+    }
+    std::sort(m_group.begin(), m_group.end());
+    for (size_t run = 0; run < m_group.size();) {
+        size_t next = run + 1;
+        for (; next < m_group.size() && m_group[next].key == m_group[run].key; ++next) {
+            FileFindings *file = (m_group[run].key & kKindMask) == kHeader ? invoices.headers : items;
+            file->addPending({ m_group[next].line, m_group[run].line, Revisit::Repeat });
+        }
+        run = next;
+    }
 }
 
 // Headers and items of one invoice meet under one digest. A header without items is what a file
 // cut at a line end leaves behind; an item without its header is told at the item.
 void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout)
 {
-    FileFindings headers { invoices.headerShape, invoices.headers, &m_limits, {} };
     qint64 headerCount = 0;
     qint64 itemCount = 0;
     QList<quint32> longOrphans; // items of a longer number without a header under it
@@ -226,11 +258,13 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
             }
             headerCount += header ? 1 : 0;
             itemCount += item ? 1 : 0;
+            suspectRepeats(records, first, end, invoices, items);
             for (size_t i = first; i < end; ++i) {
                 const KeyRecord &record = records.at(i);
                 const quint32 kind = record.tag & kKindMask;
                 if (kind == kHeader && !item && !cut && items)
-                    headers.addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error, record.line,
+                    invoices.headers->addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error,
+                        record.line,
                         QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)")
                             .arg(itemLayout.fileName));
                 if (kind == kItemCut && header)
@@ -251,8 +285,11 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
         const bool cut = std::binary_search(cutMatched.cbegin(), cutMatched.cend(), line);
         items->addPending({ line, 0, cut ? Revisit::NumberCut : Revisit::ItemWithoutHeader });
     }
-    if (invoices.headers)
-        invoices.headers->documents = headerCount;
+    if (invoices.headers) {
+        invoices.headers->result->documents = headerCount;
+        if (!invoices.headers->pending.isEmpty())
+            invoices.headers->revisit(*invoices.headers);
+    }
     if (items)
         items->result->documents = itemCount;
 }
@@ -318,7 +355,7 @@ void CrossRules::finish()
             continue;
         const bool entries = invoices == &m_entries;
         const QString items = entries ? layoutNotasEntFilho().fileName : layoutNotasSaiFilho().fileName;
-        FileFindings file { (*invoices)->headerShape, (*invoices)->headers, &m_limits, {} };
+        FileFindings &file = *(*invoices)->headers;
         // The export writes no header file without its items: one missing from the folder
         // leaves every invoice without items in the set as sent.
         if (m_inFolder.contains(items))

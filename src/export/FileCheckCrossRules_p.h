@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The rules between the files of a folder: parties and products named by the invoices, items and
 // their invoices, one month for the whole set.
@@ -19,7 +20,8 @@ namespace agregar::exporting::filecheck {
 quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line);
 
 // The invoices of a header file and of its items in one store, resolved when the items were read:
-// each header with or without items, each item with or without its header, the invoices counted.
+// each header with or without items, each item with or without its header, the headers and the
+// items repeated, the invoices counted.
 struct Invoices
 {
     explicit Invoices(qsizetype memoryRecords)
@@ -28,8 +30,20 @@ struct Invoices
     }
 
     KeyStore store;
-    FileCheck *headers = nullptr;
-    const FileShape *headerShape = nullptr;
+    FileFindings *headers = nullptr; // none when only the items were checked
+};
+
+// A record of one invoice in order of kind and repeat bits, those of equal ones in the order they
+// came, which the index keeps.
+struct GroupRecord
+{
+    quint32 key;
+    quint32 index;
+    quint32 line;
+    bool operator<(const GroupRecord &other) const
+    {
+        return key != other.key ? key < other.key : index < other.index;
+    }
 };
 
 // The months of one file's emission dates, with the first line of each.
@@ -64,6 +78,8 @@ private:
     void checkRsRegistration(FileFindings &file, const ParsedLine &line, quint64 document);
     void addItem(const FileShape &shape, const ParsedLine &line, quint64 invoice, Invoices &invoices);
     void resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout);
+    void suspectRepeats(const std::vector<KeyRecord> &records, size_t first, size_t end, Invoices &invoices,
+        FileFindings *items);
     void tallyMonth(FileFindings &file, const ParsedLine &line);
     void reportMixedPeriods();
 
@@ -76,6 +92,7 @@ private:
     std::unique_ptr<Invoices> m_entries;
     std::unique_ptr<Invoices> m_sales;
     QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
+    std::vector<GroupRecord> m_group; // the records of one invoice, reused
 };
 
 } // namespace agregar::exporting::filecheck

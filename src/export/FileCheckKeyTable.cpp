@@ -143,10 +143,15 @@ KeyStore::~KeyStore() = default;
 void KeyStore::spill()
 {
     if (!m_folder) {
+        // Qt gives no path for a temporary folder (TMPDIR, TMP) that does not exist.
+        const QString base = QDir::tempPath();
+        if (base.isEmpty())
+            throw temporaryFailure(
+                QStringLiteral("TMP"), QStringLiteral("a pasta temporária do sistema não existe"));
         m_folder
-            = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("agregar-check-XXXXXX")));
+            = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("agregar-check-XXXXXX")));
         if (!m_folder->isValid())
-            throw temporaryFailure(QDir::tempPath(), m_folder->errorString());
+            throw temporaryFailure(base, m_folder->errorString());
         for (int i = 0; i < kPartitions; ++i) {
             auto file = std::make_shared<QFile>(m_folder->filePath(QString::number(i)));
             if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))

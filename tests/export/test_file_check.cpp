@@ -212,6 +212,7 @@ enum class Folder {
     SalesHeadersMissing,
     EntryHeadersMissing,
     ItemRepeatedWithOtherValues,
+    HeaderAndItemRepeated,
 };
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
@@ -263,6 +264,10 @@ QMap<QString, QByteArray> folderOf(Folder kind)
     case Folder::EntryHeadersMissing:
         set.remove("NOTASENT.TXT");
         break;
+    case Folder::HeaderAndItemRepeated:
+        set["NOTASSAI.TXT"].append(set["NOTASSAI.TXT"][0]);
+        set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
+        break;
     case Folder::ItemRepeatedWithOtherValues:
         set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
         set["NOTASSA1.TXT"][1][4] = "000000000026.00"; // another quantity, the same item key
@@ -296,6 +301,7 @@ private slots:
     void folderRules_data();
     void folderRules();
     void findingsAreLimited();
+    void failingTemporarySpaceIsAnError();
     void totalsDocumentsAndDigests();
     void datesInFields_data();
     void datesInFields();
@@ -689,6 +695,10 @@ void TestFileCheck::folderRules_data()
     QTest::newRow("item key repeated with other values")
         << Folder::ItemRepeatedWithOtherValues << "NOTASSA1.TXT" << 2 << E
         << "item repetido: mesma nota, data, CNPJ/CPF e número do item da linha 1, com outros valores";
+    QTest::newRow("sales header repeated whole")
+        << Folder::HeaderAndItemRepeated << "NOTASSAI.TXT" << 2 << E << "linha repetida (igual à linha 1)";
+    QTest::newRow("sales item repeated whole")
+        << Folder::HeaderAndItemRepeated << "NOTASSA1.TXT" << 2 << E << "linha repetida (igual à linha 1)";
     QTest::newRow("a line far longer than its layout")
         << Folder::LongLine << "PRODFRIG.TXT" << 3 << E
         << "linha com 10000 bytes, muito além dos 68 caracteres";
@@ -750,6 +760,35 @@ void TestFileCheck::findingsAreLimited()
         report.contains("linha 3 (posição 1): erro: linha repetida (igual à linha 1)"), qPrintable(report));
     QCOMPARE(fileIn(check, "NOTASSAI.TXT").errors(), 0);
     QCOMPARE(fileIn(check, "NOTASSA1.TXT").documents, 1);
+}
+
+// Beyond the records kept in memory the keyed rules need the temporary folder: when it fails, the
+// check fails with an error that says so, never a pass with less checked.
+void TestFileCheck::failingTemporarySpaceIsAnError()
+{
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(correctSet()));
+    const QByteArray missing = QFile::encodeName(dir.filePath("sem-pasta"));
+    QMap<QByteArray, QByteArray> saved;
+    for (const QByteArray name : { "TMPDIR", "TMP", "TEMP" }) {
+        saved.insert(name, qgetenv(name.constData()));
+        qputenv(name.constData(), missing);
+    }
+    CheckLimits limits;
+    limits.memoryRecords = 1;
+    QString told;
+    try {
+        checkAgregarFolder(dir.path(), {}, limits);
+    } catch (const FileError &error) {
+        told = error.text();
+    }
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        if (it.value().isNull())
+            qunsetenv(it.key().constData());
+        else
+            qputenv(it.key().constData(), it.value());
+    }
+    QVERIFY2(told.contains("A verificação não conseguiu gravar seus arquivos temporários"), qPrintable(told));
 }
 
 // The correct set with a second sale of two items, two sales whose amounts the state would not read
