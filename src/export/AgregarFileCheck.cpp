@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,12 @@ QString controlName(QChar ch)
 
 void checkControls(FileFindings &file, const ParsedLine &line)
 {
+    // Every character looked at, without an early end, so that the compiler does many at a time.
+    bool any = false;
+    for (const QChar ch : line.text)
+        any |= isControl(ch);
+    if (!any)
+        return;
     const auto first = std::find_if(line.text.cbegin(), line.text.cend(), isControl);
     if (first == line.text.cend())
         return;
@@ -79,6 +86,12 @@ void sliceLine(ParsedLine &line, const QList<int> &widths)
     }
 }
 
+// Fields are short: compared in place rather than through a call into Qt.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 // The line checked before, and which of its fields had no finding: consecutive lines share most
 // values (the items of one invoice), and an equal field of a clean one is clean as well.
 struct PreviousLine
@@ -101,7 +114,7 @@ quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &prev
     for (int i = 0; i < line.fields.size(); ++i) {
         const quint64 bit = quint64(1) << i;
         const QStringView value = line.value(i);
-        if ((previous.clean & bit) && previous.line.value(i) == value) {
+        if ((previous.clean & bit) && sameText(previous.line.value(i), value)) {
             clean |= bit;
             continue;
         }

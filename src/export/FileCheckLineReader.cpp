@@ -26,9 +26,13 @@ QString findAgregarFile(const QDir &dir, const QString &fileName)
 
 namespace {
 
+// Every byte looked at, without an early end, so that the compiler does many at a time.
 bool isAscii(const QByteArray &bytes)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; });
+    unsigned char seen = 0;
+    for (const char byte : bytes)
+        seen |= static_cast<unsigned char>(byte);
+    return (seen & 0x80) == 0;
 }
 
 std::optional<QString> asUtf8(const QByteArray &bytes)
