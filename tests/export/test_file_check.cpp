@@ -727,7 +727,7 @@ void TestFileCheck::folderRules()
 
 // A file of garbage: each rule shows a set number of findings and counts the rest; control
 // characters of the file reach the report escaped; the keyed rules stay exact when their records
-// leave memory for temporary files.
+// leave memory for temporary files; parties and products beyond what memory holds are an error.
 void TestFileCheck::findingsAreLimited()
 {
     QByteArray garbage;
@@ -744,6 +744,7 @@ void TestFileCheck::findingsAreLimited()
     CheckLimits limits;
     limits.findingsPerRule = 3;
     limits.memoryRecords = 1;
+    limits.referenceKeys = 1;
     const FolderCheck check = checkAgregarFolder(dir.path(), {}, limits);
 
     const QString report = checkReportText(check);
@@ -759,6 +760,8 @@ void TestFileCheck::findingsAreLimited()
     QVERIFY2(
         report.contains("linha 3 (posição 1): erro: linha repetida (igual à linha 1)"), qPrintable(report));
     QCOMPARE(fileIn(check, "NOTASSAI.TXT").errors(), 0);
+    QVERIFY2(report.contains("arquivo: erro: mais de 1 CNPJ/CPF diferentes") && report.contains("arquivo: erro: mais de 1 produtos diferentes"),
+        qPrintable(report));
     QCOMPARE(fileIn(check, "NOTASSA1.TXT").documents, 1);
 }
 
