@@ -194,8 +194,14 @@ void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line,
     }
     if (!rs)
         return;
-    if (const MaybeFinding finding = rsRegistrationFinding(line.value(shape.registration)))
+    // Consecutive lines mostly name the same party: a registration found valid is not checked again.
+    const QStringView registration = line.value(shape.registration);
+    if (registration == m_lastValidRegistration)
+        return;
+    if (const MaybeFinding finding = rsRegistrationFinding(registration))
         file.addFieldIssue(line, shape.registration, *finding, QStringLiteral("inscrição estadual do RS"));
+    else
+        m_lastValidRegistration = registration.toString();
 }
 
 // The header keeps six digits of a longer number; its items keep them all, so such an item is also

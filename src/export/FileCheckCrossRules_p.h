@@ -93,6 +93,7 @@ private:
     std::unique_ptr<Invoices> m_sales;
     QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
     std::vector<GroupRecord> m_group; // the records of one invoice, reused
+    QString m_lastValidRegistration; // of a party of RS
 };
 
 } // namespace agregar::exporting::filecheck
