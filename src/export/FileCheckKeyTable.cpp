@@ -75,11 +75,26 @@ quint64 digestOf(QStringView text)
     const char *bytes = reinterpret_cast<const char *>(text.data());
     qsizetype left = text.size() * qsizetype(sizeof(QChar));
     quint64 hash = 0x9E3779B97F4A7C15ULL ^ quint64(left);
-    for (; left >= 8; left -= 8, bytes += 8) {
+    // Two lanes of eight bytes, which the processor works on side by side.
+    const bool twoLanes = left >= 16;
+    quint64 other = 0x632BE59BD9B4E019ULL;
+    for (; left >= 16; left -= 16, bytes += 16) {
+        quint64 words[2];
+        std::memcpy(words, bytes, 16);
+        hash = (hash ^ words[0]) * 0xbf58476d1ce4e5b9ULL;
+        hash ^= hash >> 29;
+        other = (other ^ words[1]) * 0x9fb21c651e98df25ULL;
+        other ^= other >> 31;
+    }
+    if (twoLanes)
+        hash ^= mixed(other);
+    if (left >= 8) {
         quint64 word;
         std::memcpy(&word, bytes, 8);
         hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
         hash ^= hash >> 29;
+        left -= 8;
+        bytes += 8;
     }
     if (left > 0) {
         quint64 word = 0;
@@ -183,16 +198,15 @@ void KeyStore::flush(int partition)
     buffer.clear();
 }
 
-std::vector<KeyRecord> KeyStore::readPartition(int partition)
+void KeyStore::readPartition(int partition, std::vector<KeyRecord> &records)
 {
     flush(partition);
     QFile &file = *m_files.at(partition);
-    std::vector<KeyRecord> records(size_t(file.size()) / sizeof(KeyRecord));
+    records.resize(size_t(file.size()) / sizeof(KeyRecord));
     const qint64 bytes = qint64(records.size() * sizeof(KeyRecord));
     if (!file.seek(0) || file.read(reinterpret_cast<char *>(records.data()), bytes) != bytes)
         throw temporaryFailure(file.fileName(), file.errorString());
     file.resize(0);
-    return records;
 }
 
 void KeyStore::resolve(const std::function<void(const std::vector<KeyRecord> &)> &visit)
@@ -205,12 +219,12 @@ void KeyStore::resolve(const std::function<void(const std::vector<KeyRecord> &)>
         return;
     }
     spill();
-    m_records = {};
     for (int i = 0; i < kPartitions; ++i) {
-        std::vector<KeyRecord> records = readPartition(i);
-        sortByDigest(records, m_sorted);
-        visit(records);
+        readPartition(i, m_records);
+        sortByDigest(m_records, m_sorted);
+        visit(m_records);
     }
+    m_records = {};
     m_files.clear();
     m_folder.reset();
     m_sorted = {};

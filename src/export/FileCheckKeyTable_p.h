@@ -98,7 +98,7 @@ private:
     void spill();
     void write(int partition, const KeyRecord &record);
     void flush(int partition);
-    std::vector<KeyRecord> readPartition(int partition);
+    void readPartition(int partition, std::vector<KeyRecord> &records);
 
     qsizetype m_memoryRecords;
     std::vector<KeyRecord> m_records; // reserved whole: untouched pages cost no memory
