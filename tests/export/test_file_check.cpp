@@ -760,7 +760,8 @@ void TestFileCheck::findingsAreLimited()
     QVERIFY2(
         report.contains("linha 3 (posição 1): erro: linha repetida (igual à linha 1)"), qPrintable(report));
     QCOMPARE(fileIn(check, "NOTASSAI.TXT").errors(), 0);
-    QVERIFY2(report.contains("arquivo: erro: mais de 1 CNPJ/CPF diferentes") && report.contains("arquivo: erro: mais de 1 produtos diferentes"),
+    QVERIFY2(report.contains("arquivo: erro: mais de 1 CNPJ/CPF diferentes")
+            && report.contains("arquivo: erro: mais de 1 produtos diferentes"),
         qPrintable(report));
     QCOMPARE(fileIn(check, "NOTASSA1.TXT").documents, 1);
 }
