@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,12 @@ QString controlName(QChar ch)
 
 void checkControls(FileFindings &file, const ParsedLine &line)
 {
+    // Every character looked at, without an early end, so that the compiler does many at a time.
+    bool any = false;
+    for (const QChar ch : line.text)
+        any |= isControl(ch);
+    if (!any)
+        return;
     const auto first = std::find_if(line.text.cbegin(), line.text.cend(), isControl);
     if (first == line.text.cend())
         return;
@@ -48,49 +55,93 @@ void checkControls(FileFindings &file, const ParsedLine &line)
 QList<int> fieldWidths(FileFindings &file, const ParsedLine &line)
 {
     const FileShape &shape = *file.shape;
+    LineCut cut = cutOf(shape, line.text);
+    if (cut.fit == LineFit::Nominal)
+        return std::move(cut.widths);
     const int length = int(line.text.size());
-    const int extra = length - shape.nominalLength;
     const QString lengths
         = QStringLiteral("linha com %1 caracteres; o leiaute tem %2").arg(length).arg(shape.nominalLength);
     const QString rule = QStringLiteral("comprimento da linha");
-    if (extra < 0) {
+    if (cut.fit == LineFit::Short)
         file.addIssue(rule, CheckSeverity::Error, &line, -1, length + 1, 0,
             lengths + QStringLiteral(" (linha incompleta)"));
-        return nominalWidths(shape);
-    }
-    if (extra == 0)
-        return nominalWidths(shape);
-    bool ambiguous = false;
-    QList<int> widths = extra <= kMaxGrowth ? resolveGrowth(shape, line.text, ambiguous) : QList<int>();
-    if (widths.isEmpty()) {
-        file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1, extra,
-            lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));
-        return nominalWidths(shape);
-    }
-    if (ambiguous)
+    if (cut.fit == LineFit::Unexplained)
+        file.addIssue(rule, CheckSeverity::Error, &line, -1, shape.nominalLength + 1,
+            length - shape.nominalLength, lengths + QStringLiteral(" e nenhum campo pode crescer tanto"));
+    if (cut.ambiguous)
         file.addIssue(QStringLiteral("campos crescidos"), CheckSeverity::Warning, &line, -1, 0, 0,
             lengths
                 + QStringLiteral(
                     ": mais de um campo pode ter crescido; mostrado o primeiro que explica o excesso"));
-    return widths;
+    return std::move(cut.widths);
 }
 
-void checkLine(FileFindings &file, ParsedLine &line)
+// The fields the line holds whole, in layout order.
+void sliceLine(ParsedLine &line, const QList<int> &widths)
+{
+    int start = 0;
+    for (int i = 0; i < widths.size() && start + widths.at(i) <= line.text.size(); ++i) {
+        line.fields.append({ start, widths.at(i) });
+        start += widths.at(i);
+    }
+}
+
+// Fields are short: compared in place rather than through a call into Qt.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+// The line checked before, and which of its fields had no finding: consecutive lines share most
+// values (the items of one invoice), and an equal field of a clean one is clean as well.
+struct PreviousLine
+{
+    ParsedLine line { 0, QString(), {} };
+    quint64 clean = 0;
+};
+
+// Returns which fields had no finding.
+quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &previous)
 {
     if (line.text.isEmpty()) {
         file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0,
             QStringLiteral("linha vazia"));
-        return;
+        return 0;
     }
     checkControls(file, line);
-    const QList<int> widths = fieldWidths(file, line);
-    int start = 0;
-    for (int i = 0; i < widths.size() && start + widths.at(i) <= line.text.size(); ++i) {
-        line.fields.append({ start, widths.at(i) });
-        if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), line.value(i)))
+    sliceLine(line, fieldWidths(file, line));
+    quint64 clean = 0;
+    for (int i = 0; i < line.fields.size(); ++i) {
+        const quint64 bit = quint64(1) << i;
+        const QStringView value = line.value(i);
+        if ((previous.clean & bit) && sameText(previous.line.value(i), value)) {
+            clean |= bit;
+            continue;
+        }
+        if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), value))
             file.addFieldIssue(line, i, *finding);
-        start += widths.at(i);
+        else
+            clean |= bit;
     }
+    return clean;
+}
+
+// An item is one per invoice and item number: its key must not repeat, even with other values.
+// Any other line must not repeat whole.
+bool keyedByItem(const FileShape &shape, const ParsedLine &line)
+{
+    return shape.itemNumber >= 0 && !line.value(shape.itemNumber).isNull();
+}
+
+bool sameItem(const FileShape &shape, const ParsedLine &a, const ParsedLine &b)
+{
+    if (!keyedByItem(shape, a) || !keyedByItem(shape, b))
+        return false;
+    for (const int field : { shape.number, shape.emission, shape.document, shape.itemNumber }) {
+        if (a.value(field) != b.value(field))
+            return false;
+    }
+    return true;
 }
 
 // How a file's lines were read: line ends and encoding, told once for the file.
@@ -121,21 +172,18 @@ struct ReadingNotes
                 QStringLiteral(
                     "arquivo gravado em UTF-8 (%1 com acentos ou símbolos); o AGREGAR-RS espera Windows-1252")
                     .arg(counted(utf8Lines, "linha", "linhas")));
-        else if (withBom)
+        if (withBom)
             file.addLineIssue(QStringLiteral("BOM"), CheckSeverity::Error, 1,
-                QStringLiteral(
-                    "o arquivo começa com a marca BOM do UTF-8; o AGREGAR-RS espera Windows-1252"));
+                QStringLiteral("o arquivo começa com a marca BOM do UTF-8 (bytes EF BB BF), que o AGREGAR-RS "
+                               "leria como parte da primeira linha"));
     }
 };
 
 // Keeps what the reading of each line tells: its line end, a BOM at the start of the file.
 void ReadingNotes::noteRead(RawLine &raw, qint64 number)
 {
-    if (number == 1 && raw.bytes.startsWith("\xEF\xBB\xBF")) {
-        withBom = true;
-        raw.bytes.remove(0, 3);
-        raw.length -= 3;
-    }
+    if (number == 1)
+        withBom = stripBom(raw);
     lastEnd = raw.end;
     if (raw.end == LineEnd::Lf && lfOnly++ == 0)
         firstLfOnly = number;
@@ -143,7 +191,7 @@ void ReadingNotes::noteRead(RawLine &raw, qint64 number)
 
 QString ReadingNotes::decode(const RawLine &raw, qint64 number)
 {
-    DecodedLine decoded = decodeLine(raw.bytes, withBom);
+    DecodedLine decoded = decodeLine(raw.bytes);
     if (decoded.utf8 && utf8Lines++ == 0) {
         firstUtf8 = ParsedLine { number, decoded.text, {} };
         firstUtf8Position = 1 + int(std::find_if(decoded.text.cbegin(), decoded.text.cend(), [](QChar ch) {
@@ -153,23 +201,118 @@ QString ReadingNotes::decode(const RawLine &raw, qint64 number)
     return std::move(decoded.text);
 }
 
+void openToCheck(fs::File &input, const QString &path)
+{
+    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(path), failure.text()));
+}
+
+// Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
+qsizetype keptBytes(const FileShape &shape)
+{
+    return 4 * (shape.nominalLength + kMaxGrowth);
+}
+
+ParsedLine cutLine(const FileShape &shape, qint64 number, QString text)
+{
+    ParsedLine line { number, std::move(text), {} };
+    sliceLine(line, cutOf(shape, line.text).widths);
+    return line;
+}
+
+void tellPending(
+    FileFindings &file, const PendingFinding &pending, const ParsedLine &line, const QString &earlier)
+{
+    const FileShape &shape = *file.shape;
+    const bool entries = shape.fileName == layoutNotasEntFilho().fileName;
+    const QString headers = entries ? layoutNotasEnt().fileName : layoutNotasSai().fileName;
+    switch (pending.kind) {
+    case Revisit::Repeat:
+        if (line.text == earlier)
+            file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
+                int(line.text.size()),
+                QStringLiteral("linha repetida (igual à linha %1)").arg(pending.other));
+        else if (sameItem(shape, line, cutLine(shape, pending.other, earlier)))
+            file.addFieldIssue(line, shape.itemNumber,
+                error(
+                    QStringLiteral("item repetido: mesma nota, data, CNPJ/CPF e número do item da linha %1, "
+                                   "com outros valores")
+                        .arg(pending.other)),
+                QStringLiteral("item repetido"));
+        return; // else only the digests matched
+    case Revisit::ItemWithoutHeader:
+        file.addFieldIssue(line, shape.number,
+            { entries ? CheckSeverity::Warning : CheckSeverity::Error,
+                QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF").arg(headers) },
+            QStringLiteral("itens sem nota"));
+        return;
+    case Revisit::NumberCut:
+        file.addFieldIssue(line, shape.number,
+            error(QStringLiteral("número da nota com mais de 6 dígitos: no %1 ficou %2")
+                      .arg(headers, line.value(shape.number).left(6))),
+            QStringLiteral("número da nota cortado"));
+        return;
+    }
+}
+
+// Reads the file again up to its last pending line, keeping the earlier lines that pending repeats
+// name, and tells each pending finding at its line.
+void revisitFile(FileFindings &file, const QString &path)
+{
+    QList<PendingFinding> pending = std::exchange(file.pending, {});
+    if (pending.isEmpty())
+        return;
+    std::sort(pending.begin(), pending.end(),
+        [](const PendingFinding &a, const PendingFinding &b) { return a.line < b.line; });
+    QList<quint32> earlier;
+    for (const PendingFinding &each : std::as_const(pending)) {
+        if (each.kind == Revisit::Repeat)
+            earlier.append(each.other);
+    }
+    std::sort(earlier.begin(), earlier.end());
+    QHash<quint32, QString> kept;
+    fs::File input;
+    openToCheck(input, path);
+    LineReader reader(input, path, keptBytes(*file.shape));
+    RawLine raw;
+    auto next = pending.cbegin();
+    for (qint64 number = 1; next != pending.cend() && reader.next(raw); ++number) {
+        LongWork::pulse();
+        if (number == 1)
+            stripBom(raw);
+        const bool wanted = next->line == number;
+        const bool keep = std::binary_search(earlier.cbegin(), earlier.cend(), quint32(number));
+        if (!wanted && !keep)
+            continue;
+        QString text = decodeLine(raw.bytes).text;
+        if (keep)
+            kept.insert(quint32(number), text);
+        if (!wanted)
+            continue;
+        const ParsedLine line = cutLine(*file.shape, number, std::move(text));
+        for (; next != pending.cend() && next->line == number; ++next)
+            tellPending(file, *next, line, kept.value(next->other));
+    }
+}
+
 // One file, line by line: each line against its layout, against the lines before it and, through
 // the cross rules, against the other files.
 void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
 {
     fs::File input;
-    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(path), failure.text()));
+    openToCheck(input, path);
     const FileShape &shape = *file.shape;
     cross.startFile(file);
-    // Wider than any line the layout explains, even in UTF-8; a longer line is told by its length.
-    const qsizetype keepBytes = 4 * (shape.nominalLength + kMaxGrowth);
-    LineReader reader(input, path, keepBytes);
-    KeyTable seenLines(file.limits->trackedKeys);
-    FileTotals totals(shape, *file.result, *file.limits);
+    const qsizetype keepBytes = keptBytes(shape);
+    // Large reads: fewer calls into the system for files of hundreds of megabytes.
+    LineReader reader(input, path, keepBytes, 1 << 20);
+    KeyStore repeats(file.limits->memoryRecords);
+    FileTotals totals(shape, *file.result);
     ReadingNotes notes;
     RawLine raw;
+    ParsedLine line { 0, QString(), {} };
+    PreviousLine previous;
     qint64 number = 0;
     while (reader.next(raw)) {
         // A window that checks the files stays served (LongWork); elsewhere this costs nothing.
@@ -180,33 +323,41 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
                 QStringLiteral("linha com %1 bytes, muito além dos %2 caracteres do leiaute; não conferida")
                     .arg(raw.length)
                     .arg(shape.nominalLength));
+            previous.clean = 0;
             continue;
         }
-        ParsedLine line { number, notes.decode(raw, number), {} };
-        checkLine(file, line);
-        if (line.text.isEmpty())
+        line.number = number;
+        line.text = notes.decode(raw, number);
+        line.fields.clear();
+        const quint64 clean = checkLine(file, line, previous);
+        std::swap(previous.line, line);
+        previous.clean = clean;
+        const ParsedLine &checked = previous.line;
+        if (checked.text.isEmpty())
             continue;
-        totals.addLine(line);
-        const quint64 digest = digestOf(line.text);
-        if (const quint32 *first = seenLines.find(digest))
-            file.addIssue(QStringLiteral("linha repetida"), CheckSeverity::Error, &line, -1, 1,
-                int(line.text.size()), QStringLiteral("linha repetida (igual à linha %1)").arg(*first));
-        else
-            seenLines.insert(digest, lineValue(number));
-        cross.checkLine(file, line);
+        totals.addLine(checked);
+        // The repeats of lines that name an invoice are found among its headers or items.
+        const quint64 invoice = invoiceDigest(shape, checked);
+        if (invoice == 0)
+            repeats.add(digestOf(QStringView(checked.text)), lineValue(number), 0);
+        cross.checkLine(file, checked, invoice);
     }
     file.result->lines = number;
     file.result->sha256 = reader.sha256();
-    totals.finish();
     if (number == 0)
         file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
     notes.report(file, number);
-    if (seenLines.overflowed())
-        file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral(
-                "linhas repetidas procuradas só entre as primeiras %1 linhas diferentes (limite de memória)")
-                .arg(seenLines.capacity()));
-    cross.endFile(shape);
+    // Of the lines of one digest, each after the first is a suspected repeat of it.
+    repeats.resolve([&file](const std::vector<KeyRecord> &records) {
+        for (size_t first = 0; first < records.size();) {
+            size_t next = first + 1;
+            for (; next < records.size() && records.at(next).digest == records.at(first).digest; ++next)
+                file.addPending({ records.at(next).line, records.at(first).line, Revisit::Repeat });
+            first = next;
+        }
+    });
+    cross.endFile(file);
+    revisitFile(file, path);
 }
 
 bool isWanted(const QString &fileName, const QStringList &fileNames)
@@ -292,25 +443,34 @@ FolderCheck checkAgregarFolder(const QString &folder, const QStringList &fileNam
         check.files.append(file);
     }
 
-    CrossRules cross(limits);
-    bool any = false;
+    QStringList paths;
     QStringList inFolder;
+    for (const FileShape &shape : fileShapes()) {
+        paths << findAgregarFile(dir, shape.fileName);
+        if (!paths.last().isEmpty())
+            inFolder << shape.fileName;
+    }
+    CrossRules cross(limits, inFolder);
+    // Kept to the end: findings of a file may be told when a later one was read.
+    std::vector<FileFindings> findings;
+    findings.reserve(size_t(fileShapes().size()));
+    bool any = false;
     for (int i = 0; i < fileShapes().size(); ++i) {
         const FileShape &shape = fileShapes().at(i);
-        const QString path = findAgregarFile(dir, shape.fileName);
-        if (!path.isEmpty())
-            inFolder << shape.fileName;
+        const QString &path = paths.at(i);
         if (path.isEmpty() || !isWanted(shape.fileName, fileNames))
             continue;
         check.files[i].present = true;
         any = true;
-        FileFindings file { &shape, &check.files[i], &limits, {} };
+        findings.push_back({ &shape, &check.files[i], &limits, {} });
+        FileFindings &file = findings.back();
+        file.revisit = [path](FileFindings &pending) { revisitFile(pending, path); };
         checkFile(cross, file, path);
     }
     if (!any)
         throw FileError(QStringLiteral("Nenhum arquivo do AGREGAR-RS encontrado em %1")
                             .arg(QDir::toNativeSeparators(folder)));
-    cross.finish(inFolder);
+    cross.finish();
     for (FileCheck &file : check.files)
         sortIssues(file);
     return check;

@@ -51,7 +51,8 @@ struct FileCheck
     QList<CheckIssue> issues; // by line, then by position
     QList<OmittedFindings> omitted;
     // The invoices the lines name (number, emission date and party told apart); -1 for the files of
-    // parties and products. With documentsCapped, only the first trackedKeys were counted.
+    // parties and products. Counted exactly: documentsCapped stays false, kept for the readers of
+    // the JSON report.
     qint64 documents = -1;
     bool documentsCapped = false;
     QList<ColumnTotal> totals {}; // the layout's summed columns, in layout order
@@ -81,9 +82,12 @@ QStringList summedColumns(const QString &fileName);
 struct CheckLimits
 {
     int findingsPerRule = 50; // per rule and file; the rest are counted
-    // Per table of keys (lines, documents, products, invoices): 393 216 keys of 8 bytes, each with
-    // a 4-byte value, take about 9 MiB in a hash kept at most half full.
-    int trackedKeys = 3 << 17;
+    // The parties and products the other files refer to, kept in memory: 2 097 152 keys of 8 bytes,
+    // each with a 4-byte value, take at most about 50 MiB; beyond that, an error.
+    int referenceKeys = 1 << 21;
+    // The records of the rules on repeated lines and on invoices kept in memory (16 bytes each):
+    // beyond them they go to temporary files, so that those rules are exact at any size.
+    qsizetype memoryRecords = 1 << 21;
 };
 
 // Checks the AGREGAR-RS files found in the folder, each line against its layout and the files

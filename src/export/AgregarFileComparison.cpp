@@ -53,13 +53,10 @@ QStringList readLines(const QString &path)
     LineReader reader(input, path, std::numeric_limits<int>::max() / 4);
     QStringList lines;
     RawLine raw;
-    bool withBom = false;
     while (reader.next(raw)) {
-        if (lines.isEmpty() && raw.bytes.startsWith("\xEF\xBB\xBF")) {
-            withBom = true;
-            raw.bytes.remove(0, 3);
-        }
-        lines << decodeLine(raw.bytes, withBom).text;
+        if (lines.isEmpty())
+            stripBom(raw);
+        lines << decodeLine(raw.bytes).text;
     }
     return lines;
 }

@@ -7,21 +7,23 @@
 namespace agregar::exporting::filecheck {
 namespace {
 
-struct KeyFields
-{
-    int number;
-    int date;
-    int document;
-};
-
-constexpr quint32 kHasItems = 0x80000000U;
 constexpr quint32 kIsRs = 1;
 constexpr int kMostMonths = 240;
 
-KeyFields keyFieldsOf(const FileShape &shape)
+// What an invoice record of the store is: a header, an item, or an item under the first six
+// digits of its longer number, which is all of it the header keeps.
+constexpr quint32 kHeader = 0;
+constexpr quint32 kItem = 1;
+constexpr quint32 kItemCut = 2;
+constexpr quint32 kKindMask = 3;
+constexpr quint32 kLongNumber = 4; // an item whose number has more than six digits
+// The top 24 bits tell repeats apart within an invoice: of the whole line for a header, of the item
+// number for an item. Equal bits only make a suspicion, which the lines' text confirms.
+constexpr int kRepeatShift = 8;
+
+quint32 repeatBits(QStringView text)
 {
-    return { shape.indexOf(QStringLiteral("nrnf")), shape.indexOf(QStringLiteral("data_emissao")),
-        shape.indexOf(QStringLiteral("cnpjcpf")) };
+    return quint32(digestOf(text) >> 40) << kRepeatShift;
 }
 
 QString monthName(int month)
@@ -29,14 +31,37 @@ QString monthName(int month)
     return QStringLiteral("%1/%2").arg(month % 100, 2, 10, QLatin1Char('0')).arg(month / 100);
 }
 
+// The digest of the invoice under the first six digits of the line's longer number.
+quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
+{
+    QString key = line.value(shape.number).left(6).toString();
+    key += line.value(shape.emission);
+    key += line.value(shape.document);
+    return digestOf(QStringView(key));
+}
+
 } // namespace
 
-CrossRules::CrossRules(const CheckLimits &limits)
+quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line)
+{
+    Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
+    if (shape.number < 0 || line.value(shape.document).isNull())
+        return 0;
+    const Slice number = line.fields.at(shape.number);
+    const Slice document = line.fields.at(shape.document);
+    return digestOf(
+        QStringView(line.text).mid(number.start, document.start + document.length - number.start));
+}
+
+CrossRules::CrossRules(const CheckLimits &limits, const QStringList &inFolder)
     : m_limits(limits)
-    , m_documents(limits.trackedKeys)
-    , m_products(limits.trackedKeys)
+    , m_inFolder(inFolder)
+    , m_documents(limits.referenceKeys)
+    , m_products(limits.referenceKeys)
 {
 }
+
+CrossRules::~CrossRules() = default;
 
 void CrossRules::startFile(FileFindings &file)
 {
@@ -56,187 +81,232 @@ void CrossRules::startFile(FileFindings &file)
     };
     if (!m_companiesChecked)
         absent(layoutEmpresas(), QStringLiteral("o campo cnpjcpf não foi conferido com ele"));
-    const bool items = isFile(shape, layoutNotasEntFilho()) || isFile(shape, layoutNotasSaiFilho());
-    if (items && !m_productsChecked)
+    const bool entryItems = isFile(shape, layoutNotasEntFilho());
+    const bool saleItems = isFile(shape, layoutNotasSaiFilho());
+    if ((entryItems || saleItems) && !m_productsChecked)
         absent(layoutProdutos(), QStringLiteral("o campo codigo_produto não foi conferido com ele"));
-    if (isFile(shape, layoutNotasEnt()))
-        m_entries = std::make_unique<Headers>(m_limits.trackedKeys);
-    if (isFile(shape, layoutNotasSai()))
-        m_sales = std::make_unique<Headers>(m_limits.trackedKeys);
-    Headers *headers = isFile(shape, layoutNotasEnt()) ? m_entries.get()
-        : isFile(shape, layoutNotasSai())              ? m_sales.get()
-                                                       : nullptr;
-    if (headers) {
-        headers->result = file.result;
-        headers->shape = file.shape;
+    if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
+        std::unique_ptr<Invoices> &invoices = isFile(shape, layoutNotasEnt()) ? m_entries : m_sales;
+        invoices = std::make_unique<Invoices>(m_limits.memoryRecords);
+        invoices->headers = &file;
+        return;
     }
-    if (isFile(shape, layoutNotasEntFilho()) && !m_entries)
-        absent(layoutNotasEnt(), QStringLiteral("os itens não foram conferidos com as notas"));
-    if (isFile(shape, layoutNotasSaiFilho()) && !m_sales)
-        absent(layoutNotasSai(), QStringLiteral("os itens não foram conferidos com as notas"));
+    std::unique_ptr<Invoices> &invoices = entryItems ? m_entries : m_sales;
+    const FileLayout &headerLayout = entryItems ? layoutNotasEnt() : layoutNotasSai();
+    if (!invoices) {
+        // The sales statements share their filters, so an export never writes sales items without
+        // their headers. The entry headers also join the producers' invoices, which the items do not:
+        // an export may leave entry items without headers.
+        if (saleItems && !m_inFolder.contains(headerLayout.fileName))
+            file.addFileIssue(CheckSeverity::Error,
+                QStringLiteral("%1 ausente: os itens deste arquivo ficam sem nenhuma nota")
+                    .arg(headerLayout.fileName));
+        else
+            absent(headerLayout, QStringLiteral("os itens não foram conferidos com as notas"));
+        invoices = std::make_unique<Invoices>(m_limits.memoryRecords);
+    }
 }
 
-void CrossRules::endFile(const FileShape &shape)
+void CrossRules::endFile(FileFindings &file)
 {
-    if (isFile(shape, layoutNotasEntFilho()) && m_entries) {
-        reportHeadersWithoutItems(*m_entries, layoutNotasEntFilho());
+    const FileShape &shape = *file.shape;
+    if (isFile(shape, layoutNotasEntFilho())) {
+        resolveInvoices(*m_entries, &file, layoutNotasEntFilho());
         m_entries.reset();
     }
-    if (isFile(shape, layoutNotasSaiFilho()) && m_sales) {
-        reportHeadersWithoutItems(*m_sales, layoutNotasSaiFilho());
+    if (isFile(shape, layoutNotasSaiFilho())) {
+        resolveInvoices(*m_sales, &file, layoutNotasSaiFilho());
         m_sales.reset();
     }
 }
 
-void CrossRules::checkLine(FileFindings &file, const ParsedLine &line)
+void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice)
 {
     const FileShape &shape = *file.shape;
     tallyMonth(file, line);
     if (isFile(shape, layoutEmpresas())) {
-        const QString document = line.value(shape.indexOf(QStringLiteral("cnpjcpf")));
+        const QStringView document = line.value(shape.document);
         if (!document.isNull()) {
-            const bool rs = line.value(shape.indexOf(QStringLiteral("uf"))) == QLatin1String("RS");
-            m_documents.insert(digestOf(document), rs ? kIsRs : 0);
+            const bool rs = line.value(shape.state) == QLatin1String("RS");
+            if (!m_documents.insert(digestOf(document), rs ? kIsRs : 0))
+                file.addFileIssue(CheckSeverity::Error,
+                    QStringLiteral(
+                        "mais de %1 CNPJ/CPF diferentes: além do que a verificação guarda na memória; "
+                        "os demais arquivos não podem ser conferidos com este")
+                        .arg(m_documents.capacity()));
         }
-        checkRsRegistration(file, line);
+        checkRsRegistration(file, line, 0);
         return;
     }
     if (isFile(shape, layoutProdutos())) {
-        const QString code = line.value(shape.indexOf(QStringLiteral("codigo_produto")));
-        if (!code.isNull())
-            m_products.insert(digestOf(code), 0);
+        const QStringView code = line.value(shape.product);
+        if (!code.isNull() && !m_products.insert(digestOf(code), 0))
+            file.addFileIssue(CheckSeverity::Error,
+                QStringLiteral("mais de %1 produtos diferentes: além do que a verificação guarda na memória; "
+                               "os itens não podem ser conferidos com este arquivo")
+                    .arg(m_products.capacity()));
         return;
     }
-    checkRsRegistration(file, line);
+    const quint64 document = digestOf(line.value(shape.document));
+    checkRsRegistration(file, line, document);
     if (m_companiesChecked)
-        checkReference(file, line, QStringLiteral("cnpjcpf"), m_documents, layoutEmpresas(),
+        checkReference(file, line, shape.document, document, m_documents, layoutEmpresas(),
             QStringLiteral("CNPJ/CPF ausente do %1"));
     const bool entryItems = isFile(shape, layoutNotasEntFilho());
     const bool saleItems = isFile(shape, layoutNotasSaiFilho());
     if ((entryItems || saleItems) && m_productsChecked)
-        checkReference(file, line, QStringLiteral("codigo_produto"), m_products, layoutProdutos(),
-            QStringLiteral("produto ausente do %1"));
-    const KeyFields key = keyFieldsOf(shape);
+        checkReference(file, line, shape.product, digestOf(line.value(shape.product)), m_products,
+            layoutProdutos(), QStringLiteral("produto ausente do %1"));
+    if (invoice == 0)
+        return;
     if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
-        Headers &headers = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
-        if (!line.value(key.document).isNull())
-            headers.keys.insert(
-                digestOf(invoiceKey(line.value(key.number), line.value(key.date), line.value(key.document))),
-                lineValue(line.number));
+        Invoices &invoices = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
+        invoices.store.add(invoice, lineValue(line.number), kHeader | repeatBits(line.text));
     }
-    if (entryItems && m_entries)
-        checkItem(file, line, *m_entries, layoutNotasEnt(), CheckSeverity::Warning);
-    if (saleItems && m_sales)
-        checkItem(file, line, *m_sales, layoutNotasSai(), CheckSeverity::Error);
+    if (entryItems || saleItems)
+        addItem(shape, line, invoice, entryItems ? *m_entries : *m_sales);
 }
 
-// Every value of the column must appear in the reference file; a full table only confirms.
-void CrossRules::checkReference(FileFindings &file, const ParsedLine &line, const QString &column,
+// Every value of the column must appear in the reference file.
+void CrossRules::checkReference(FileFindings &file, const ParsedLine &line, int field, quint64 digest,
     KeyTable &known, const FileLayout &reference, const QString &message)
 {
-    const int field = file.shape->indexOf(column);
-    const QString value = line.value(field);
-    if (value.isNull() || known.find(digestOf(value)))
+    const QStringView value = line.value(field);
+    if (value.isNull() || known.overflowed() || known.find(digest))
         return;
-    if (known.overflowed()) {
-        file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral(
-                "o campo %1 foi conferido só com os primeiros %2 valores do %3 (limite de memória)")
-                .arg(column)
-                .arg(known.capacity())
-                .arg(reference.fileName));
-        return;
-    }
+    const QString column = file.shape->fields.at(field).column;
     file.addFieldIssue(line, field, error(message.arg(reference.fileName)),
         QStringLiteral("campo %1 ausente do %2").arg(column, reference.fileName));
 }
 
 // The party's state comes from its own line in the companies file, from there for the others.
-void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line)
+void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line, quint64 document)
 {
     const FileShape &shape = *file.shape;
-    const int registration = shape.indexOf(QStringLiteral("inscricao_estadual"));
-    const int ownState = shape.indexOf(QStringLiteral("uf"));
-    if (registration < 0 || line.value(registration).isNull())
+    if (shape.registration < 0 || line.value(shape.registration).isNull())
         return;
     bool rs = false;
-    if (ownState >= 0) {
-        rs = line.value(ownState) == QLatin1String("RS");
+    if (shape.state >= 0) {
+        rs = line.value(shape.state) == QLatin1String("RS");
     } else if (m_companiesChecked) {
-        const quint32 *party
-            = m_documents.find(digestOf(line.value(shape.indexOf(QStringLiteral("cnpjcpf")))));
+        const quint32 *party = m_documents.find(document);
         rs = party && (*party & kIsRs);
     }
     if (!rs)
         return;
-    if (const MaybeFinding finding = rsRegistrationFinding(line.value(registration)))
-        file.addFieldIssue(line, registration, *finding, QStringLiteral("inscrição estadual do RS"));
+    // Consecutive lines mostly name the same party: a registration found valid is not checked again.
+    const QStringView registration = line.value(shape.registration);
+    if (registration == m_lastValidRegistration)
+        return;
+    if (const MaybeFinding finding = rsRegistrationFinding(registration))
+        file.addFieldIssue(line, shape.registration, *finding, QStringLiteral("inscrição estadual do RS"));
+    else
+        m_lastValidRegistration = registration.toString();
 }
 
-void CrossRules::checkItem(FileFindings &file, const ParsedLine &line, Headers &headers,
-    const FileLayout &headerLayout, CheckSeverity severity)
+// The header keeps six digits of a longer number; its items keep them all, so such an item is also
+// looked for under the first six.
+void CrossRules::addItem(const FileShape &shape, const ParsedLine &line, quint64 invoice, Invoices &invoices)
 {
-    headers.itemsChecked = true;
-    const KeyFields key = keyFieldsOf(*file.shape);
-    const QString number = line.value(key.number);
-    const QString date = line.value(key.date);
-    const QString document = line.value(key.document);
-    if (document.isNull())
+    const bool longNumber = line.value(shape.number).size() > 6;
+    const quint32 number = lineValue(line.number);
+    invoices.store.add(
+        invoice, number, kItem | (longNumber ? kLongNumber : 0) | repeatBits(line.value(shape.itemNumber)));
+    if (longNumber)
+        invoices.store.add(cutInvoiceDigest(shape, line), number, kItemCut);
+}
+
+// Headers, or items, of one invoice with equal repeat bits: each after the first is a suspected
+// repeat of it, a header of a whole line, an item of its key.
+void CrossRules::suspectRepeats(
+    const std::vector<KeyRecord> &records, size_t first, size_t end, Invoices &invoices, FileFindings *items)
+{
+    if (end - first < 2)
         return;
-    if (quint32 *header = headers.keys.find(digestOf(invoiceKey(number, date, document)))) {
-        *header |= kHasItems;
-        return;
+    m_group.clear();
+    for (size_t i = first; i < end; ++i) {
+        const quint32 kind = records[i].tag & kKindMask;
+        if (kind != kItemCut)
+            m_group.push_back(
+                { (records[i].tag & ~((1u << kRepeatShift) - 1)) | kind, quint32(i), records[i].line });
     }
-    // The header keeps six digits of a longer number; its items keep them all.
-    if (number.size() > 6) {
-        if (quint32 *header = headers.keys.find(digestOf(invoiceKey(number.left(6), date, document)))) {
-            *header |= kHasItems;
-            file.addFieldIssue(line, key.number,
-                error(QStringLiteral("número da nota com mais de 6 dígitos: no %1 ficou %2")
-                          .arg(headerLayout.fileName, number.left(6))),
-                QStringLiteral("número da nota cortado"));
-            return;
+    std::sort(m_group.begin(), m_group.end());
+    for (size_t run = 0; run < m_group.size();) {
+        size_t next = run + 1;
+        for (; next < m_group.size() && m_group[next].key == m_group[run].key; ++next) {
+            FileFindings *file = (m_group[run].key & kKindMask) == kHeader ? invoices.headers : items;
+            file->addPending({ m_group[next].line, m_group[run].line, Revisit::Repeat });
         }
+        run = next;
     }
-    if (headers.keys.overflowed()) {
-        file.addFileIssue(CheckSeverity::Warning,
-            QStringLiteral("os itens foram conferidos só com as primeiras %1 notas do %2 (limite de memória)")
-                .arg(headers.keys.capacity())
-                .arg(headerLayout.fileName));
-        return;
-    }
-    file.addFieldIssue(line, key.number,
-        { severity,
-            QStringLiteral("item sem nota no %1 com o mesmo número, data e CNPJ/CPF")
-                .arg(headerLayout.fileName) },
-        QStringLiteral("itens sem nota"));
 }
 
-// A header without items is what a file cut at a line end leaves behind.
-void CrossRules::reportHeadersWithoutItems(Headers &headers, const FileLayout &itemLayout)
+// Headers and items of one invoice meet under one digest. A header without items is what a file
+// cut at a line end leaves behind; an item without its header is told at the item.
+void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout)
 {
-    QList<quint32> lines;
-    for (const quint32 value : headers.keys.entries()) {
-        if (!(value & kHasItems))
-            lines.append(value);
+    qint64 headerCount = 0;
+    qint64 itemCount = 0;
+    QList<quint32> longOrphans; // items of a longer number without a header under it
+    QList<quint32> cutMatched; // items of a longer number with a header under its first six digits
+    invoices.store.resolve([&](const std::vector<KeyRecord> &records) {
+        for (size_t first = 0; first < records.size();) {
+            size_t end = first;
+            bool header = false;
+            bool item = false;
+            bool cut = false;
+            while (end < records.size() && records.at(end).digest == records.at(first).digest) {
+                const quint32 kind = records.at(end).tag & kKindMask;
+                header |= kind == kHeader;
+                item |= kind == kItem;
+                cut |= kind == kItemCut;
+                ++end;
+            }
+            headerCount += header ? 1 : 0;
+            itemCount += item ? 1 : 0;
+            suspectRepeats(records, first, end, invoices, items);
+            for (size_t i = first; i < end; ++i) {
+                const KeyRecord &record = records.at(i);
+                const quint32 kind = record.tag & kKindMask;
+                if (kind == kHeader && !item && !cut && items)
+                    invoices.headers->addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error,
+                        record.line,
+                        QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)")
+                            .arg(itemLayout.fileName));
+                if (kind == kItemCut && header)
+                    cutMatched.append(record.line);
+                if (kind == kItem && !header && invoices.headers) {
+                    if (record.tag & kLongNumber)
+                        longOrphans.append(record.line);
+                    else
+                        items->addPending({ record.line, 0, Revisit::ItemWithoutHeader });
+                }
+            }
+            first = end;
+        }
+    });
+    std::sort(cutMatched.begin(), cutMatched.end());
+    // Only an item its whole number leaves without a header is told by its first six digits.
+    for (const quint32 line : std::as_const(longOrphans)) {
+        const bool cut = std::binary_search(cutMatched.cbegin(), cutMatched.cend(), line);
+        items->addPending({ line, 0, cut ? Revisit::NumberCut : Revisit::ItemWithoutHeader });
     }
-    std::sort(lines.begin(), lines.end());
-    FileFindings file { headers.shape, headers.result, &m_limits, {} };
-    for (const quint32 line : lines)
-        file.addLineIssue(QStringLiteral("notas sem itens"), CheckSeverity::Error, line,
-            QStringLiteral("nota sem nenhum item no %1 (arquivo de itens cortado?)")
-                .arg(itemLayout.fileName));
-    headers.itemsChecked = true;
+    if (invoices.headers) {
+        invoices.headers->result->documents = headerCount;
+        if (!invoices.headers->pending.isEmpty())
+            invoices.headers->revisit(*invoices.headers);
+    }
+    if (items)
+        items->result->documents = itemCount;
 }
 
 void CrossRules::tallyMonth(FileFindings &file, const ParsedLine &line)
 {
-    const int field = file.shape->indexOf(QStringLiteral("data_emissao"));
-    const QDate date = dateIn(line.value(field));
-    if (!date.isValid())
+    const QStringView text = line.value(file.shape->emission);
+    if (!dateIn(text).isValid())
         return;
     QMap<int, MonthTally> &months = m_months.last().second;
-    const int month = date.year() * 100 + date.month();
+    const int month = text.left(6).toInt(); // yyyymm of a valid date
     if (!months.contains(month) && months.size() >= kMostMonths)
         return;
     MonthTally &tally = months[month];
@@ -284,23 +354,24 @@ void CrossRules::reportMixedPeriods()
     }
 }
 
-void CrossRules::finish(const QStringList &inFolder)
+void CrossRules::finish()
 {
-    for (Headers *headers : { m_entries.get(), m_sales.get() }) {
-        if (headers && !headers->itemsChecked) {
-            FileFindings file { headers->shape, headers->result, &m_limits, {} };
-            const QString items = headers == m_entries.get() ? layoutNotasEntFilho().fileName
-                                                             : layoutNotasSaiFilho().fileName;
-            // The export writes no header file without its items: one missing from the folder
-            // leaves every invoice without items in the set as sent.
-            if (inFolder.contains(items))
-                file.addFileIssue(CheckSeverity::Warning,
-                    QStringLiteral("%1 não verificado: as notas não foram conferidas com os itens")
-                        .arg(items));
-            else
-                file.addFileIssue(CheckSeverity::Error,
-                    QStringLiteral("%1 ausente: as notas deste arquivo ficam sem nenhum item").arg(items));
-        }
+    for (std::unique_ptr<Invoices> *invoices : { &m_entries, &m_sales }) {
+        if (!*invoices)
+            continue;
+        const bool entries = invoices == &m_entries;
+        const QString items = entries ? layoutNotasEntFilho().fileName : layoutNotasSaiFilho().fileName;
+        FileFindings &file = *(*invoices)->headers;
+        // The export writes no header file without its items: one missing from the folder
+        // leaves every invoice without items in the set as sent.
+        if (m_inFolder.contains(items))
+            file.addFileIssue(CheckSeverity::Warning,
+                QStringLiteral("%1 não verificado: as notas não foram conferidas com os itens").arg(items));
+        else
+            file.addFileIssue(CheckSeverity::Error,
+                QStringLiteral("%1 ausente: as notas deste arquivo ficam sem nenhum item").arg(items));
+        resolveInvoices(**invoices, nullptr, entries ? layoutNotasEntFilho() : layoutNotasSaiFilho());
+        invoices->reset();
     }
     reportMixedPeriods();
 }

@@ -9,23 +9,41 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The rules between the files of a folder: parties and products named by the invoices, items and
 // their invoices, one month for the whole set.
 namespace agregar::exporting::filecheck {
 
-// The invoices of a header file, each with its line and whether an item named it.
-struct Headers
+// The digest of the invoice a line of invoices or items names: its number, emission date and party,
+// which lie side by side at the start of the line; 0 when the line does not hold them whole.
+quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line);
+
+// The invoices of a header file and of its items in one store, resolved when the items were read:
+// each header with or without items, each item with or without its header, the headers and the
+// items repeated, the invoices counted.
+struct Invoices
 {
-    explicit Headers(int capacity)
-        : keys(capacity)
+    explicit Invoices(qsizetype memoryRecords)
+        : store(memoryRecords)
     {
     }
 
-    KeyTable keys;
-    FileCheck *result = nullptr;
-    const FileShape *shape = nullptr;
-    bool itemsChecked = false;
+    KeyStore store;
+    FileFindings *headers = nullptr; // none when only the items were checked
+};
+
+// A record of one invoice in order of kind and repeat bits, those of equal ones in the order they
+// came, which the index keeps.
+struct GroupRecord
+{
+    quint32 key;
+    quint32 index;
+    quint32 line;
+    bool operator<(const GroupRecord &other) const
+    {
+        return key != other.key ? key < other.key : index < other.index;
+    }
 };
 
 // The months of one file's emission dates, with the first line of each.
@@ -40,38 +58,42 @@ struct MonthTally
 class CrossRules
 {
 public:
-    explicit CrossRules(const CheckLimits &limits);
+    // inFolder: the files of the six the folder holds, checked or not.
+    CrossRules(const CheckLimits &limits, const QStringList &inFolder);
+    ~CrossRules();
 
     // Each file of the folder goes through startFile, checkLine for each of its lines that is not
-    // empty, and endFile; then the folder through finish.
+    // empty, and endFile, which may leave findings pending on the file; then the folder through
+    // finish.
     void startFile(FileFindings &file);
-    void checkLine(FileFindings &file, const ParsedLine &line);
-    void endFile(const FileShape &shape);
-    // inFolder: the files of the six the folder holds, checked or not.
-    void finish(const QStringList &inFolder);
+    // invoice: the line's invoiceDigest when it names an invoice.
+    void checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice);
+    void endFile(FileFindings &file);
+    void finish();
 
 private:
-    bool isFile(const FileShape &shape, const FileLayout &layout) const
-    {
-        return shape.fileName == layout.fileName;
-    }
-    void checkReference(FileFindings &file, const ParsedLine &line, const QString &column, KeyTable &known,
-        const FileLayout &reference, const QString &message);
-    void checkRsRegistration(FileFindings &file, const ParsedLine &line);
-    void checkItem(FileFindings &file, const ParsedLine &line, Headers &headers,
-        const FileLayout &headerLayout, CheckSeverity severity);
-    void reportHeadersWithoutItems(Headers &headers, const FileLayout &itemLayout);
+    bool isFile(const FileShape &shape, const FileLayout &layout) const { return shape.layout == &layout; }
+    void checkReference(FileFindings &file, const ParsedLine &line, int field, quint64 digest,
+        KeyTable &known, const FileLayout &reference, const QString &message);
+    void checkRsRegistration(FileFindings &file, const ParsedLine &line, quint64 document);
+    void addItem(const FileShape &shape, const ParsedLine &line, quint64 invoice, Invoices &invoices);
+    void resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout);
+    void suspectRepeats(const std::vector<KeyRecord> &records, size_t first, size_t end, Invoices &invoices,
+        FileFindings *items);
     void tallyMonth(FileFindings &file, const ParsedLine &line);
     void reportMixedPeriods();
 
     const CheckLimits &m_limits;
+    QStringList m_inFolder;
     KeyTable m_documents; // value: whether the party is of RS
     KeyTable m_products;
     bool m_companiesChecked = false;
     bool m_productsChecked = false;
-    std::unique_ptr<Headers> m_entries;
-    std::unique_ptr<Headers> m_sales;
+    std::unique_ptr<Invoices> m_entries;
+    std::unique_ptr<Invoices> m_sales;
     QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
+    std::vector<GroupRecord> m_group; // the records of one invoice, reused
+    QString m_lastValidRegistration; // of a party of RS
 };
 
 } // namespace agregar::exporting::filecheck

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +30,7 @@ Content contentOf(const FieldLayout &field)
         break;
     }
     static const QHash<QString, Content> byColumn = {
+        { QStringLiteral("numero_item_NF"), Content::ItemNumber },
         { QStringLiteral("cnpjcpf"), Content::Document },
         { QStringLiteral("inscricao_estadual"), Content::StateRegistration },
         { QStringLiteral("razao_social"), Content::Text },
@@ -62,7 +62,9 @@ QString flagsOf(const QString &column)
 
 FileShape shapeOf(const FileLayout &layout)
 {
-    FileShape shape { layout.fileName, {}, 0 };
+    FileShape shape;
+    shape.layout = &layout;
+    shape.fileName = layout.fileName;
     for (const FieldLayout &field : layout.fields) {
         const Content content = contentOf(field);
         const int integerDigits = content == Content::Amount ? numberDigits(field.rule).first : 0;
@@ -70,7 +72,15 @@ FileShape shapeOf(const FileLayout &layout)
         shape.fields.append({ field.column, shape.nominalLength, field.width, keepsLongerValue(field.rule),
             content, integerDigits, flagsOf(field.column), fill.left, fill.right });
         shape.nominalLength += field.width;
+        shape.nominalWidths.append(field.width);
     }
+    shape.number = shape.indexOf(QStringLiteral("nrnf"));
+    shape.emission = shape.indexOf(QStringLiteral("data_emissao"));
+    shape.document = shape.indexOf(QStringLiteral("cnpjcpf"));
+    shape.itemNumber = shape.indexOf(QStringLiteral("numero_item_NF"));
+    shape.product = shape.indexOf(QStringLiteral("codigo_produto"));
+    shape.registration = shape.indexOf(QStringLiteral("inscricao_estadual"));
+    shape.state = shape.indexOf(QStringLiteral("uf"));
     return shape;
 }
 
@@ -85,18 +95,36 @@ bool isAll(QStringView text, QChar ch)
     return std::all_of(text.begin(), text.end(), [ch](QChar each) { return each == ch; });
 }
 
-MaybeFinding digitsFinding(const QString &text)
+// Digits with a leading "-" and one "." or "," among them: a number written as the column held it.
+bool isSignedOrFraction(QStringView text)
+{
+    if (text.startsWith(u'-'))
+        text = text.mid(1);
+    const qsizetype separator = std::max(text.indexOf(u'.'), text.indexOf(u','));
+    if (separator < 0)
+        return isDigits(text);
+    return isDigits(text.left(separator)) && isDigits(text.mid(separator + 1));
+}
+
+// The state reads these fields as digits: a sign or a fraction is read as something else.
+MaybeFinding digitsFinding(QStringView text)
 {
     if (isDigits(text))
         return {};
-    // A number column with a fraction or a sign, written by the rules as it was read.
-    static const QRegularExpression number(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
-    if (number.match(text).hasMatch())
-        return warning(QStringLiteral("número com fração ou sinal (\"%1\") em campo de dígitos").arg(text));
+    if (isSignedOrFraction(text))
+        return error(QStringLiteral("número com fração ou sinal (\"%1\") em campo de dígitos").arg(text));
     return error(QStringLiteral("campo numérico com caracteres que não são dígitos"));
 }
 
-MaybeFinding documentFinding(const QString &text)
+// Items are numbered from 1; 000 is what a field shifted one column leaves.
+MaybeFinding itemNumberFinding(QStringView text)
+{
+    if (isDigits(text) && isAll(text, u'0'))
+        return error(QStringLiteral("número do item 000: os itens são numerados a partir de 1"));
+    return digitsFinding(text);
+}
+
+MaybeFinding documentFinding(QStringView text)
 {
     if (!isDigits(text))
         return error(QStringLiteral("CNPJ/CPF com caracteres que não são dígitos"));
@@ -105,20 +133,21 @@ MaybeFinding documentFinding(const QString &text)
     if (isAll(text, u'0'))
         return error(QStringLiteral("CNPJ/CPF não informado (só zeros)"));
     const bool maybeCpf = text.startsWith(QLatin1String("000"));
-    if (checkdigits::isValidCnpj(text) || (maybeCpf && checkdigits::isValidCpf(QStringView(text).mid(3))))
+    if (checkdigits::isValidCnpj(text) || (maybeCpf && checkdigits::isValidCpf(text.mid(3))))
         return {};
     return error(maybeCpf ? QStringLiteral("dígitos verificadores inválidos: não é CNPJ nem CPF válido")
                           : QStringLiteral("dígitos verificadores do CNPJ inválidos"));
 }
 
-QString withoutSeparators(QString text)
+QString withoutSeparators(QStringView text)
 {
-    text.remove(QLatin1Char('-'));
-    text.remove(QLatin1Char(' '));
-    return text;
+    QString digits = text.toString();
+    digits.remove(QLatin1Char('-'));
+    digits.remove(QLatin1Char(' '));
+    return digits;
 }
 
-MaybeFinding registrationFinding(const QString &text)
+MaybeFinding registrationFinding(QStringView text)
 {
     if (text == kIsento)
         return {};
@@ -127,6 +156,10 @@ MaybeFinding registrationFinding(const QString &text)
             return error(QStringLiteral("inscrição estadual não informada (só zeros); use ISENTO"));
         return {};
     }
+    // The rule fills digits with zeros on the left: a blank at an end is a field shifted a column.
+    if (text.startsWith(u' ') || text.endsWith(u' '))
+        return error(QStringLiteral("inscrição estadual com espaço no início ou no fim (campo deslocado?); "
+                                    "são esperados só dígitos"));
     // The writer keeps hyphens and blanks of the registration as typed in the ERP.
     if (isDigits(withoutSeparators(text)))
         return warning(QStringLiteral(
@@ -136,33 +169,44 @@ MaybeFinding registrationFinding(const QString &text)
         QStringLiteral("inscrição estadual inválida: use ISENTO seguido de 8 espaços ou só dígitos"));
 }
 
-MaybeFinding dateFinding(const QString &text)
+MaybeFinding dateFinding(QStringView text)
 {
     if (text == zeroDate())
         return warning(QStringLiteral("data não informada (18991230, o dia zero)"));
-    if (!isDigits(text) || !QDate::fromString(text, kDateFormat).isValid())
+    if (!dateIn(text).isValid())
         return error(QStringLiteral("data inválida: esperado aaaammdd de um dia que exista"));
     return {};
 }
 
-MaybeFinding amountFinding(const FieldShape &field, const QString &text)
+// The integer digits of an amount written as [-]digits.dd; 0 for any other text.
+int amountIntegers(QStringView text, bool &negative)
 {
-    static const QRegularExpression form(QStringLiteral("^(-?)(\\d+)\\.(\\d\\d)$"));
-    const QRegularExpressionMatch match = form.match(text);
-    const int integers = match.hasMatch() ? int(match.capturedLength(2)) : 0;
+    negative = text.startsWith(u'-');
+    if (negative)
+        text = text.mid(1);
+    if (text.size() < 4 || text.at(text.size() - 3) != u'.' || !isDigits(text.last(2)))
+        return 0;
+    const QStringView integers = text.chopped(3);
+    return isDigits(integers) ? int(integers.size()) : 0;
+}
+
+MaybeFinding amountFinding(const FieldShape &field, QStringView text)
+{
+    bool negative = false;
+    const int integers = amountIntegers(text, negative);
     if (integers < field.integerDigits) {
-        if (text.contains(QLatin1Char(',')))
+        if (text.contains(u','))
             return error(QStringLiteral("valor com vírgula: o separador decimal deve ser o ponto"));
         return error(QStringLiteral("valor fora do formato %1.00").arg(QString(field.integerDigits, u'0')));
     }
-    if (match.capturedLength(1) > 0)
+    if (negative)
         return warning(QStringLiteral("valor negativo"));
     if (integers > field.integerDigits)
         return warning(QStringLiteral("valor com mais de %1 dígitos inteiros").arg(field.integerDigits));
     return {};
 }
 
-MaybeFinding stateCodeFinding(const QString &text)
+MaybeFinding stateCodeFinding(QStringView text)
 {
     static const QStringList states = QStringLiteral(
         "AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO EX")
@@ -172,24 +216,24 @@ MaybeFinding stateCodeFinding(const QString &text)
     return error(QStringLiteral("UF \"%1\" desconhecida").arg(text));
 }
 
-MaybeFinding natureFinding(const QString &text)
+MaybeFinding natureFinding(QStringView text)
 {
     if (isDigits(text))
         return {};
     return error(QStringLiteral("natureza da operação (CFOP) inválida: são esperados 4 dígitos"));
 }
 
-MaybeFinding gtaFinding(const QString &text)
+MaybeFinding gtaFinding(QStringView text)
 {
     if (text.trimmed().isEmpty())
         return warning(QStringLiteral("GTA não informada"));
     return {};
 }
 
-MaybeFinding agregarCodeFinding(const QString &text)
+MaybeFinding agregarCodeFinding(QStringView text)
 {
-    QString code = text;
-    while (code.endsWith(QLatin1Char(' ')))
+    QStringView code = text;
+    while (code.endsWith(u' '))
         code.chop(1);
     if (code.isEmpty())
         return error(QStringLiteral("produto sem código AGREGAR"));
@@ -198,14 +242,14 @@ MaybeFinding agregarCodeFinding(const QString &text)
     return {};
 }
 
-MaybeFinding flagFinding(const FieldShape &field, const QString &text)
+MaybeFinding flagFinding(const FieldShape &field, QStringView text)
 {
     if (field.flags.isEmpty()) {
         if (text.at(0).isLetterOrNumber())
             return {};
         return error(QStringLiteral("valor \"%1\" inválido: é esperada uma letra").arg(text));
     }
-    if (text.size() == 1 && field.flags.contains(text))
+    if (text.size() == 1 && field.flags.contains(text.front()))
         return {};
     QStringList letters;
     for (const QChar letter : field.flags)
@@ -217,7 +261,7 @@ MaybeFinding flagFinding(const FieldShape &field, const QString &text)
 // How badly a field's text breaks its syntax.
 int syntaxCost(const FieldShape &field, QStringView line, int start, int width)
 {
-    const MaybeFinding finding = contentFinding(field, line.mid(start, width).toString());
+    const MaybeFinding finding = contentFinding(field, line.mid(start, width));
     if (!finding)
         return 0;
     return finding->severity == CheckSeverity::Error ? 1000 : 1;
@@ -248,8 +292,14 @@ QDate dateIn(QStringView text)
 {
     if (text.size() != 8 || !isDigits(text) || text == zeroDate())
         return QDate();
+    const auto number = [text](int from, int count) {
+        int value = 0;
+        for (const QChar digit : text.mid(from, count))
+            value = value * 10 + (digit.unicode() - u'0');
+        return value;
+    };
     // A date with a day that does not exist is invalid.
-    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+    return QDate(number(0, 4), number(4, 2), number(6, 2));
 }
 
 Finding error(const QString &message)
@@ -262,8 +312,13 @@ Finding warning(const QString &message)
     return { CheckSeverity::Warning, message };
 }
 
+bool isError(const MaybeFinding &finding)
+{
+    return finding && finding->severity == CheckSeverity::Error;
+}
+
 // RS registrations have ten digits, the last one a check digit.
-MaybeFinding rsRegistrationFinding(const QString &text)
+MaybeFinding rsRegistrationFinding(QStringView text)
 {
     const QString digits = withoutSeparators(text);
     if (text == kIsento || !isDigits(digits) || isAll(digits, u'0'))
@@ -275,11 +330,13 @@ MaybeFinding rsRegistrationFinding(const QString &text)
     return {};
 }
 
-MaybeFinding contentFinding(const FieldShape &field, const QString &text)
+MaybeFinding contentFinding(const FieldShape &field, QStringView text)
 {
     switch (field.content) {
     case Content::Digits:
         return digitsFinding(text);
+    case Content::ItemNumber:
+        return itemNumberFinding(text);
     case Content::Document:
         return documentFinding(text);
     case Content::StateRegistration:
@@ -306,7 +363,7 @@ MaybeFinding contentFinding(const FieldShape &field, const QString &text)
 
 // The field's syntax, and a field longer than the layout's, an error: it moves every later field
 // of its line to the right, where the state reads other fields.
-MaybeFinding fieldFinding(const FieldShape &field, const QString &text)
+MaybeFinding fieldFinding(const FieldShape &field, QStringView text)
 {
     MaybeFinding finding = contentFinding(field, text);
     if (text.size() <= field.width)
@@ -318,19 +375,11 @@ MaybeFinding fieldFinding(const FieldShape &field, const QString &text)
     return error(finding ? finding->message + QStringLiteral("; ") + growth : growth);
 }
 
-QList<int> nominalWidths(const FileShape &file)
-{
-    QList<int> widths;
-    for (const FieldShape &field : file.fields)
-        widths.append(field.width);
-    return widths;
-}
-
 // The widths of the fields of a line longer than its layout, when one growing field alone explains
 // the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
 // none does. Each field is checked three times at most (before, at and after the grown field), so
 // the time grows with the line's length. ambiguous tells that another field explains it as well.
-QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous)
+QList<int> resolveGrowth(const FileShape &file, QStringView line, bool &ambiguous)
 {
     const int extra = int(line.size()) - file.nominalLength;
     const int count = int(file.fields.size());
@@ -352,7 +401,7 @@ QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambig
         const FieldShape &field = file.fields.at(i);
         if (!field.grows)
             continue;
-        const QStringView grownText = QStringView(line).mid(field.start, field.width + extra);
+        const QStringView grownText = line.mid(field.start, field.width + extra);
         const bool filled = (!field.leadingFill.isNull() && grownText.startsWith(field.leadingFill))
             || (!field.trailingFill.isNull() && grownText.endsWith(field.trailingFill));
         const int cost = before[i] + syntaxCost(field, line, field.start, field.width + extra) + after[i]
@@ -367,9 +416,24 @@ QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambig
     }
     if (grown < 0)
         return {};
-    QList<int> widths = nominalWidths(file);
+    QList<int> widths = file.nominalWidths;
     widths[grown] += extra;
     return widths;
+}
+
+LineCut cutOf(const FileShape &file, QStringView line)
+{
+    const int extra = int(line.size()) - file.nominalLength;
+    if (extra == 0)
+        return { LineFit::Nominal, file.nominalWidths, false };
+    if (extra < 0)
+        return { LineFit::Short, file.nominalWidths, false };
+    LineCut cut { LineFit::Grown, {}, false };
+    if (extra <= kMaxGrowth)
+        cut.widths = resolveGrowth(file, line, cut.ambiguous);
+    if (cut.widths.isEmpty())
+        return { LineFit::Unexplained, file.nominalWidths, false };
+    return cut;
 }
 
 } // namespace agregar::exporting::filecheck

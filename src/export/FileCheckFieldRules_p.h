@@ -16,6 +16,7 @@ namespace agregar::exporting::filecheck {
 // What a field holds beyond its width; it decides the syntax the field must follow.
 enum class Content {
     Digits,
+    ItemNumber,
     Document,
     StateRegistration,
     Date,
@@ -45,9 +46,19 @@ struct FieldShape
 
 struct FileShape
 {
+    const FileLayout *layout = nullptr; // the export's layout it comes from
     QString fileName;
     QList<FieldShape> fields;
     int nominalLength = 0;
+    QList<int> nominalWidths; // each field's width in the layout
+    // The places of the columns the rules between lines and files read; -1 where there is none.
+    int number = -1;
+    int emission = -1;
+    int document = -1;
+    int itemNumber = -1;
+    int product = -1;
+    int registration = -1;
+    int state = -1;
 
     int indexOf(const QString &column) const
     {
@@ -77,26 +88,38 @@ using MaybeFinding = std::optional<Finding>;
 
 Finding error(const QString &message);
 Finding warning(const QString &message);
+bool isError(const MaybeFinding &finding);
 
 // The field's syntax alone, the field's width aside.
-MaybeFinding contentFinding(const FieldShape &field, const QString &text);
+MaybeFinding contentFinding(const FieldShape &field, QStringView text);
 // The field's syntax, and a field longer than the layout's, an error: it moves every later field
 // of its line to the right, where the state reads other fields.
-MaybeFinding fieldFinding(const FieldShape &field, const QString &text);
+MaybeFinding fieldFinding(const FieldShape &field, QStringView text);
 
 // The check digit and length of a registration of RS; nothing when the text is no registration
 // of digits (ISENTO, zeros, letters), which contentFinding judges.
-MaybeFinding rsRegistrationFinding(const QString &text);
+MaybeFinding rsRegistrationFinding(QStringView text);
 
 // Beyond this many extra characters a line is taken as broken rather than grown.
 constexpr int kMaxGrowth = 40;
 
-QList<int> nominalWidths(const FileShape &file);
+// How a line's length fits its layout.
+enum class LineFit { Nominal, Short, Grown, Unexplained };
+
+struct LineCut
+{
+    LineFit fit = LineFit::Nominal;
+    QList<int> widths; // the nominal ones unless one field grew
+    bool ambiguous = false; // Grown: another field explains the length as well
+};
+
+// The widths the check cuts a line into, the same each time the line is read.
+LineCut cutOf(const FileShape &file, QStringView line);
 
 // The widths of the fields of a line longer than its layout, when one growing field alone explains
 // the extra characters, the one that leaves the fewest fields breaking their syntax; empty when
 // none does. Each field is checked three times at most (before, at and after the grown field), so
 // the time grows with the line's length. ambiguous tells that another field explains it as well.
-QList<int> resolveGrowth(const FileShape &file, const QString &line, bool &ambiguous);
+QList<int> resolveGrowth(const FileShape &file, QStringView line, bool &ambiguous);
 
 } // namespace agregar::exporting::filecheck

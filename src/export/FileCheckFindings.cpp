@@ -67,11 +67,6 @@ QString counted(qint64 count, const char *singular, const char *plural)
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? singular : plural));
 }
 
-bool isControl(QChar ch)
-{
-    return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
-}
-
 QString escaped(const QString &text)
 {
     QString result;

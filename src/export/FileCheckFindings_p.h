@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The findings of one file as the rules report them, kept to a set number per rule.
 namespace agregar::exporting::filecheck {
 
@@ -22,12 +24,24 @@ struct ParsedLine
     QString text;
     QList<Slice> fields; // the fields the line holds whole, in layout order
 
-    QString value(int field) const
+    // Null when the line does not hold the field whole.
+    QStringView value(int field) const
     {
         if (field < 0 || field >= fields.size())
-            return QString();
-        return text.mid(fields.at(field).start, fields.at(field).length);
+            return QStringView();
+        return QStringView(text).mid(fields.at(field).start, fields.at(field).length);
     }
+};
+
+// A finding the keyed rules suspect at a line once the whole file was read, told when the file is
+// read again: the line's text shows it, and a repeat is confirmed on the text of both lines.
+enum class Revisit : quint8 { Repeat, ItemWithoutHeader, NumberCut };
+
+struct PendingFinding
+{
+    quint32 line;
+    quint32 other; // Repeat: the earlier line it repeats
+    Revisit kind;
 };
 
 // A file being checked: its layout, what was found, and the findings kept to a set number per rule.
@@ -37,6 +51,18 @@ struct FileFindings
     FileCheck *result;
     const CheckLimits *limits;
     QHash<QString, qint64> shownPerRule;
+    QList<PendingFinding> pending {};
+    // Reads the file again for the pending findings and tells them; called by addPending when a
+    // batch is full, so that the pending findings of a file of any size take bounded memory.
+    std::function<void(FileFindings &)> revisit {};
+
+    void addPending(const PendingFinding &finding)
+    {
+        pending.append(finding);
+        if (pending.size() >= kPendingBatch)
+            revisit(*this);
+    }
+    static constexpr qsizetype kPendingBatch = 1 << 17;
 
     // line: null for the file as a whole; field: -1 when about no field; position 0 points at no
     // text and keeps no copy of the line.
@@ -57,7 +83,10 @@ private:
 QString counted(qint64 count, const char *singular, const char *plural);
 
 // C0 controls, DEL and C1 controls.
-bool isControl(QChar ch);
+inline bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
+}
 
 // Content of the files reaches a terminal only with its control characters written out (\x1B), so
 // that an escape sequence in a file cannot retitle or clear the terminal.

@@ -26,9 +26,13 @@ QString findAgregarFile(const QDir &dir, const QString &fileName)
 
 namespace {
 
+// Every byte looked at, without an early end, so that the compiler does many at a time.
 bool isAscii(const QByteArray &bytes)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; });
+    unsigned char seen = 0;
+    for (const char byte : bytes)
+        seen |= static_cast<unsigned char>(byte);
+    return (seen & 0x80) == 0;
 }
 
 std::optional<QString> asUtf8(const QByteArray &bytes)
@@ -52,7 +56,7 @@ LineReader::LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizet
 
 bool LineReader::next(RawLine &line)
 {
-    line.bytes.clear();
+    line.bytes.resize(0); // keeps its capacity for the next line
     line.length = 0;
     bool started = false;
     char last = 0;
@@ -103,13 +107,20 @@ bool LineReader::fill()
     return read > 0;
 }
 
-DecodedLine decodeLine(const QByteArray &bytes, bool afterBom)
+bool stripBom(RawLine &line)
+{
+    if (!line.bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    line.bytes.remove(0, 3);
+    line.length -= 3;
+    return true;
+}
+
+DecodedLine decodeLine(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return { QString::fromLatin1(bytes), false };
-    std::optional<QString> utf8 = asUtf8(bytes);
-    if (!utf8 && afterBom)
-        utf8 = QString::fromUtf8(bytes);
+    const std::optional<QString> utf8 = asUtf8(bytes);
     if (!utf8)
         return { cp1252::decode(bytes), false };
     return { *utf8, true };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/FileSystem.h"
+#include "base/Sha256.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 class QDir;
@@ -49,8 +49,11 @@ private:
     qsizetype m_chunkBytes;
     QByteArray m_buffer;
     qsizetype m_position = 0;
-    QCryptographicHash m_hash { QCryptographicHash::Sha256 };
+    Sha256 m_hash;
 };
+
+// Takes a UTF-8 byte order mark off the start of the file's first line; whether there was one.
+bool stripBom(RawLine &line);
 
 struct DecodedLine
 {
@@ -59,8 +62,8 @@ struct DecodedLine
 };
 
 // Accented text saved as UTF-8 is valid UTF-8, which Windows-1252 text almost never is; each line
-// is judged by itself, so that a file is read once. After a UTF-8 BOM a line is taken as UTF-8
-// even when it is not valid.
-DecodedLine decodeLine(const QByteArray &bytes, bool afterBom);
+// is judged by itself, so that a file is read once, whether or not the file began with a BOM (a
+// Windows-1252 file behind one keeps its letters).
+DecodedLine decodeLine(const QByteArray &bytes);
 
 } // namespace agregar::exporting::filecheck

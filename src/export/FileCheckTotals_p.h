@@ -2,40 +2,37 @@
 
 #include "export/AgregarFileCheck.h"
 #include "export/FileCheckFindings_p.h"
-#include "export/FileCheckKeyTable_p.h"
 
 #include <QList>
 
 #include <optional>
 
-// What a conference shows of each file beside its findings: the invoices it names, the sums of its
-// amounts, quantities, weights and head counts, the span of its emission dates.
+// What a conference shows of each file beside its findings: the sums of its amounts, quantities,
+// weights and head counts, the span of its emission dates.
 namespace agregar::exporting::filecheck {
 
-// A field of an amount, a quantity or a head count in hundredths: digits with at most two decimals
-// after a point or a comma, a leading "-", blanks around; nothing for any other text.
-std::optional<qint64> hundredthsOf(QStringView text);
+// A summed field that follows its layout's syntax at its place (digits, and for amounts a point
+// before the last two) in hundredths.
+qint64 hundredthsOf(const FieldShape &field, QStringView text);
 
+// The sums read each field as the state's programme does: at its place in the layout, whatever the
+// length of the line, and only when it follows its syntax; every other line is counted out of the
+// sum.
 class FileTotals
 {
 public:
-    FileTotals(const FileShape &shape, FileCheck &result, const CheckLimits &limits);
+    FileTotals(const FileShape &shape, FileCheck &result);
 
     // Each line the check cut into fields.
     void addLine(const ParsedLine &line);
-    // Writes what was counted into the file's result.
-    void finish();
 
 private:
-    void addToTotal(ColumnTotal &total, const QString &text);
-    void noteEmission(const QString &text);
+    void addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line);
+    void noteEmission(QStringView text);
 
+    const FileShape &m_shape;
     FileCheck &m_result;
     QList<int> m_summedFields; // one per total, in the same order
-    int m_number;
-    int m_date;
-    int m_document;
-    std::optional<KeyTable> m_invoices; // only for the files of invoices and their items
 };
 
 } // namespace agregar::exporting::filecheck

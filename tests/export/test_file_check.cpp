@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 #include "export/AgregarFileCheck.h"
-#include "export/FileCheckTotals_p.h"
+#include "export/FileCheckFieldRules_p.h"
 #include "export/FileLayouts.h"
 
 #include <QCryptographicHash>
@@ -146,7 +146,17 @@ QByteArray crlfLine(const QStringList &fields)
     return cp1252::encode(fields.join(QString())) + "\r\n";
 }
 
-enum class Damage { Truncated, Utf8, LfOnly, Tab, NoLastLineEnd, Duplicate, EmptyLine, TooLong };
+enum class Damage {
+    Truncated,
+    Utf8,
+    Cp1252AfterBom,
+    LfOnly,
+    Tab,
+    NoLastLineEnd,
+    Duplicate,
+    EmptyLine,
+    TooLong
+};
 
 // Spoils one file of the correct set the way files get spoiled on their way to the state.
 void damage(QMap<QString, QByteArray> &files, Damage kind)
@@ -166,6 +176,9 @@ void damage(QMap<QString, QByteArray> &files, Damage kind)
         files["EMPRESAS.TXT"] = bytes;
         break;
     }
+    case Damage::Cp1252AfterBom:
+        files["EMPRESAS.TXT"].prepend("\xEF\xBB\xBF");
+        break;
     case Damage::LfOnly:
         files["NOTASSAI.TXT"].replace("\r\n", "\n");
         break;
@@ -195,7 +208,11 @@ enum class Folder {
     SalesOfAnotherMonth,
     OneSaleOfAnotherMonth,
     LongLine,
-    ItemFilesMissing
+    ItemFilesMissing,
+    SalesHeadersMissing,
+    EntryHeadersMissing,
+    ItemRepeatedWithOtherValues,
+    HeaderAndItemRepeated,
 };
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
@@ -241,6 +258,20 @@ QMap<QString, QByteArray> folderOf(Folder kind)
         files.remove("NOTASSA1.TXT");
         return files;
     }
+    case Folder::SalesHeadersMissing:
+        set.remove("NOTASSAI.TXT");
+        break;
+    case Folder::EntryHeadersMissing:
+        set.remove("NOTASENT.TXT");
+        break;
+    case Folder::HeaderAndItemRepeated:
+        set["NOTASSAI.TXT"].append(set["NOTASSAI.TXT"][0]);
+        set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
+        break;
+    case Folder::ItemRepeatedWithOtherValues:
+        set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
+        set["NOTASSA1.TXT"][1][4] = "000000000026.00"; // another quantity, the same item key
+        break;
     }
     return bytesOf(set);
 }
@@ -270,9 +301,8 @@ private slots:
     void folderRules_data();
     void folderRules();
     void findingsAreLimited();
+    void failingTemporarySpaceIsAnError();
     void totalsDocumentsAndDigests();
-    void hundredthsOfFields_data();
-    void hundredthsOfFields();
     void datesInFields_data();
     void datesInFields();
 };
@@ -375,6 +405,28 @@ void TestFileCheck::fieldFaults_data()
                                              << "00000000000999" << E << "ausente do PRODFRIG.TXT" << 1 << 0;
     QTest::newRow("sales item without header") << "NOTASSA1.TXT" << 1 << "nrnf"
                                                << "100052" << E << "item sem nota" << 2 << 0;
+    // The state reads these fields as digits, and a shifted field leaves item 000 and a blank.
+    QTest::newRow("sign in a sales item number") << "NOTASSA1.TXT" << 1 << "numero_item_NF"
+                                                 << "-01" << E << "fração ou sinal (\"-01\")" << 1 << 0;
+    QTest::newRow("comma in an entry item number") << "NOTASEN1.TXT" << 1 << "numero_item_NF"
+                                                   << "0,1" << E << "fração ou sinal" << 1 << 0;
+    QTest::newRow("fraction in a sales item number") << "NOTASSA1.TXT" << 1 << "numero_item_NF"
+                                                     << "1.0" << E << "fração ou sinal" << 1 << 0;
+    QTest::newRow("sign in an entry item's invoice number")
+        << "NOTASEN1.TXT" << 1 << "nrnf"
+        << "-02001" << E << "fração ou sinal" << 2 << 1; // and the invoice loses its item
+    QTest::newRow("sign in the first producer invoice") << "NOTASENT.TXT" << 1 << "nrp_ini"
+                                                        << "-12345" << E << "fração ou sinal" << 1 << 0;
+    QTest::newRow("comma in the last producer invoice") << "NOTASENT.TXT" << 1 << "nrp_fim"
+                                                        << "0885,4" << E << "fração ou sinal" << 1 << 0;
+    QTest::newRow("item number 000") << "NOTASSA1.TXT" << 1 << "numero_item_NF"
+                                     << "000" << E << "número do item 000" << 1 << 0;
+    QTest::newRow("registration with a blank at its end")
+        << "NOTASEN1.TXT" << 1 << "inscricao_estadual"
+        << "0002243658792 " << E << "espaço no início ou no fim" << 1 << 0;
+    QTest::newRow("registration with a blank at its start")
+        << "EMPRESAS.TXT" << 3 << "inscricao_estadual"
+        << " 0000251234567" << E << "espaço no início ou no fim" << 1 << 0;
 }
 
 void TestFileCheck::fieldFaults()
@@ -418,6 +470,9 @@ void TestFileCheck::damagedFiles_data()
 
     QTest::newRow("truncated line") << Damage::Truncated << "EMPRESAS.TXT" << 2 << 61 << "linha incompleta";
     QTest::newRow("UTF-8 file") << Damage::Utf8 << "EMPRESAS.TXT" << 2 << 31 << "UTF-8 (3 linhas";
+    // Its accented lines are Windows-1252 as they should be: no UTF-8 finding on them.
+    QTest::newRow("Windows-1252 file behind a BOM")
+        << Damage::Cp1252AfterBom << "EMPRESAS.TXT" << 1 << 0 << "marca BOM do UTF-8 (bytes EF BB BF)";
     QTest::newRow("LF line ends") << Damage::LfOnly << "NOTASSAI.TXT" << 1 << 0 << "só com LF (1 linha)";
     QTest::newRow("stray tab") << Damage::Tab << "EMPRESAS.TXT" << 4 << 34 << "(tabulação)";
     QTest::newRow("last line without its end")
@@ -630,6 +685,20 @@ void TestFileCheck::folderRules_data()
     QTest::newRow("sales headers without their items file")
         << Folder::ItemFilesMissing << "NOTASSAI.TXT" << 0 << E
         << "NOTASSA1.TXT ausente: as notas deste arquivo ficam sem nenhum item";
+    QTest::newRow("sales items without their headers file")
+        << Folder::SalesHeadersMissing << "NOTASSA1.TXT" << 0 << E
+        << "NOTASSAI.TXT ausente: os itens deste arquivo ficam sem nenhuma nota";
+    // The entry headers also join the producers' invoices, so an export may leave items alone.
+    QTest::newRow("entry items without their headers file")
+        << Folder::EntryHeadersMissing << "NOTASEN1.TXT" << 0 << W
+        << "NOTASENT.TXT ausente: os itens não foram conferidos com as notas";
+    QTest::newRow("item key repeated with other values")
+        << Folder::ItemRepeatedWithOtherValues << "NOTASSA1.TXT" << 2 << E
+        << "item repetido: mesma nota, data, CNPJ/CPF e número do item da linha 1, com outros valores";
+    QTest::newRow("sales header repeated whole")
+        << Folder::HeaderAndItemRepeated << "NOTASSAI.TXT" << 2 << E << "linha repetida (igual à linha 1)";
+    QTest::newRow("sales item repeated whole")
+        << Folder::HeaderAndItemRepeated << "NOTASSA1.TXT" << 2 << E << "linha repetida (igual à linha 1)";
     QTest::newRow("a line far longer than its layout")
         << Folder::LongLine << "PRODFRIG.TXT" << 3 << E
         << "linha com 10000 bytes, muito além dos 68 caracteres";
@@ -657,7 +726,8 @@ void TestFileCheck::folderRules()
 }
 
 // A file of garbage: each rule shows a set number of findings and counts the rest; control
-// characters of the file reach the report escaped; a full table of keys is told, not guessed.
+// characters of the file reach the report escaped; the keyed rules stay exact when their records
+// leave memory for temporary files; parties and products beyond what memory holds are an error.
 void TestFileCheck::findingsAreLimited()
 {
     QByteArray garbage;
@@ -667,13 +737,14 @@ void TestFileCheck::findingsAreLimited()
     set["EMPRESAS.TXT"][0][2] = s("FRIGORIFICO \x1b]0;titulo\x07\x1b[2J", 40);
     QMap<QString, QByteArray> files = bytesOf(set);
     files["NOTASSA1.TXT"] += garbage;
-    files["PRODFRIG.TXT"] += crlfLine(set["PRODFRIG.TXT"][0]); // repeated, beyond the table of 2 keys
+    files["PRODFRIG.TXT"] += crlfLine(set["PRODFRIG.TXT"][0]); // repeated, beyond the records in memory
     QTemporaryDir dir;
     writeFolder(dir, files);
 
     CheckLimits limits;
     limits.findingsPerRule = 3;
-    limits.trackedKeys = 1;
+    limits.memoryRecords = 1;
+    limits.referenceKeys = 1;
     const FolderCheck check = checkAgregarFolder(dir.path(), {}, limits);
 
     const QString report = checkReportText(check);
@@ -686,12 +757,47 @@ void TestFileCheck::findingsAreLimited()
     QVERIFY2(!report.contains(QChar(0x1b)) && !report.contains(QChar(0x07)),
         "raw control characters in the report");
     QVERIFY2(report.contains("FRIGORIFICO ·]0;titulo··[2J"), qPrintable(report));
-    QVERIFY2(report.contains("linhas repetidas procuradas só entre as primeiras 1 linhas diferentes"),
+    QVERIFY2(
+        report.contains("linha 3 (posição 1): erro: linha repetida (igual à linha 1)"), qPrintable(report));
+    QCOMPARE(fileIn(check, "NOTASSAI.TXT").errors(), 0);
+    QVERIFY2(report.contains("arquivo: erro: mais de 1 CNPJ/CPF diferentes")
+            && report.contains("arquivo: erro: mais de 1 produtos diferentes"),
         qPrintable(report));
+    QCOMPARE(fileIn(check, "NOTASSA1.TXT").documents, 1);
 }
 
-// The correct set with a second sale of two items and an entry item whose carcass weight is no
-// number: its sums and counts are worked out by hand below.
+// Beyond the records kept in memory the keyed rules need the temporary folder: when it fails, the
+// check fails with an error that says so, never a pass with less checked.
+void TestFileCheck::failingTemporarySpaceIsAnError()
+{
+    QTemporaryDir dir;
+    writeFolder(dir, bytesOf(correctSet()));
+    const QByteArray missing = QFile::encodeName(dir.filePath("sem-pasta"));
+    QMap<QByteArray, QByteArray> saved;
+    for (const QByteArray name : { "TMPDIR", "TMP", "TEMP" }) {
+        saved.insert(name, qgetenv(name.constData()));
+        qputenv(name.constData(), missing);
+    }
+    CheckLimits limits;
+    limits.memoryRecords = 1;
+    QString told;
+    try {
+        checkAgregarFolder(dir.path(), {}, limits);
+    } catch (const FileError &error) {
+        told = error.text();
+    }
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        if (it.value().isNull())
+            qunsetenv(it.key().constData());
+        else
+            qputenv(it.key().constData(), it.value());
+    }
+    QVERIFY2(told.contains("A verificação não conseguiu gravar seus arquivos temporários"), qPrintable(told));
+}
+
+// The correct set with a second sale of two items, two sales whose amounts the state would not read
+// (a line grown by its first amount, a comma) and an entry item whose carcass weight is no number:
+// its sums and counts are worked out by hand below.
 void TestFileCheck::totalsDocumentsAndDigests()
 {
     FileSet set = correctSet();
@@ -700,6 +806,10 @@ void TestFileCheck::totalsDocumentsAndDigests()
         "1101", "012.00" });
     set["NOTASSAI.TXT"].append({ "100052", "20241210", "11222333000181", "000000001000.50", "000000000120.06",
         "000000000005.00", "S", "00002243658792", "5101" });
+    set["NOTASSAI.TXT"].append({ "100053", "20241211", "11222333000181", "12000000001000.50",
+        "000000000120.06", "000000000005.00", "S", "00002243658792", "5101" });
+    set["NOTASSAI.TXT"].append({ "100054", "20241211", "11222333000181", "000000000500.00", "000000000120,06",
+        "000000000001.00", "S", "00002243658792", "5101" });
     set["NOTASSA1.TXT"].append({ "100051", "20241204", "11222333000181", "00000000000101", "000000000010.00",
         "000000000200.25", "000000000027.18", "S", "002", "00002243658792", "5101", "012.00" });
     set["NOTASSA1.TXT"].append({ "100052", "20241210", "11222333000181", "00000000000101", "000000000003.50",
@@ -724,7 +834,7 @@ void TestFileCheck::totalsDocumentsAndDigests()
                 { { "quantidade_cabecas", 2000 }, { "peso_vivo_cabeca", 884900 },
                     { "peso_da_carcaca", 684900 } } } },
         { "NOTASSAI.TXT",
-            { 2, { { "valor_total", 1457691 }, { "valor_icms", 174923 }, { "icms_st", 500 } } } },
+            { 4, { { "valor_total", 1507691 }, { "valor_icms", 174923 }, { "icms_st", 600 } } } },
         { "NOTASSA1.TXT", { 2, { { "quantidade", 3850 }, { "peso", 76975 } } } },
     };
     for (const FileCheck &file : check.files) {
@@ -742,45 +852,24 @@ void TestFileCheck::totalsDocumentsAndDigests()
     // The carcass weight that is no number is left out of its sum, and counted.
     QCOMPARE(fileIn(check, "NOTASEN1.TXT").totals[2].unreadable, qint64(1));
     QCOMPARE(fileIn(check, "NOTASEN1.TXT").totals[1].unreadable, qint64(0));
+    // Read at their places, every amount of the grown line is out of the sums; the comma, its field.
+    const QList<ColumnTotal> &sales = fileIn(check, "NOTASSAI.TXT").totals;
+    QCOMPARE(QList<qint64>({ sales[0].unreadable, sales[1].unreadable, sales[2].unreadable }),
+        QList<qint64>({ 1, 2, 1 }));
     QCOMPARE(check.firstEmission(), QDate(2024, 12, 4));
-    QCOMPARE(check.lastEmission(), QDate(2024, 12, 10));
+    QCOMPARE(check.lastEmission(), QDate(2024, 12, 11));
 
     // The same figures for other programs, sums as exact decimal text.
     const QJsonArray json = checkReportJson(check).object().value("files").toArray();
-    const QJsonObject sales = json.at(4).toObject();
-    QCOMPARE(sales.value("file").toString(), "NOTASSAI.TXT");
-    QCOMPARE(sales.value("documents").toInt(), 2);
-    QCOMPARE(sales.value("sha256").toString(),
+    const QJsonObject salesJson = json.at(4).toObject();
+    QCOMPARE(salesJson.value("file").toString(), "NOTASSAI.TXT");
+    QCOMPARE(salesJson.value("documents").toInt(), 4);
+    QCOMPARE(salesJson.value("sha256").toString(),
         QCryptographicHash::hash(files["NOTASSAI.TXT"], QCryptographicHash::Sha256).toHex());
-    const QJsonObject icms = sales.value("totals").toArray().at(1).toObject();
+    const QJsonObject icms = salesJson.value("totals").toArray().at(1).toObject();
     QCOMPARE(icms.value("column").toString(), "valor_icms");
     QCOMPARE(icms.value("sum").toString(), "1749.23");
     QVERIFY(!json.at(0).toObject().contains("totals"));
-}
-
-void TestFileCheck::hundredthsOfFields_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("hundredths"); // -1 for no number
-    QTest::newRow("amount") << "000000058038.03" << qint64(5803803);
-    QTest::newRow("head count") << "00015" << qint64(1500);
-    QTest::newRow("one decimal") << "2639.5" << qint64(263950);
-    QTest::newRow("comma") << "12,05" << qint64(1205);
-    QTest::newRow("negative") << "-00000000012.50" << qint64(-1250);
-    QTest::newRow("blanks around") << "  42 " << qint64(4200);
-    QTest::newRow("three decimals") << "12.345" << qint64(-1);
-    QTest::newRow("two separators") << "1.2.3" << qint64(-1);
-    QTest::newRow("letters") << "ISENTO" << qint64(-1);
-    QTest::newRow("separator alone") << "." << qint64(-1);
-    QTest::newRow("empty") << "" << qint64(-1);
-    QTest::newRow("too many digits") << "9999999999999999999" << qint64(-1);
-}
-
-void TestFileCheck::hundredthsOfFields()
-{
-    QFETCH(QString, text);
-    QFETCH(qint64, hundredths);
-    QCOMPARE(filecheck::hundredthsOf(text).value_or(-1), hundredths);
 }
 
 void TestFileCheck::datesInFields_data()

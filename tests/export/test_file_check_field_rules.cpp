@@ -87,7 +87,7 @@ private slots:
             << "NOTASENT.TXT"
             << "nrp_ini"
             << "1001,5"
-            << "aviso: número com fração ou sinal (\"1001,5\") em campo de dígitos";
+            << "erro: número com fração ou sinal (\"1001,5\") em campo de dígitos";
         QTest::newRow("CPF with its three zeros") << "EMPRESAS.TXT"
                                                   << "cnpjcpf"
                                                   << "00052998224725"
@@ -226,7 +226,7 @@ private slots:
             QVERIFY(widths.isEmpty());
             return;
         }
-        QList<int> expected = nominalWidths(shape);
+        QList<int> expected = shape.nominalWidths;
         const int index = shape.indexOf(grown);
         expected[index] = int(fields.at(index).size());
         QCOMPARE(widths, expected);

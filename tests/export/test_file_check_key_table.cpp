@@ -1,9 +1,40 @@
-// The file check's table of keys: full at its capacity, which it tells instead of growing.
+// The file check's keys: the small tables of parties and products, full at their capacity, which
+// they tell instead of growing; the store of the keyed rules, the same in memory or spilled.
 #include "export/FileCheckKeyTable_p.h"
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace agregar::exporting::filecheck;
+
+namespace {
+
+// Records of some digests, several lines each, in an order that is neither by digest nor by line.
+QList<KeyRecord> recordsToStore()
+{
+    QList<KeyRecord> records;
+    for (quint32 line = 1; line <= 500; ++line) {
+        const quint64 digest = digestOf(QString::number(line * 7919 % 97));
+        records.append({ digest, (line * 389) % 1009, line % 3 });
+    }
+    return records;
+}
+
+QList<QList<KeyRecord>> resolved(qsizetype memoryRecords, bool &spilled)
+{
+    KeyStore store(memoryRecords);
+    for (const KeyRecord &record : recordsToStore())
+        store.add(record.digest, record.line, record.tag);
+    spilled = store.spilled();
+    QList<QList<KeyRecord>> partitions;
+    store.resolve([&partitions](const std::vector<KeyRecord> &records) {
+        partitions.append(QList<KeyRecord>(records.cbegin(), records.cend()));
+    });
+    return partitions;
+}
+
+} // namespace
 
 class TestFileCheckKeyTable : public QObject
 {
@@ -31,7 +62,43 @@ private slots:
         QCOMPARE(*value, 1U);
         *value |= 0x80000000U;
         QCOMPARE(*table.find(first), 0x80000001U);
-        QCOMPARE(table.entries().size(), 2);
+    }
+
+    void fieldsOfAKeyAreToldApart()
+    {
+        QVERIFY(digestOf({ u"12", u"345" }) != digestOf({ u"123", u"45" }));
+        QCOMPARE(digestOf({ u"12", u"345" }), digestOf({ u"12", u"345" }));
+    }
+
+    // Spilled over its partitions, the store gives every record back, each partition ordered by
+    // digest and the records of one digest in the order they came, and no digest in two
+    // partitions: what the rules need to stay exact.
+    void storeGivesEveryRecordBackInOrder()
+    {
+        QList<KeyRecord> expected = recordsToStore();
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const KeyRecord &a, const KeyRecord &b) { return a.digest < b.digest; });
+        const auto same = [](const KeyRecord &a, const KeyRecord &b) {
+            return a.digest == b.digest && a.line == b.line && a.tag == b.tag;
+        };
+        bool inMemorySpilled = true;
+        const QList<QList<KeyRecord>> inMemory = resolved(1000, inMemorySpilled);
+        QVERIFY(!inMemorySpilled);
+        QCOMPARE(inMemory.size(), 1);
+        QVERIFY(std::equal(
+            expected.cbegin(), expected.cend(), inMemory.first().cbegin(), inMemory.first().cend(), same));
+
+        bool spilled = false;
+        const QList<QList<KeyRecord>> partitions = resolved(16, spilled);
+        QVERIFY(spilled);
+        QVERIFY(partitions.size() > 1);
+        QList<KeyRecord> all;
+        for (const QList<KeyRecord> &partition : partitions) {
+            // Digests ascend within a partition and partitions follow the digests' top bits.
+            QVERIFY(all.isEmpty() || partition.isEmpty() || all.last().digest < partition.first().digest);
+            all += partition;
+        }
+        QVERIFY(std::equal(expected.cbegin(), expected.cend(), all.cbegin(), all.cend(), same));
     }
 
     void lineNumbersStopAtTheLargestValue()

@@ -84,28 +84,37 @@ private slots:
     void decodesEachLine_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("afterBom");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("utf8");
 
-        QTest::newRow("ASCII") << QByteArray("BAGE RS") << false << "BAGE RS" << false;
-        QTest::newRow("Windows-1252") << QByteArray("BAG\xC9 \x80") << false << "BAGÉ €" << false;
-        QTest::newRow("UTF-8") << QByteArray("BAG\xC3\x89") << false << "BAGÉ" << true;
-        QTest::newRow("Windows-1252 after a BOM is still taken as UTF-8")
-            << QByteArray("BAG\xC9 RS") << true << "BAG\uFFFD RS" << true;
+        QTest::newRow("ASCII") << QByteArray("BAGE RS") << "BAGE RS" << false;
+        QTest::newRow("Windows-1252") << QByteArray("BAG\xC9 \x80") << "BAGÉ €" << false;
+        QTest::newRow("UTF-8") << QByteArray("BAG\xC3\x89") << "BAGÉ" << true;
     }
 
     void decodesEachLine()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, afterBom);
         QFETCH(QString, text);
         QFETCH(bool, utf8);
 
-        const DecodedLine decoded = decodeLine(bytes, afterBom);
+        const DecodedLine decoded = decodeLine(bytes);
 
         QCOMPARE(decoded.text, text);
         QCOMPARE(decoded.utf8, utf8);
+    }
+
+    // Only the first bytes of a line can be a BOM; the line keeps the rest, its length follows.
+    void stripsTheBomOnly()
+    {
+        RawLine line { QByteArray("\xEF\xBB\xBF"
+                                  "BAG\xC9"),
+            7, LineEnd::CrLf };
+        QVERIFY(stripBom(line));
+        QCOMPARE(line.bytes, QByteArray("BAG\xC9"));
+        QCOMPARE(line.length, 4);
+        QVERIFY(!stripBom(line));
+        QCOMPARE(line.bytes, QByteArray("BAG\xC9"));
     }
 };
 
