@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace agregar::exporting;
 using agregar::exporting::comparison::Grouping;
@@ -436,6 +437,59 @@ private slots:
 
         QCOMPARE(afterSuccess, QStringList());
         QCOMPARE(afterError, QStringList());
+    }
+
+    // Under any limit on its address space the program ends with a whole report, or with the
+    // Portuguese text of a failed allocation and exit 1: never an abort, never half a report.
+    void outOfMemoryEndsWithAMessage()
+    {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("a limit on the address space is set through the Linux shell; sanitizers reserve more");
+#else
+        // Enough lines that the sorts fill their buffers.
+        const QByteArray first = linesOf(oldFolder() + "/NOTASSA1.TXT").first();
+        QByteArray lines;
+        for (int i = 0; i < 400000; ++i)
+            lines += QByteArray::number(i).rightJustified(6, '0') + first.mid(6) + '\n';
+        const auto [old, added] = productFolders(work, "memoria", QByteArray(), QByteArray());
+        writeFile(old + "/NOTASSA1.TXT", lines);
+        writeFile(added + "/NOTASSA1.TXT", lines.replace("000001", "999999"));
+        const auto limited = [](int kib, const QStringList &arguments) {
+            QProcess process;
+            process.start("/bin/sh",
+                QStringList { "-c", "ulimit -v " + QString::number(kib) + "; exec \"$0\" \"$@\"",
+                    AGREGAR_BINARY_DIR "/bin/agregar" }
+                    + arguments);
+            if (!process.waitForFinished(300000))
+                qFatal("agregar did not finish");
+            return std::tuple(process.exitStatus(), process.exitCode(),
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError()));
+        };
+        // The least address space the program starts in, to 16 MiB.
+        int floor = 32 * 1024;
+        while (std::get<1>(limited(floor, { "--help" })) != 0 && floor < 1024 * 1024)
+            floor += 16 * 1024;
+
+        int messages = 0;
+        int reports = 0;
+        for (int kib = floor; kib <= floor + 192 * 1024; kib += 32 * 1024) {
+            const auto [status, exitCode, out, err] = limited(kib, { "compare", old, added });
+            const QString shown = QStringLiteral("limit %1 KiB: exit %2\n%3\n%4")
+                                      .arg(kib)
+                                      .arg(exitCode)
+                                      .arg(out.right(200), err);
+            QVERIFY2(status == QProcess::NormalExit && exitCode == 1, qPrintable(shown));
+            if (err.isEmpty() && out.endsWith("Arquivos diferentes.\n"))
+                ++reports;
+            else if (out.isEmpty() && err == agregar::outOfMemoryText() + "\n")
+                ++messages;
+            else
+                QFAIL(qPrintable(shown));
+        }
+        QVERIFY(messages > 0);
+        QVERIFY(reports > 0);
+#endif
     }
 };
 
