@@ -7,7 +7,8 @@
 # Usage: bench/compare_bench.sh [WORK_FOLDER]    (default: a temporary folder, removed at the end)
 #
 #   (a) the realistic set of bench/realistic_set.sh against a copy with 40 item lines changed
-#       in one field, 12 removed and one header changed: the ratio against diff -r;
+#       in one field, 12 removed and one header changed, then against an exact copy: the ratios
+#       against diff -r;
 #   (b) 20 MB of empty lines against the same lines ended by CR LF;
 #   (c) a 200 MB line against one that differs in its last byte;
 #   (d) two 566 MB one-line files that differ only past the 512 MiB-th byte.
@@ -36,9 +37,9 @@ timed() {
     cpu="$(echo "$user + $sys" | bc)"
 }
 
-# Compares two folders expected to differ (exit 1).
+# Compares two folders, expecting the exit code given (default 1: they differ).
 measure() {
-    local name="$1" old="$2" new="$3"
+    local name="$1" old="$2" new="$3" expected="${4:-1}"
     timed "$build/bin/agregar" compare "$old" "$new"
     printf '%-34s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
         "$name" "$wall" "$cpu" "$(echo "scale=1; $peak / 1024" | bc)" "$rc"
@@ -46,8 +47,8 @@ measure() {
         echo "  peak memory reached 256 MiB" >&2
         status=1
     fi
-    if (( rc != 1 )); then
-        echo "  expected exit 1 (different folders); the report ends:" >&2
+    if (( rc != expected )); then
+        echo "  expected exit $expected; the report ends:" >&2
         tail -n 5 "$work/report.txt" >&2
         status=1
     fi
@@ -65,17 +66,27 @@ if [[ ! -f "$new/NOTASSA1.TXT" ]]; then
     awk 'NR == 1000 { $0 = substr($0, 1, 30) "9" substr($0, 32) } { print }' "$old/NOTASSAI.TXT" \
         > "$new/NOTASSAI.TXT"
 fi
-du -sh --apparent-size "$old" "$new" | sed 's/^/  /'
-timed diff -r "$old" "$new"
-diff_cpu="$cpu"
-printf '%-34s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
-    "diff -r of (a)" "$wall" "$cpu" "$(echo "scale=1; $peak / 1024" | bc)" "$rc"
-measure "(a) 1 GB realistic folders" "$old" "$new"
-ratio="$(echo "scale=2; $cpu / $diff_cpu" | bc)"
-echo "  processor time of compare / diff -r: $ratio (goal: at most 3)"
-if (( $(echo "$ratio > 3" | bc) )); then
-    status=1
-fi
+copy="$work/copy"
+[[ -f "$copy/NOTASSA1.TXT" ]] || cp -r "$old" "$copy"
+du -sh --apparent-size "$old" "$new" "$copy" | sed 's/^/  /'
+
+# The ratio of compare's processor time to diff -r's on the same folders.
+against_diff() {
+    local name="$1" other="$2" expected="$3"
+    timed diff -r "$old" "$other"
+    local diff_cpu="$cpu"
+    printf '%-34s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
+        "diff -r of $name" "$wall" "$cpu" "$(echo "scale=1; $peak / 1024" | bc)" "$rc"
+    measure "$name" "$old" "$other" "$expected"
+    local ratio
+    ratio="$(echo "scale=2; $cpu / $diff_cpu" | bc)"
+    echo "  processor time of compare / diff -r: $ratio (goal: at most 3)"
+    if (( $(echo "$ratio > 3" | bc) )); then
+        status=1
+    fi
+}
+against_diff "(a) 1 GB realistic folders" "$new" 1
+against_diff "(a) the same, an exact copy" "$copy" 0
 
 mkdir -p "$work/empty-lf" "$work/empty-crlf"
 head -c 20000000 /dev/zero | tr '\0' '\n' > "$work/empty-lf/NOTASSA1.TXT"
