@@ -41,7 +41,7 @@ timed() {
 measure() {
     local name="$1" old="$2" new="$3" expected="${4:-1}"
     timed "$build/bin/agregar" compare "$old" "$new"
-    printf '%-34s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
+    printf '%-40s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
         "$name" "$wall" "$cpu" "$(echo "scale=1; $peak / 1024" | bc)" "$rc"
     if (( peak >= limit_kib )); then
         echo "  peak memory reached 256 MiB" >&2
@@ -75,7 +75,7 @@ against_diff() {
     local name="$1" other="$2" expected="$3"
     timed diff -r "$old" "$other"
     local diff_cpu="$cpu"
-    printf '%-34s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
+    printf '%-40s wall %6.1f s  cpu %6.1f s  peak %6.1f MiB  exit %d\n' \
         "diff -r of $name" "$wall" "$cpu" "$(echo "scale=1; $peak / 1024" | bc)" "$rc"
     measure "$name" "$old" "$other" "$expected"
     local ratio

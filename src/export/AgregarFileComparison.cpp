@@ -188,11 +188,16 @@ qint64 lineEndBytes(LineEnd end)
     return end == LineEnd::CrLf ? 2 : end == LineEnd::Lf ? 1 : 0;
 }
 
+FileError unreadable(const QString &path, const QString &reason)
+{
+    return FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                         .arg(QDir::toNativeSeparators(path), reason));
+}
+
 void openFile(fs::File &input, const QString &path)
 {
     if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(path), failure.text()));
+        throw unreadable(path, failure.text());
 }
 
 // Reads a file once into records for the sorter, noting how it is written; returns its lines.
@@ -235,17 +240,14 @@ qint64 readRecords(const QString &path, const LineShape &shape, RecordSorter &so
 QString lineStart(QFile &file, const LineRecord &record)
 {
     if (!file.seek(record.offset))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        throw unreadable(file.fileName(), file.errorString());
     return decoded(file.read(std::min<qint64>(record.length, kKeptBytes + 1)));
 }
 
 void openForLines(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                .arg(QDir::toNativeSeparators(file.fileName()), fs::openFailureText(file.fileName(), false)));
+        throw unreadable(file.fileName(), fs::openFailureText(file.fileName(), false));
 }
 
 // A pair or a lone line; a lone line has the other side empty (line 0).
