@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -148,6 +149,7 @@ std::variant<HostOptions, int> parseOptions(int &argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    endOnOutOfMemory();
     const std::variant<HostOptions, int> parsed = parseOptions(argc, argv);
     if (const int *exitCode = std::get_if<int>(&parsed))
         return *exitCode;
@@ -162,6 +164,9 @@ int main(int argc, char *argv[])
         }
     } catch (const AgregarError &error) {
         err() << error.text() << Qt::endl;
+        return ExitError;
+    } catch (const std::bad_alloc &) {
+        err() << outOfMemoryText() << Qt::endl;
         return ExitError;
     }
     return ExitOk;

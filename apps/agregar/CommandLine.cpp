@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
 namespace agregar::cli {
 
 QTextStream &out()
@@ -20,6 +25,33 @@ QTextStream &err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+namespace {
+
+// Made beforehand: there may be no memory left to make it when it is needed.
+QByteArray g_outOfMemoryLine;
+
+[[noreturn]] void terminated()
+{
+    try {
+        if (const std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+    } catch (const std::bad_alloc &) {
+        std::fwrite(g_outOfMemoryLine.constData(), 1, size_t(g_outOfMemoryLine.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(ExitError);
+    } catch (...) {
+    }
+    std::abort();
+}
+
+} // namespace
+
+void endOnOutOfMemory()
+{
+    g_outOfMemoryLine = (outOfMemoryText() + QLatin1Char('\n')).toUtf8();
+    std::set_terminate(terminated);
 }
 
 QString helpText(const QCommandLineParser &parser, const QString &usage)

@@ -32,6 +32,11 @@ public:
 QTextStream &out();
 QTextStream &err();
 
+// From here on an allocation failure that nothing catches (on another thread, under a noexcept
+// function) still ends the program with the text of outOfMemoryText() and ExitError, not with
+// an abort. Programs also catch std::bad_alloc in main, so that what they made is cleaned up.
+void endOnOutOfMemory();
+
 // Parses a command's options; an exit code when the command ends here (wrong options or more than
 // positionals arguments besides them on standard error, --help and --help-all on standard
 // output). usage names the command: "agregar export".

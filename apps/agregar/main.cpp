@@ -10,6 +10,7 @@
 #include <QMap>
 #include <functional>
 #include <memory>
+#include <new>
 
 using namespace agregar::cli;
 
@@ -56,6 +57,7 @@ std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    endOnOutOfMemory();
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("agregar"));
     agregar::erp::registerEmbeddedSession();
@@ -90,6 +92,9 @@ int main(int argc, char *argv[])
         return ExitUsage;
     } catch (const agregar::AgregarError &error) {
         err() << error.text() << Qt::endl;
+        return ExitError;
+    } catch (const std::bad_alloc &) {
+        err() << agregar::outOfMemoryText() << Qt::endl;
         return ExitError;
     }
 }

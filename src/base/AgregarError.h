@@ -21,6 +21,13 @@ private:
     QString m_text;
 };
 
+// What the user reads when an allocation failed: the work in progress is abandoned, nothing else.
+inline QString outOfMemoryText()
+{
+    return QStringLiteral(
+        "Memória insuficiente para concluir a operação: feche outros programas e tente de novo.");
+}
+
 // Raised by the database or by the statement layer; the text is the database's own.
 class DatabaseError : public AgregarError
 {

@@ -3,18 +3,21 @@
 #include "base/AgregarError.h"
 #include "base/FileSystem.h"
 #include "export/FileCheckLineReader_p.h"
+#include "export/FileComparisonSort_p.h"
 #include "export/FileLayouts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
-#include <deque>
-#include <limits>
+#include <memory>
+#include <vector>
 
 namespace agregar::exporting {
 
 using namespace filecheck;
+using namespace comparison;
 
 namespace {
 
@@ -42,23 +45,38 @@ int nominalLength(const FileLayout &layout)
     return length;
 }
 
-// The whole file in memory: pairing lines in any order needs both sides at hand. Line ends and
-// encoding are left to the check; a line is compared by its text.
-QStringList readLines(const QString &path)
+// Beyond this many bytes a line is known by a digest of the rest; more than any layout's line,
+// even in UTF-8.
+constexpr qsizetype kKeptBytes = 1024;
+
+quint64 digest64(QByteArrayView bytes, quint32 seed)
 {
-    fs::File input;
-    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
-                            .arg(QDir::toNativeSeparators(path), failure.text()));
-    LineReader reader(input, path, std::numeric_limits<int>::max() / 4);
-    QStringList lines;
-    RawLine raw;
-    while (reader.next(raw)) {
-        if (lines.isEmpty())
-            stripBom(raw);
-        lines << decodeLine(raw.bytes).text;
-    }
-    return lines;
+    const quint64 low = qHashBits(bytes.data(), size_t(bytes.size()), seed);
+    if constexpr (sizeof(size_t) >= sizeof(quint64))
+        return low;
+    return low | quint64(qHashBits(bytes.data(), size_t(bytes.size()), ~seed)) << 32;
+}
+
+// Like mid(): what there is of the slice.
+QByteArrayView sliceOf(QByteArrayView bytes, qsizetype start, qsizetype width)
+{
+    if (start >= bytes.size())
+        return {};
+    return bytes.sliced(start, std::min(width, bytes.size() - start));
+}
+
+// A line beyond its kept bytes: the digest of the rest and its length join the start.
+QByteArray withTail(QByteArrayView start, const RawLine &raw)
+{
+    return start.toByteArray() + raw.excessDigest + QByteArray::number(raw.length);
+}
+
+// The same line in every encoding when decoded: a file is read as the check reads it, each line
+// by itself; a BOM does not make invalid UTF-8 read as UTF-8 here, so that the same bytes always
+// read the same in both folders (the BOM itself is told apart).
+QString decoded(const QByteArray &bytes)
+{
+    return decodeLine(bytes).text;
 }
 
 // What identifies a line of one file, and how its fields are cut.
@@ -79,17 +97,35 @@ public:
         }
     }
 
-    QString value(const QString &line, int field) const
+    // The line's digests, from its bytes as read (the start of a long line with the digest of
+    // the rest). ASCII lines, nearly all, are never decoded: their bytes are their text.
+    LineRecord record(const RawLine &raw) const
     {
-        return line.mid(m_starts.at(field), m_layout.fields.at(field).width);
-    }
-
-    QString key(const QString &line) const
-    {
-        QStringList values;
+        LineRecord record;
+        record.length = raw.length;
+        record.end = raw.end;
+        const bool whole = raw.excessDigest.isEmpty();
+        const QByteArray content = whole ? raw.bytes : withTail(raw.bytes, raw);
+        record.content[0] = digest64(content, 0x243F6A88);
+        record.content[1] = digest64(content, 0x85A308D3);
+        if (!whole)
+            record.tail = digest64(raw.excessDigest, 0x13198A2E);
+        if (isAscii(raw.bytes)) {
+            record.text = record.content[0];
+            QByteArray key;
+            for (const int field : m_keyFields)
+                key += sliceOf(raw.bytes, m_starts.at(field), m_layout.fields.at(field).width);
+            record.key = digest64(key, 0x03707344);
+            return record;
+        }
+        const QString text = decoded(raw.bytes);
+        const QByteArray utf8 = text.toUtf8();
+        record.text = digest64(whole ? utf8 : withTail(utf8, raw), 0x243F6A88);
+        QString key;
         for (const int field : m_keyFields)
-            values << value(line, field);
-        return values.join(QChar(0x1F));
+            key += value(text, field);
+        record.key = digest64(key.toUtf8(), 0x03707344);
+        return record;
     }
 
     QString keyText(const QString &line) const
@@ -100,7 +136,10 @@ public:
         return parts.join(QStringLiteral(", "));
     }
 
-    QList<FieldDifference> differences(const QString &oldLine, const QString &newLine) const
+    // The fields of two lines of the same key that differ; past the layout, the rest of each line
+    // is one more value, of which a long line shows its start.
+    QList<FieldDifference> differences(const QString &oldLine, const LineRecord &oldRecord,
+        const QString &newLine, const LineRecord &newRecord) const
     {
         QList<FieldDifference> result;
         for (int i = 0; i < m_layout.fields.size(); ++i) {
@@ -112,108 +151,299 @@ public:
         }
         const QString oldExcess = oldLine.mid(m_nominalLength);
         const QString newExcess = newLine.mid(m_nominalLength);
-        if (oldExcess != newExcess)
-            result.append({ QString(), m_nominalLength + 1, int(std::max(oldLine.size(), newLine.size())),
-                oldExcess, newExcess });
+        const bool cut = oldRecord.tail != 0 || newRecord.tail != 0;
+        if (oldExcess != newExcess || oldRecord.tail != newRecord.tail
+            || oldRecord.length != newRecord.length)
+            result.append({ QString(), m_nominalLength + 1,
+                std::max(shownLength(oldLine, oldRecord), shownLength(newLine, newRecord)), oldExcess,
+                newExcess, cut });
         return result;
     }
 
 private:
+    QString value(const QString &line, int field) const
+    {
+        return line.mid(m_starts.at(field), m_layout.fields.at(field).width);
+    }
+
+    // In characters: those read, and the bytes of a long line beyond them.
+    static qint64 shownLength(const QString &line, const LineRecord &record)
+    {
+        return line.size() + std::max<qint64>(0, record.length - kKeptBytes - 1);
+    }
+
     const FileLayout &m_layout;
     int m_nominalLength;
     QList<int> m_starts;
     QList<int> m_keyFields;
 };
 
-// Keeps the first findings of each kind, counts the rest.
-class DifferenceSink
+qint64 lineEndBytes(LineEnd end)
+{
+    return end == LineEnd::CrLf ? 2 : end == LineEnd::Lf ? 1 : 0;
+}
+
+FileError unreadable(const QString &path, const QString &reason)
+{
+    return FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                         .arg(QDir::toNativeSeparators(path), reason));
+}
+
+void openFile(fs::File &input, const QString &path)
+{
+    if (const fs::Failure failure = input.open(path, fs::File::Mode::ReadOnly))
+        throw unreadable(path, failure.text());
+}
+
+// Reads a file once into records for the sorter, noting how it is written; returns its lines.
+qint64 readRecords(const QString &path, const LineShape &shape, RecordSorter &sorter, FileForm &form)
+{
+    fs::File input;
+    openFile(input, path);
+    LineReader reader(input, path, kKeptBytes);
+    reader.digestLineExcess();
+    RawLine raw;
+    qint64 lines = 0;
+    qint64 offset = 0;
+    while (reader.next(raw)) {
+        const qint64 start = offset;
+        offset += raw.length + lineEndBytes(raw.end);
+        const qsizetype skipped = lines == 0 && stripBom(raw) ? 3 : 0;
+        form.byteOrderMark = form.byteOrderMark || skipped > 0;
+        LineRecord record = shape.record(raw);
+        record.line = ++lines;
+        record.offset = start + skipped;
+        sorter.add(record);
+        form.crLfLines += raw.end == LineEnd::CrLf;
+        form.lfLines += raw.end == LineEnd::Lf;
+        form.lastLineUnended = raw.end == LineEnd::None;
+        if (!isAscii(raw.bytes)) {
+            if (decodeLine(raw.bytes).utf8)
+                ++form.utf8Lines;
+            else
+                ++form.windows1252Lines;
+        }
+    }
+    return lines;
+}
+
+// The start of a line, read again where it lies, as the reader kept it.
+QString lineStart(QFile &file, const LineRecord &record)
+{
+    if (!file.seek(record.offset))
+        throw unreadable(file.fileName(), file.errorString());
+    return decoded(file.read(std::min<qint64>(record.length, kKeptBytes + 1)));
+}
+
+void openForLines(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable(file.fileName(), fs::openFailureText(file.fileName(), false));
+}
+
+// A pair or a lone line; a lone line has the other side empty (line 0).
+struct Candidate
+{
+    LineRecord old;
+    LineRecord added;
+};
+
+// The first differences of one kind by line, the only ones ever shown; the rest are counted.
+class FirstDifferences
 {
 public:
-    DifferenceSink(FileComparison &file, int limit)
-        : m_file(file)
-        , m_limit(limit)
+    explicit FirstDifferences(int limit)
+        : m_limit(std::max(limit, 0))
     {
     }
 
-    void add(LineDifference difference)
+    void offer(qint64 line, const Candidate &candidate)
     {
-        qint64 &total = totalOf(difference.kind);
-        if (total++ < m_limit)
-            m_file.differences.append(std::move(difference));
-        else
-            ++omittedOf(difference.kind);
+        ++m_total;
+        if (qsizetype(m_kept.size()) < m_limit) {
+            m_kept.push_back({ line, candidate });
+            std::push_heap(m_kept.begin(), m_kept.end(), earlier);
+        } else if (m_limit > 0 && line < m_kept.front().first) {
+            std::pop_heap(m_kept.begin(), m_kept.end(), earlier);
+            m_kept.back() = { line, candidate };
+            std::push_heap(m_kept.begin(), m_kept.end(), earlier);
+        }
+    }
+
+    qint64 total() const { return m_total; }
+    qint64 omitted() const { return m_total - qint64(m_kept.size()); }
+    std::vector<Candidate> inOrder() const
+    {
+        auto sorted = m_kept;
+        std::sort_heap(sorted.begin(), sorted.end(), earlier);
+        std::vector<Candidate> result;
+        for (const auto &each : sorted)
+            result.push_back(each.second);
+        return result;
     }
 
 private:
-    qint64 &totalOf(LineDifferenceKind kind)
-    {
-        if (kind == LineDifferenceKind::OnlyInOld)
-            return m_file.onlyInOld;
-        return kind == LineDifferenceKind::OnlyInNew ? m_file.onlyInNew : m_file.changed;
+    using Entry = std::pair<qint64, Candidate>;
+    static bool earlier(const Entry &a, const Entry &b) { return a.first < b.first; }
+
+    int m_limit;
+    qint64 m_total = 0;
+    std::vector<Entry> m_kept; // a heap, the latest line on top
+};
+
+enum class Side { Old, New };
+
+// Pairs the records of two sorters of the same grouping: within a group, first with first,
+// second with second; what is left of a group on one side comes out alone, in line order.
+template <class Pair, class Alone>
+void pairGroups(RecordSorter &old, RecordSorter &added, Pair pair, Alone alone)
+{
+    old.finish();
+    added.finish();
+    const Grouping grouping = old.grouping();
+    LineRecord oldRecord;
+    LineRecord newRecord;
+    bool hasOld = old.next(oldRecord);
+    bool hasNew = added.next(newRecord);
+    while (hasOld || hasNew) {
+        if (hasOld && hasNew && sameGroup(grouping, oldRecord, newRecord)) {
+            pair(oldRecord, newRecord);
+            hasOld = old.next(oldRecord);
+            hasNew = added.next(newRecord);
+        } else if (hasOld && (!hasNew || groupedBefore(grouping, oldRecord, newRecord))) {
+            alone(oldRecord, Side::Old);
+            hasOld = old.next(oldRecord);
+        } else {
+            alone(newRecord, Side::New);
+            hasNew = added.next(newRecord);
+        }
     }
-    qint64 &omittedOf(LineDifferenceKind kind)
+}
+
+class FileComparer
+{
+public:
+    FileComparer(FileComparison &file, int limit)
+        : m_file(file)
+        , m_shape(layoutOf(file.fileName))
+        , m_onlyInOld(limit)
+        , m_onlyInNew(limit)
+        , m_changed(limit)
     {
-        if (kind == LineDifferenceKind::OnlyInOld)
-            return m_file.omittedOnlyInOld;
-        return kind == LineDifferenceKind::OnlyInNew ? m_file.omittedOnlyInNew : m_file.omittedChanged;
+    }
+
+private:
+    void pair(const LineRecord &old, const LineRecord &added)
+    {
+        m_file.reordered = m_file.reordered || old.line != added.line;
+        // The last line's missing end is told for the file, not for the line it pairs with.
+        if (old.end != added.end && old.end != LineEnd::None && added.end != LineEnd::None)
+            ++m_file.lineEndDifferences;
+    }
+
+    auto pairing()
+    {
+        return [this](const LineRecord &old, const LineRecord &added) { pair(old, added); };
+    }
+
+    static auto setAside(RecordSorter &old, RecordSorter &added)
+    {
+        return [&old, &added](
+                   const LineRecord &record, Side side) { (side == Side::Old ? old : added).add(record); };
+    }
+
+public:
+    void compare(const QString &oldPath, const QString &newPath)
+    {
+        auto oldByText = std::make_unique<RecordSorter>(m_runs, Grouping::Text);
+        auto newByText = std::make_unique<RecordSorter>(m_runs, Grouping::Text);
+        {
+            RecordSorter oldLines(m_runs, Grouping::Content);
+            RecordSorter newLines(m_runs, Grouping::Content);
+            m_file.oldLines = readRecords(oldPath, m_shape, oldLines, m_file.oldForm);
+            m_file.newLines = readRecords(newPath, m_shape, newLines, m_file.newForm);
+            pairGroups(oldLines, newLines, pairing(), setAside(*oldByText, *newByText));
+        }
+        RecordSorter oldByKey(m_runs, Grouping::Key);
+        RecordSorter newByKey(m_runs, Grouping::Key);
+        pairGroups(
+            *oldByText, *newByText,
+            [this](const LineRecord &old, const LineRecord &added) {
+                pair(old, added);
+                ++m_file.encodingDifferences;
+            },
+            setAside(oldByKey, newByKey));
+        oldByText.reset();
+        newByText.reset();
+        pairGroups(
+            oldByKey, newByKey,
+            [this](const LineRecord &old, const LineRecord &added) {
+                pair(old, added);
+                m_changed.offer(old.line, { old, added });
+            },
+            [this](const LineRecord &record, Side side) {
+                if (side == Side::Old)
+                    m_onlyInOld.offer(record.line, { record, {} });
+                else
+                    m_onlyInNew.offer(record.line, { {}, record });
+            });
+        m_file.onlyInOld = m_onlyInOld.total();
+        m_file.onlyInNew = m_onlyInNew.total();
+        m_file.changed = m_changed.total();
+        m_file.omittedOnlyInOld = m_onlyInOld.omitted();
+        m_file.omittedOnlyInNew = m_onlyInNew.omitted();
+        m_file.omittedChanged = m_changed.omitted();
+        m_file.reordered = m_file.reordered && m_file.onlyInOld == 0 && m_file.onlyInNew == 0;
+        describe(oldPath, newPath);
+    }
+
+private:
+    // Builds what is shown of the first differences only, reading their lines again.
+    void describe(const QString &oldPath, const QString &newPath)
+    {
+        QFile oldFile(oldPath);
+        QFile newFile(newPath);
+        openForLines(oldFile);
+        openForLines(newFile);
+        for (const Candidate &each : m_onlyInOld.inOrder())
+            m_file.differences.append(
+                alone(LineDifferenceKind::OnlyInOld, each.old, lineStart(oldFile, each.old)));
+        for (const Candidate &each : m_onlyInNew.inOrder())
+            m_file.differences.append(
+                alone(LineDifferenceKind::OnlyInNew, each.added, lineStart(newFile, each.added)));
+        for (const Candidate &each : m_changed.inOrder()) {
+            const QString oldText = lineStart(oldFile, each.old);
+            const QString newText = lineStart(newFile, each.added);
+            m_file.differences.append(
+                { LineDifferenceKind::Changed, each.old.line, each.added.line, m_shape.keyText(newText),
+                    QString(), 0, false, m_shape.differences(oldText, each.old, newText, each.added) });
+        }
+    }
+
+    LineDifference alone(LineDifferenceKind kind, const LineRecord &record, const QString &text) const
+    {
+        const bool old = kind == LineDifferenceKind::OnlyInOld;
+        return { kind, old ? record.line : 0, old ? 0 : record.line, m_shape.keyText(text), text,
+            record.length, record.tail != 0, {} };
     }
 
     FileComparison &m_file;
-    int m_limit;
+    const LineShape m_shape;
+    RunFolder m_runs;
+    FirstDifferences m_onlyInOld;
+    FirstDifferences m_onlyInNew;
+    FirstDifferences m_changed;
 };
 
-using LineQueues = QHash<QString, std::deque<qsizetype>>;
-
-void compareLines(FileComparison &file, const QStringList &oldLines, const QStringList &newLines, int limit)
+void countLines(const QString &path, qint64 &lines)
 {
-    const LineShape shape(layoutOf(file.fileName));
-    // Equal lines first, so that a reordered file, repeated keys included, is identical.
-    LineQueues oldByText;
-    for (qsizetype i = 0; i < oldLines.size(); ++i)
-        oldByText[oldLines.at(i)].push_back(i);
-    QList<bool> oldPaired(oldLines.size(), false);
-    QList<qsizetype> unpairedNew;
-    for (qsizetype i = 0; i < newLines.size(); ++i) {
-        std::deque<qsizetype> &same = oldByText[newLines.at(i)];
-        if (same.empty()) {
-            unpairedNew << i;
-            continue;
-        }
-        oldPaired[same.front()] = true;
-        same.pop_front();
-    }
-    LineQueues oldByKey;
-    for (qsizetype i = 0; i < oldLines.size(); ++i) {
-        if (!oldPaired.at(i))
-            oldByKey[shape.key(oldLines.at(i))].push_back(i);
-    }
-    QList<LineDifference> changed;
-    QList<LineDifference> onlyInNew;
-    for (const qsizetype i : unpairedNew) {
-        const QString &line = newLines.at(i);
-        std::deque<qsizetype> &sameKey = oldByKey[shape.key(line)];
-        if (sameKey.empty()) {
-            onlyInNew.append({ LineDifferenceKind::OnlyInNew, 0, i + 1, shape.keyText(line), line, {} });
-            continue;
-        }
-        const qsizetype old = sameKey.front();
-        sameKey.pop_front();
-        oldPaired[old] = true;
-        changed.append({ LineDifferenceKind::Changed, old + 1, i + 1, shape.keyText(line), QString(),
-            shape.differences(oldLines.at(old), line) });
-    }
-    std::sort(changed.begin(), changed.end(),
-        [](const LineDifference &a, const LineDifference &b) { return a.oldLine < b.oldLine; });
-    DifferenceSink sink(file, limit);
-    for (qsizetype i = 0; i < oldLines.size(); ++i) {
-        if (!oldPaired.at(i))
-            sink.add({ LineDifferenceKind::OnlyInOld, i + 1, 0, shape.keyText(oldLines.at(i)), oldLines.at(i),
-                {} });
-    }
-    for (LineDifference &each : onlyInNew)
-        sink.add(std::move(each));
-    for (LineDifference &each : changed)
-        sink.add(std::move(each));
+    fs::File input;
+    openFile(input, path);
+    LineReader reader(input, path, kKeptBytes);
+    reader.digestLineExcess();
+    RawLine raw;
+    while (reader.next(raw))
+        ++lines;
 }
 
 QDir existingFolder(const QString &folder)
@@ -226,9 +456,16 @@ QDir existingFolder(const QString &folder)
 
 } // namespace
 
-bool FileComparison::identical() const
+bool FileComparison::sameFields() const
 {
     return inOld == inNew && onlyInOld == 0 && onlyInNew == 0 && changed == 0;
+}
+
+bool FileComparison::identical() const
+{
+    return sameFields() && lineEndDifferences == 0 && encodingDifferences == 0
+        && oldForm.byteOrderMark == newForm.byteOrderMark
+        && oldForm.lastLineUnended == newForm.lastLineUnended;
 }
 
 bool FolderComparison::identical() const
@@ -271,12 +508,10 @@ FolderComparison compareAgregarFolders(
         file.inNew = !newPath.isEmpty();
         anyOld = anyOld || file.inOld;
         anyNew = anyNew || file.inNew;
-        const QStringList oldLines = file.inOld ? readLines(oldPath) : QStringList();
-        const QStringList newLines = file.inNew ? readLines(newPath) : QStringList();
-        file.oldLines = oldLines.size();
-        file.newLines = newLines.size();
         if (file.inOld && file.inNew)
-            compareLines(file, oldLines, newLines, limits.findingsPerRule);
+            FileComparer(file, limits.findingsPerRule).compare(oldPath, newPath);
+        else if (file.inOld || file.inNew)
+            countLines(file.inOld ? oldPath : newPath, file.inOld ? file.oldLines : file.newLines);
         comparison.files.append(std::move(file));
     }
     for (const auto &[any, folder] : { std::pair(anyOld, oldFolder), std::pair(anyNew, newFolder) }) {

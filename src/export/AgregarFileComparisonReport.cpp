@@ -27,36 +27,91 @@ QString fileSummary(const FileComparison &file)
     if (!file.inOld)
         return QStringLiteral("%1: só na pasta nova (%2)")
             .arg(file.fileName, counted(file.newLines, "linha", "linhas"));
+    const QString order = file.reordered ? QStringLiteral(", em outra ordem") : QString();
     if (file.identical())
-        return QStringLiteral("%1: idêntico (%2)")
-            .arg(file.fileName, counted(file.oldLines, "linha", "linhas"));
+        return QStringLiteral("%1: idêntico (%2)%3")
+            .arg(file.fileName, counted(file.oldLines, "linha", "linhas"), order);
+    if (file.sameFields())
+        return QStringLiteral("%1: mesmos campos em bytes diferentes (%2)%3")
+            .arg(file.fileName, counted(file.oldLines, "linha", "linhas"), order);
     return QStringLiteral("%1: %2 só na pasta antiga, %3 só na pasta nova, %4 com campos diferentes")
         .arg(file.fileName, counted(file.onlyInOld, "linha", "linhas"),
             counted(file.onlyInNew, "linha", "linhas"), counted(file.changed, "linha", "linhas"));
+}
+
+QString lineEndName(const FileForm &form)
+{
+    if (form.crLfLines > 0 && form.lfLines > 0)
+        return QStringLiteral("CR LF e LF");
+    return form.crLfLines > 0 ? QStringLiteral("CR LF") : QStringLiteral("LF");
+}
+
+QString encodingName(const FileForm &form)
+{
+    if (form.utf8Lines > 0 && form.windows1252Lines > 0)
+        return QStringLiteral("UTF-8 e Windows-1252");
+    if (form.utf8Lines > 0)
+        return QStringLiteral("UTF-8");
+    return form.windows1252Lines > 0 ? QStringLiteral("Windows-1252") : QStringLiteral("sem acentos");
+}
+
+QString sideOf(bool inOld)
+{
+    return inOld ? QStringLiteral("só na pasta antiga") : QStringLiteral("só na pasta nova");
+}
+
+// What differs in the bytes of lines paired by their fields or key, and of the files as a whole.
+QString bytesText(const FileComparison &file)
+{
+    QString text;
+    if (file.lineEndDifferences > 0)
+        text += QStringLiteral("  fim de linha: %1 na pasta antiga, %2 na pasta nova (%3)\n")
+                    .arg(lineEndName(file.oldForm), lineEndName(file.newForm),
+                        counted(file.lineEndDifferences, "linha", "linhas"));
+    if (file.encodingDifferences > 0)
+        text += QStringLiteral(
+            "  codificação: %1 na pasta antiga, %2 na pasta nova (%3 com os mesmos campos em outros bytes)\n")
+                    .arg(encodingName(file.oldForm), encodingName(file.newForm),
+                        counted(file.encodingDifferences, "linha", "linhas"));
+    if (file.oldForm.byteOrderMark != file.newForm.byteOrderMark)
+        text += QStringLiteral("  marca de ordem de bytes (BOM) do UTF-8 %1\n")
+                    .arg(sideOf(file.oldForm.byteOrderMark));
+    if (file.oldForm.lastLineUnended != file.newForm.lastLineUnended)
+        text += QStringLiteral("  última linha sem fim de linha %1\n")
+                    .arg(sideOf(file.oldForm.lastLineUnended));
+    return text;
+}
+
+QString cutText(const LineDifference &difference)
+{
+    if (!difference.cut)
+        return QString();
+    return QStringLiteral(" (cortada: a linha tem %1 bytes)").arg(difference.length);
 }
 
 QString fieldText(const FieldDifference &field)
 {
     const QString name = field.column.isEmpty() ? QStringLiteral("além do leiaute")
                                                 : QStringLiteral("campo ") + field.column;
-    return QStringLiteral("    %1 (posições %2 a %3): antigo %4, novo %5\n")
+    return QStringLiteral("    %1 (posições %2 a %3): antigo %4, novo %5%6\n")
         .arg(name)
         .arg(field.start)
         .arg(field.end)
-        .arg(quoted(field.oldValue), quoted(field.newValue));
+        .arg(quoted(field.oldValue), quoted(field.newValue),
+            field.cut ? QStringLiteral(" (cortados: só o começo de uma linha longa)") : QString());
 }
 
 QString differenceText(const LineDifference &difference)
 {
     switch (difference.kind) {
     case LineDifferenceKind::OnlyInOld:
-        return QStringLiteral("  linha %1 só na pasta antiga: %2\n")
+        return QStringLiteral("  linha %1 só na pasta antiga: %2%3\n")
             .arg(difference.oldLine)
-            .arg(quoted(difference.text));
+            .arg(quoted(difference.text), cutText(difference));
     case LineDifferenceKind::OnlyInNew:
-        return QStringLiteral("  linha %1 só na pasta nova: %2\n")
+        return QStringLiteral("  linha %1 só na pasta nova: %2%3\n")
             .arg(difference.newLine)
-            .arg(quoted(difference.text));
+            .arg(quoted(difference.text), cutText(difference));
     case LineDifferenceKind::Changed:
         break;
     }
@@ -102,6 +157,8 @@ QJsonObject differenceJson(const LineDifference &difference)
         object.insert(QStringLiteral("newLine"), difference.newLine);
     if (difference.kind != LineDifferenceKind::Changed) {
         object.insert(QStringLiteral("text"), difference.text);
+        object.insert(QStringLiteral("length"), difference.length);
+        object.insert(QStringLiteral("cut"), difference.cut);
         return object;
     }
     QJsonArray fields;
@@ -112,9 +169,22 @@ QJsonObject differenceJson(const LineDifference &difference)
             { QStringLiteral("end"), field.end },
             { QStringLiteral("old"), field.oldValue },
             { QStringLiteral("new"), field.newValue },
+            { QStringLiteral("cut"), field.cut },
         });
     object.insert(QStringLiteral("fields"), fields);
     return object;
+}
+
+QJsonObject formJson(const FileForm &form)
+{
+    return QJsonObject {
+        { QStringLiteral("byteOrderMark"), form.byteOrderMark },
+        { QStringLiteral("crLfLines"), form.crLfLines },
+        { QStringLiteral("lfLines"), form.lfLines },
+        { QStringLiteral("lastLineUnended"), form.lastLineUnended },
+        { QStringLiteral("utf8Lines"), form.utf8Lines },
+        { QStringLiteral("windows1252Lines"), form.windows1252Lines },
+    };
 }
 
 } // namespace
@@ -126,7 +196,7 @@ QString comparisonReportText(const FolderComparison &comparison)
               .arg(escaped(QDir::toNativeSeparators(comparison.oldFolder)),
                   escaped(QDir::toNativeSeparators(comparison.newFolder)));
     for (const FileComparison &file : comparison.files) {
-        text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n');
+        text += QLatin1Char('\n') + fileSummary(file) + QLatin1Char('\n') + bytesText(file);
         for (const LineDifference &difference : file.differences)
             text += differenceText(difference);
         text += omittedText(file.omittedOnlyInOld, "linhas só na pasta antiga");
@@ -155,6 +225,12 @@ QJsonDocument comparisonReportJson(const FolderComparison &comparison)
             { QStringLiteral("onlyInOld"), file.onlyInOld },
             { QStringLiteral("onlyInNew"), file.onlyInNew },
             { QStringLiteral("changed"), file.changed },
+            { QStringLiteral("sameFields"), file.sameFields() },
+            { QStringLiteral("reordered"), file.reordered },
+            { QStringLiteral("lineEndDifferences"), file.lineEndDifferences },
+            { QStringLiteral("encodingDifferences"), file.encodingDifferences },
+            { QStringLiteral("oldForm"), formJson(file.oldForm) },
+            { QStringLiteral("newForm"), formJson(file.newForm) },
             { QStringLiteral("differences"), differences },
             { QStringLiteral("omitted"),
                 QJsonObject {

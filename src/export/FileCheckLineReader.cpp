@@ -24,16 +24,16 @@ QString findAgregarFile(const QDir &dir, const QString &fileName)
     return QString();
 }
 
-namespace {
-
 // Every byte looked at, without an early end, so that the compiler does many at a time.
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     unsigned char seen = 0;
     for (const char byte : bytes)
         seen |= static_cast<unsigned char>(byte);
     return (seen & 0x80) == 0;
 }
+
+namespace {
 
 std::optional<QString> asUtf8(const QByteArray &bytes)
 {
@@ -63,6 +63,7 @@ bool LineReader::next(RawLine &line)
     for (;;) {
         if (m_position >= m_buffer.size() && !fill()) {
             line.end = LineEnd::None;
+            endExcess(line, false);
             return started;
         }
         started = true;
@@ -77,6 +78,7 @@ bool LineReader::next(RawLine &line)
             ++m_position;
             const bool crlf = last == '\r';
             line.end = crlf ? LineEnd::CrLf : LineEnd::Lf;
+            endExcess(line, crlf);
             if (crlf) {
                 --line.length;
                 if (line.bytes.size() > line.length)
@@ -90,8 +92,34 @@ bool LineReader::next(RawLine &line)
 void LineReader::keep(RawLine &line, qsizetype end)
 {
     const qsizetype room = m_keepBytes + 1 - line.bytes.size(); // + 1 for a CR
-    if (room > 0)
-        line.bytes.append(m_buffer.constData() + m_position, std::min(room, end - m_position));
+    const qsizetype kept = std::clamp<qsizetype>(room, 0, end - m_position);
+    line.bytes.append(m_buffer.constData() + m_position, kept);
+    if (m_excessDigests)
+        digestExcess(m_buffer.constData() + m_position + kept, end - m_position - kept);
+}
+
+void LineReader::digestExcess(const char *data, qsizetype size)
+{
+    if (size == 0)
+        return;
+    if (m_excessBytes == 0)
+        m_excessHash = Sha256();
+    m_excessBytes += size;
+    if (m_heldCr)
+        m_excessHash.addData("\r", 1);
+    // The last CR may be the line end's, known only when the LF comes.
+    m_heldCr = data[size - 1] == '\r';
+    m_excessHash.addData(data, m_heldCr ? size - 1 : size);
+}
+
+void LineReader::endExcess(RawLine &line, bool crlf)
+{
+    if (m_heldCr && !crlf)
+        m_excessHash.addData("\r", 1);
+    const bool onlyTheCr = crlf && m_excessBytes == 1;
+    line.excessDigest = m_excessBytes > 0 && !onlyTheCr ? m_excessHash.result() : QByteArray();
+    m_excessBytes = 0;
+    m_heldCr = false;
 }
 
 bool LineReader::fill()
@@ -102,7 +130,8 @@ bool LineReader::fill()
         throw FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
                             .arg(QDir::toNativeSeparators(m_path), failure.text()));
     m_buffer.resize(read);
-    m_hash.addData(m_buffer);
+    if (!m_excessDigests)
+        m_hash.addData(m_buffer);
     m_position = 0;
     return read > 0;
 }

@@ -24,6 +24,9 @@ struct RawLine
     QByteArray bytes;
     qint64 length = 0; // in bytes, without the line end
     LineEnd end = LineEnd::None;
+    // With digestLineExcess: the SHA-256 of the bytes beyond those kept, without the line end;
+    // empty when the line was kept whole.
+    QByteArray excessDigest;
 };
 
 // Reads a file line by line through a buffer of chunkBytes, keeping at most keepBytes of each
@@ -38,9 +41,14 @@ public:
     bool next(RawLine &line);
     // The SHA-256 of every byte read so far: of the whole file once next() returned false.
     QByteArray sha256() const { return m_hash.result(); }
+    // From now on tells lines longer than what is kept apart by a digest of the rest of each
+    // (RawLine::excessDigest), instead of hashing the whole file: sha256() is then unset.
+    void digestLineExcess() { m_excessDigests = true; }
 
 private:
     void keep(RawLine &line, qsizetype end);
+    void digestExcess(const char *data, qsizetype size);
+    void endExcess(RawLine &line, bool crlf);
     bool fill();
 
     fs::File &m_file;
@@ -50,10 +58,17 @@ private:
     QByteArray m_buffer;
     qsizetype m_position = 0;
     Sha256 m_hash;
+    bool m_excessDigests = false;
+    Sha256 m_excessHash;
+    qint64 m_excessBytes = 0; // of the current line, hashed or held back
+    bool m_heldCr = false; // a CR that ends the excess read so far: content, or the line end's
 };
 
 // Takes a UTF-8 byte order mark off the start of the file's first line; whether there was one.
 bool stripBom(RawLine &line);
+
+// Whether every byte is ASCII: the line reads the same in every encoding.
+bool isAscii(QByteArrayView bytes);
 
 struct DecodedLine
 {

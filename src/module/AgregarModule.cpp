@@ -32,15 +32,10 @@ char *g_applicationArgv[] = { g_applicationName, nullptr };
 std::optional<QString> failureOf(const std::function<void()> &action)
 {
     try {
-        action();
-    } catch (const AgregarError &error) {
-        return error.text();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
+        return ui::errorTextOf(action);
     } catch (...) {
         return QStringLiteral("Erro inesperado no módulo AGREGAR-RS.");
     }
-    return std::nullopt;
 }
 
 FormatSettings moduleFormatSettings()

@@ -20,6 +20,26 @@ QString described(const RawLine &line)
         + QStringLiteral("|%1|%2").arg(line.length).arg(QLatin1String(ends[int(line.end)]));
 }
 
+// The excess digest of the first line, read with digestLineExcess.
+QByteArray excessDigestOf(const QByteArray &content, int keepBytes, int chunkBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NOTASSA1.TXT");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    fs::File input;
+    if (input.open(path, fs::File::Mode::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    LineReader reader(input, path, keepBytes, chunkBytes);
+    reader.digestLineExcess();
+    RawLine line;
+    if (!reader.next(line))
+        qFatal("no line in %s", qPrintable(path));
+    return line.excessDigest;
+}
+
 } // namespace
 
 class TestFileCheckLineReader : public QObject
@@ -81,6 +101,48 @@ private slots:
         QCOMPARE(read, lines);
     }
 
+    // Two lines longer than what is kept are told apart by the rest of their bytes, wherever the
+    // chunks fall; their line ends are not part of it.
+    void digestsWhatItDoesNotKeep_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<int>("firstChunk");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("secondChunk");
+        QTest::addColumn<bool>("same");
+
+        QTest::newRow("the same rest in other chunks, CR LF and LF")
+            << QByteArray("abcdefghij\r\n") << 3 << QByteArray("abcdefghij\n") << 4 << true;
+        QTest::newRow("the last byte differs")
+            << QByteArray("abcdefghij\n") << 64 << QByteArray("abcdefghiJ\n") << 64 << false;
+        QTest::newRow("a CR at a chunk's end, inside the line")
+            << QByteArray("abcdef\rgh\n") << 7 << QByteArray("abcdefgh\n") << 7 << false;
+        QTest::newRow("a last CR without LF is the line's")
+            << QByteArray("abcdefgh\r") << 3 << QByteArray("abcdefgh\r\n") << 3 << false;
+    }
+
+    void digestsWhatItDoesNotKeep()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(int, firstChunk);
+        QFETCH(QByteArray, second);
+        QFETCH(int, secondChunk);
+        QFETCH(bool, same);
+
+        const QByteArray a = excessDigestOf(first, 2, firstChunk);
+        const QByteArray b = excessDigestOf(second, 2, secondChunk);
+
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QCOMPARE(a == b, same);
+    }
+
+    // A line kept whole, its CR included, has nothing to digest.
+    void noDigestForALineKeptWhole()
+    {
+        QVERIFY(excessDigestOf("abc\r\n", 2, 64).isEmpty());
+        QVERIFY(!excessDigestOf("abcd\r\n", 2, 64).isEmpty());
+    }
+
     void decodesEachLine_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -109,7 +171,7 @@ private slots:
     {
         RawLine line { QByteArray("\xEF\xBB\xBF"
                                   "BAG\xC9"),
-            7, LineEnd::CrLf };
+            7, LineEnd::CrLf, QByteArray() };
         QVERIFY(stripBom(line));
         QCOMPARE(line.bytes, QByteArray("BAG\xC9"));
         QCOMPARE(line.length, 4);

@@ -1,4 +1,6 @@
+#include "base/AgregarError.h"
 #include "export/AgregarFileComparison.h"
+#include "export/FileComparisonSort_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace agregar::exporting;
+using agregar::exporting::comparison::Grouping;
+using agregar::exporting::comparison::LineRecord;
+using agregar::exporting::comparison::RecordSorter;
+using agregar::exporting::comparison::RunFolder;
 
 namespace {
 
@@ -33,14 +40,42 @@ QList<QByteArray> linesOf(const QString &path)
     return lines;
 }
 
-void writeLines(const QString &path, const QList<QByteArray> &lines)
+void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
-    for (const QByteArray &line : lines)
-        file.write(line + '\n');
 }
+
+void writeLines(const QString &path, const QList<QByteArray> &lines)
+{
+    writeFile(path, lines.join('\n') + '\n');
+}
+
+// Two folders of one PRODFRIG.TXT each, under work.
+std::pair<QString, QString> productFolders(const QTemporaryDir &work, const QString &name,
+    const QByteArray &oldContent, const QByteArray &newContent)
+{
+    const QString old = work.filePath(name + "-antiga");
+    const QString added = work.filePath(name + "-nova");
+    QDir().mkpath(old);
+    QDir().mkpath(added);
+    writeFile(old + "/PRODFRIG.TXT", oldContent);
+    writeFile(added + "/PRODFRIG.TXT", newContent);
+    return { old, added };
+}
+
+const FileComparison &products(const FolderComparison &comparison)
+{
+    for (const FileComparison &file : comparison.files) {
+        if (file.fileName == "PRODFRIG.TXT")
+            return file;
+    }
+    qFatal("no PRODFRIG.TXT in the comparison");
+}
+
+const QByteArray kRib = "00000000000103COSTELA BOVINA                          204           ";
+const QByteArray kLoin = "00000000000104CONTRAFIL\xC9 BOVINO                      205           ";
 
 } // namespace
 
@@ -124,9 +159,24 @@ private slots:
         const QList<QByteArray> items = linesOf(oldFolder() + "/NOTASSA1.TXT");
         QTest::newRow("a folder with itself")
             << oldFolder() << 0 << QStringList { "NOTASSA1.TXT: idêntico", "Arquivos idênticos." };
-        QTest::newRow("lines in another order") << changedCopy("invertida", [](QList<QByteArray> &lines) {
-            std::reverse(lines.begin(), lines.end());
-        }) << 0 << QStringList { "NOTASSA1.TXT: idêntico (" + QString::number(items.size()) + " linhas)" };
+        QTest::newRow("lines in another order")
+            << changedCopy(
+                   "invertida", [](QList<QByteArray> &lines) { std::reverse(lines.begin(), lines.end()); })
+            << 0
+            << QStringList { "NOTASSA1.TXT: idêntico (" + QString::number(items.size())
+                   + " linhas), em outra ordem\n" };
+        QTest::newRow("line ends LF instead of CR LF")
+            << changedCopy("lf",
+                   [](QList<QByteArray> &lines) {
+                       for (QByteArray &line : lines)
+                           line.chop(1);
+                   })
+            << 1
+            << QStringList { "NOTASSA1.TXT: mesmos campos em bytes diferentes ("
+                       + QString::number(items.size())
+                       + " linhas)\n  fim de linha: CR LF na pasta antiga, LF na pasta nova ("
+                       + QString::number(items.size()) + " linhas)\n",
+                   "Arquivos diferentes." };
         QTest::newRow("one field changed")
             << changedCopy("campo", raiseFirstUnitValue) << 1
             << QStringList {
@@ -259,6 +309,187 @@ private slots:
             QCOMPARE(pair.fields.first().oldValue.back(), QChar('2' + i));
             QCOMPARE(pair.fields.first().newValue.back(), QChar('4' + i));
         }
+    }
+
+    // Identical means the same bytes, line order aside: the same fields written otherwise are told
+    // as what differs, on which side.
+    void bytesAreCompared_data()
+    {
+        QTest::addColumn<QByteArray>("oldContent");
+        QTest::addColumn<QByteArray>("newContent");
+        QTest::addColumn<bool>("identical");
+        QTest::addColumn<QString>("told");
+
+        const QByteArray both = kRib + "\r\n" + kLoin + "\r\n";
+        QTest::newRow("CR LF against LF")
+            << both << kRib + "\n" + kLoin + "\n"
+            << false
+            << "PRODFRIG.TXT: mesmos campos em bytes diferentes (2 linhas)\n"
+               "  fim de linha: CR LF na pasta antiga, LF na pasta nova (2 linhas)\n";
+        QTest::newRow("Windows-1252 against UTF-8")
+            << both << kRib + "\r\n" + QByteArray(kLoin).replace("\xC9", "\xC3\x89") + "\r\n"
+            << false
+            << "  codificação: Windows-1252 na pasta antiga, UTF-8 na pasta nova (1 linha com os mesmos "
+               "campos em outros bytes)\n";
+        QTest::newRow("a BOM in the new folder only")
+            << both << "\xEF\xBB\xBF" + both << false
+            << "PRODFRIG.TXT: mesmos campos em bytes diferentes (2 linhas)\n"
+               "  marca de ordem de bytes (BOM) do UTF-8 só na pasta nova\n";
+        QTest::newRow("the last line without its end in the old folder")
+            << both.chopped(2) << both << false << "  última linha sem fim de linha só na pasta antiga\n";
+        QTest::newRow("the same bytes in another order")
+            << both << kLoin + "\r\n" + kRib + "\r\n"
+            << true << "PRODFRIG.TXT: idêntico (2 linhas), em outra ordem\n";
+    }
+
+    void bytesAreCompared()
+    {
+        QFETCH(QByteArray, oldContent);
+        QFETCH(QByteArray, newContent);
+        QFETCH(bool, identical);
+        QFETCH(QString, told);
+        const auto [old, added] = productFolders(work, QTest::currentDataTag(), oldContent, newContent);
+
+        const FolderComparison comparison = compareAgregarFolders(old, added);
+
+        const QString report = comparisonReportText(comparison);
+        QVERIFY2(report.contains(told), qPrintable(report));
+        QCOMPARE(comparison.identical(), identical);
+        QCOMPARE(products(comparison).changed + products(comparison).onlyInOld, 0);
+    }
+
+    // A line longer than anything kept is still compared to its last byte, and shown cut.
+    void longLinesAreComparedWhole()
+    {
+        const QByteArray rest(5000, 'x');
+        const QByteArray same = kLoin + QByteArray(3000, 'y');
+        const QByteArray huge = "00000000000105" + QByteArray(100000, 'z');
+        const auto [old, added] = productFolders(work, "longas", kRib + rest + "a\r\n" + same + "\r\n",
+            same + "\r\n" + kRib + rest + "b\r\n" + huge + "\r\n");
+
+        const FolderComparison comparison = compareAgregarFolders(old, added);
+
+        const FileComparison &file = products(comparison);
+        QCOMPARE(file.changed, 1);
+        QCOMPARE(file.onlyInOld, 0);
+        QCOMPARE(file.onlyInNew, 1);
+        const LineDifference &alone = file.differences.at(0);
+        QCOMPARE(alone.kind, LineDifferenceKind::OnlyInNew);
+        QCOMPARE(alone.length, huge.size());
+        QVERIFY(alone.cut);
+        QVERIFY(huge.startsWith(alone.text.toLatin1()) && alone.text.size() < 2000);
+        const LineDifference &changed = file.differences.at(1);
+        QCOMPARE(changed.fields.size(), 1);
+        const FieldDifference &excess = changed.fields.first();
+        QVERIFY(excess.column.isEmpty() && excess.cut);
+        QCOMPARE(excess.start, kRib.size() + 1);
+        QCOMPARE(excess.end, kRib.size() + rest.size() + 1);
+        QVERIFY(comparisonReportText(comparison)
+                    .contains("\" (cortada: a linha tem " + QString::number(huge.size()) + " bytes)\n"));
+    }
+
+    // The runs of a sort larger than its buffer merge back in order of group, then of line.
+    void sortsThroughRuns()
+    {
+        RunFolder folder;
+        RecordSorter sorter(folder, Grouping::Key, 7);
+        std::vector<LineRecord> expected;
+        for (int i = 1; i <= 1000; ++i) {
+            LineRecord record;
+            record.key = quint64(i * 7919 % 101);
+            record.line = i;
+            sorter.add(record);
+            expected.push_back(record);
+        }
+        std::sort(expected.begin(), expected.end(), [](const LineRecord &a, const LineRecord &b) {
+            return std::pair(a.key, a.line) < std::pair(b.key, b.line);
+        });
+
+        sorter.finish();
+        std::vector<std::pair<quint64, qint64>> sorted;
+        LineRecord record;
+        while (sorter.next(record))
+            sorted.emplace_back(record.key, record.line);
+
+        QCOMPARE(sorted.size(), expected.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            QCOMPARE(sorted[i], std::pair(expected[i].key, expected[i].line));
+    }
+
+    // The sorted runs live in a private temporary folder, gone after the comparison, also when a
+    // file cannot be read halfway.
+    void temporaryFilesGoAway()
+    {
+        QTemporaryDir temporary;
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const QString unreadable = changedCopy("ilegivel", [](QList<QByteArray> &) {});
+        QVERIFY(QFile::remove(unreadable + "/NOTASSA1.TXT"));
+        QVERIFY(QDir(unreadable).mkdir("NOTASSA1.TXT"));
+
+        compareAgregarFolders(oldFolder(), work.filePath("campo"));
+        const QStringList afterSuccess
+            = QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        QVERIFY_THROWS_EXCEPTION(agregar::FileError, compareAgregarFolders(oldFolder(), unreadable));
+        const QStringList afterError
+            = QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        qputenv("TMPDIR", previous);
+
+        QCOMPARE(afterSuccess, QStringList());
+        QCOMPARE(afterError, QStringList());
+    }
+
+    // Under any limit on its address space the program ends with a whole report, or with the
+    // Portuguese text of a failed allocation and exit 1: never an abort, never half a report.
+    void outOfMemoryEndsWithAMessage()
+    {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("a limit on the address space is set through the Linux shell; sanitizers reserve more");
+#else
+        // Enough lines that the sorts fill their buffers.
+        const QByteArray first = linesOf(oldFolder() + "/NOTASSA1.TXT").first();
+        QByteArray lines;
+        for (int i = 0; i < 400000; ++i)
+            lines += QByteArray::number(i).rightJustified(6, '0') + first.mid(6) + '\n';
+        const auto [old, added] = productFolders(work, "memoria", QByteArray(), QByteArray());
+        writeFile(old + "/NOTASSA1.TXT", lines);
+        writeFile(added + "/NOTASSA1.TXT", lines.replace("000001", "999999"));
+        const auto limited = [](int kib, const QStringList &arguments) {
+            QProcess process;
+            process.start("/bin/sh",
+                QStringList { "-c", "ulimit -v " + QString::number(kib) + "; exec \"$0\" \"$@\"",
+                    AGREGAR_BINARY_DIR "/bin/agregar" }
+                    + arguments);
+            if (!process.waitForFinished(300000))
+                qFatal("agregar did not finish");
+            return std::tuple(process.exitStatus(), process.exitCode(),
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError()));
+        };
+        // The least address space the program starts in, to 16 MiB.
+        int floor = 32 * 1024;
+        while (std::get<1>(limited(floor, { "--help" })) != 0 && floor < 1024 * 1024)
+            floor += 16 * 1024;
+
+        int messages = 0;
+        int reports = 0;
+        for (int kib = floor; kib <= floor + 192 * 1024; kib += 32 * 1024) {
+            const auto [status, exitCode, out, err] = limited(kib, { "compare", old, added });
+            const QString shown = QStringLiteral("limit %1 KiB: exit %2\n%3\n%4")
+                                      .arg(kib)
+                                      .arg(exitCode)
+                                      .arg(out.right(200), err);
+            QVERIFY2(status == QProcess::NormalExit && exitCode == 1, qPrintable(shown));
+            if (err.isEmpty() && out.endsWith("Arquivos diferentes.\n"))
+                ++reports;
+            else if (out.isEmpty() && err == agregar::outOfMemoryText() + "\n")
+                ++messages;
+            else
+                QFAIL(qPrintable(shown));
+        }
+        QVERIFY(messages > 0);
+        QVERIFY(reports > 0);
+#endif
     }
 };
 

@@ -1,3 +1,4 @@
+#include "base/AgregarError.h"
 #include "host/ui/MessageBoxes.h"
 #include "support/QtPortuguese.h"
 #include "support/Screenshots.h"
@@ -6,6 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <new>
+#include <optional>
 
 using namespace agregar;
 using agregar::testing::saveScreenshot;
@@ -94,6 +99,29 @@ private slots:
         question->show();
         QVERIFY(QTest::qWaitForWindowExposed(question.get()));
         saveScreenshot(*question, "confirmacao_sim_nao");
+    }
+
+    // What a window's action or a host call (inside the ERP's process) reports, never the
+    // library's English name of the exception.
+    void errorsAreToldInPortuguese_data()
+    {
+        QTest::addColumn<std::function<void()>>("action");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("the module's own")
+            << std::function<void()>([] { throw AgregarError("Pasta não encontrada"); })
+            << "Pasta não encontrada";
+        QTest::newRow("an allocation that failed")
+            << std::function<void()>([] { throw std::bad_alloc(); }) << outOfMemoryText();
+    }
+
+    void errorsAreToldInPortuguese()
+    {
+        QFETCH(std::function<void()>, action);
+        QFETCH(QString, text);
+
+        QCOMPARE(ui::errorTextOf(action), std::optional<QString>(text));
+        QVERIFY(outOfMemoryText().startsWith("Memória insuficiente"));
     }
 };
 

@@ -121,6 +121,8 @@ std::optional<QString> errorTextOf(const std::function<void()> &action)
         action();
     } catch (const AgregarError &error) {
         return error.text();
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryText();
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     }
