@@ -44,9 +44,11 @@ quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
 
 quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line)
 {
-    Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
     if (shape.number < 0 || line.value(shape.document).isNull())
         return 0;
+    // The digest takes the number, the emission date and the party as one run of the line: in
+    // every file of invoices they stand side by side, in this order.
+    Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
     const Slice number = line.fields.at(shape.number);
     const Slice document = line.fields.at(shape.document);
     return digestOf(
