@@ -1,124 +1,15 @@
 #include "erp/PasswordDigest.h"
 
+#include "base/Sha256Block.h"
+
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 namespace agregar::erp {
 
 namespace {
 
-constexpr std::uint32_t kRoundConstants[64] = {
-    0x428a2f98,
-    0x71374491,
-    0xb5c0fbcf,
-    0xe9b5dba5,
-    0x3956c25b,
-    0x59f111f1,
-    0x923f82a4,
-    0xab1c5ed5,
-    0xd807aa98,
-    0x12835b01,
-    0x243185be,
-    0x550c7dc3,
-    0x72be5d74,
-    0x80deb1fe,
-    0x9bdc06a7,
-    0xc19bf174,
-    0xe49b69c1,
-    0xefbe4786,
-    0x0fc19dc6,
-    0x240ca1cc,
-    0x2de92c6f,
-    0x4a7484aa,
-    0x5cb0a9dc,
-    0x76f988da,
-    0x983e5152,
-    0xa831c66d,
-    0xb00327c8,
-    0xbf597fc7,
-    0xc6e00bf3,
-    0xd5a79147,
-    0x06ca6351,
-    0x14292967,
-    0x27b70a85,
-    0x2e1b2138,
-    0x4d2c6dfc,
-    0x53380d13,
-    0x650a7354,
-    0x766a0abb,
-    0x81c2c92e,
-    0x92722c85,
-    0xa2bfe8a1,
-    0xa81a664b,
-    0xc24b8b70,
-    0xc76c51a3,
-    0xd192e819,
-    0xd6990624,
-    0xf40e3585,
-    0x106aa070,
-    0x19a4c116,
-    0x1e376c08,
-    0x2748774c,
-    0x34b0bcb5,
-    0x391c0cb3,
-    0x4ed8aa4a,
-    0x5b9cca4f,
-    0x682e6ff3,
-    0x748f82ee,
-    0x78a5636f,
-    0x84c87814,
-    0x8cc70208,
-    0x90befffa,
-    0xa4506ceb,
-    0xbef9a3f7,
-    0xc67178f2,
-};
-
-constexpr std::uint32_t kInitialState[8]
-    = { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
-
 constexpr std::size_t kBlockSize = 64;
-
-std::uint32_t rotateRight(std::uint32_t word, int bits)
-{
-    return (word >> bits) | (word << (32 - bits));
-}
-
-void compress(std::uint32_t (&state)[8], const unsigned char *block)
-{
-    std::uint32_t schedule[64];
-    for (int i = 0; i < 16; ++i)
-        schedule[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16
-            | std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
-    for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0
-            = rotateRight(schedule[i - 15], 7) ^ rotateRight(schedule[i - 15], 18) ^ (schedule[i - 15] >> 3);
-        const std::uint32_t s1
-            = rotateRight(schedule[i - 2], 17) ^ rotateRight(schedule[i - 2], 19) ^ (schedule[i - 2] >> 10);
-        schedule[i] = schedule[i - 16] + s0 + schedule[i - 7] + s1;
-    }
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5],
-                  g = state[6], h = state[7];
-    for (int i = 0; i < 64; ++i) {
-        const std::uint32_t sum1 = rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25);
-        const std::uint32_t choice = (e & f) ^ (~e & g);
-        const std::uint32_t first = h + sum1 + choice + kRoundConstants[i] + schedule[i];
-        const std::uint32_t sum0 = rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22);
-        const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-        h = g;
-        g = f;
-        f = e;
-        e = d + first;
-        d = c;
-        c = b;
-        b = a;
-        a = first + sum0 + majority;
-    }
-    const std::uint32_t result[8] = { a, b, c, d, e, f, g, h };
-    for (int i = 0; i < 8; ++i)
-        state[i] += result[i];
-}
 
 std::optional<std::string> fromHex(std::string_view hex)
 {
@@ -148,12 +39,10 @@ std::optional<std::string> fromHex(std::string_view hex)
 
 Sha256 sha256(std::string_view bytes)
 {
-    std::uint32_t state[8];
-    std::copy(std::begin(kInitialState), std::end(kInitialState), state);
+    std::array<std::uint32_t, 8> state = sha256::kInitialState;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    std::size_t whole = bytes.size() - bytes.size() % kBlockSize;
-    for (std::size_t at = 0; at < whole; at += kBlockSize)
-        compress(state, data + at);
+    const std::size_t whole = bytes.size() - bytes.size() % kBlockSize;
+    sha256::compressBlocks(state, data, whole / kBlockSize);
 
     // The last bytes, a one bit, zeros, and the length in bits in the last 8 bytes of a block.
     unsigned char tail[2 * kBlockSize] = {};
@@ -164,8 +53,7 @@ Sha256 sha256(std::string_view bytes)
     const std::uint64_t bits = std::uint64_t(bytes.size()) * 8;
     for (int i = 0; i < 8; ++i)
         tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t at = 0; at < tailSize; at += kBlockSize)
-        compress(state, tail + at);
+    sha256::compressBlocks(state, tail, tailSize / kBlockSize);
 
     Sha256 digest;
     for (int i = 0; i < 8; ++i) {

@@ -154,15 +154,16 @@ void AgregarFileSet::prepare(const QString &firstTarget)
             QStringLiteral("Outra exportação está gravando os arquivos na pasta \"%1\": espere que ela "
                            "termine e exporte de novo. %2")
                 .arg(QDir::toNativeSeparators(m_folder), folderUnchangedNote()));
-    for (const QString &found : recoverReplacement(m_folder, stagingPlacesFor(m_folder)))
+    const QStringList stagingPlaces = stagingPlacesFor(m_folder);
+    for (const QString &found : recoverReplacement(m_folder, stagingPlaces))
         tell(found);
-    decideHowToReplace(firstTarget);
+    decideHowToReplace(firstTarget, stagingPlaces);
     m_prepared = true;
     interrupt::setNotice(QStringLiteral("Exportação interrompida: a pasta \"%1\" ficou como estava.")
                              .arg(QDir::toNativeSeparators(m_folder)));
 }
 
-void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
+void AgregarFileSet::decideHowToReplace(const QString &firstTarget, const QStringList &stagingPlaces)
 {
     const QString probePath = probeNameIn(m_folder);
     fs::File probe;
@@ -175,7 +176,7 @@ void AgregarFileSet::decideHowToReplace(const QString &firstTarget)
     if (!refused.isPermissionRefusal())
         throwCreateError(firstTarget, refused.text());
     fs::Failure failure;
-    for (const QString &place : stagingPlacesFor(m_folder)) {
+    for (const QString &place : stagingPlaces) {
         m_staging = place;
         failure = makeStagingFolder(place);
         if (!failure)

@@ -59,7 +59,8 @@ public:
 
 private:
     void prepare(const QString &firstTarget);
-    void decideHowToReplace(const QString &firstTarget);
+    // The first of stagingPlaces that can be made holds the files when they are written in place.
+    void decideHowToReplace(const QString &firstTarget, const QStringList &stagingPlaces);
     void tell(const QString &text);
     QString stagedPath(const QString &target) const;
 

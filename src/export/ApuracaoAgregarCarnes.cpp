@@ -256,7 +256,6 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
     m_writtenInPlace.clear();
     m_staleFiles.clear();
     m_check.reset();
-    m_checkFailure.clear();
     if (!inputsAccepted(inputs))
         return ExportOutcome::InputRejected;
     if (!m_ui.confirmExport())
@@ -389,7 +388,6 @@ void ApuracaoAgregarCarnes::checkFilesInPlace(const QString &folder, RunProgress
     try {
         m_check = checkAgregarFolder(folder);
     } catch (const AgregarError &error) {
-        m_checkFailure = error.text();
         m_folderNotices
             << QStringLiteral("Não foi possível verificar os arquivos gerados: %1").arg(error.text());
     }

@@ -140,9 +140,8 @@ public:
     int writtenFiles() const { return m_counter; }
     // The check of the folder once the run's files were in place, read while the run held it;
     // none when no file was written or the files could not be read (the reason is then among the
-    // closing notes and in filesCheckFailure).
+    // closing notes).
     const std::optional<FolderCheck> &filesCheck() const { return m_check; }
-    const QString &filesCheckFailure() const { return m_checkFailure; }
     const QList<ProductWithoutAgregar> &productsWithoutAgregar() const { return m_withoutAgregar; }
 
     // The texts of the two questions, as the window asks them.
@@ -183,7 +182,6 @@ private:
     QStringList m_staleFiles;
     std::function<void(const QString &folder)> m_afterFilesInPlace;
     std::optional<FolderCheck> m_check;
-    QString m_checkFailure;
 };
 
 } // namespace agregar::exporting
