@@ -92,7 +92,8 @@ inline void compressBlocks(std::array<std::uint32_t, 8> &state, const unsigned c
             w[i] = std::uint32_t(data[4 * i]) << 24 | std::uint32_t(data[4 * i + 1]) << 16
                 | std::uint32_t(data[4 * i + 2]) << 8 | std::uint32_t(data[4 * i + 3]);
         for (int i = 16; i < 64; ++i) {
-            const std::uint32_t s0 = rotateRight(w[i - 15], 7) ^ rotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const std::uint32_t s0
+                = rotateRight(w[i - 15], 7) ^ rotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
             const std::uint32_t s1 = rotateRight(w[i - 2], 17) ^ rotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
             w[i] = w[i - 16] + s0 + w[i - 7] + s1;
         }
@@ -101,8 +102,8 @@ inline void compressBlocks(std::array<std::uint32_t, 8> &state, const unsigned c
         for (int i = 0; i < 64; ++i) {
             const std::uint32_t t1 = h + (rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25))
                 + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-            const std::uint32_t t2
-                = (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            const std::uint32_t t2 = (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22))
+                + ((a & b) ^ (a & c) ^ (b & c));
             h = g;
             g = f;
             f = e;
