@@ -34,12 +34,6 @@ QString controlName(QChar ch)
 
 void checkControls(FileFindings &file, const ParsedLine &line)
 {
-    // Every character looked at, without an early end, so that the compiler does many at a time.
-    bool any = false;
-    for (const QChar ch : line.text)
-        any |= isControl(ch);
-    if (!any)
-        return;
     const auto first = std::find_if(line.text.cbegin(), line.text.cend(), isControl);
     if (first == line.text.cend())
         return;
@@ -52,12 +46,12 @@ void checkControls(FileFindings &file, const ParsedLine &line)
 }
 
 // Cuts the line into its fields, reporting a length the layout cannot explain.
-QList<int> fieldWidths(FileFindings &file, const ParsedLine &line)
+LineCut reportedCut(FileFindings &file, const ParsedLine &line)
 {
     const FileShape &shape = *file.shape;
     LineCut cut = cutOf(shape, line.text);
     if (cut.fit == LineFit::Nominal)
-        return std::move(cut.widths);
+        return cut;
     const int length = int(line.text.size());
     const QString lengths
         = QStringLiteral("linha com %1 caracteres; o leiaute tem %2").arg(length).arg(shape.nominalLength);
@@ -73,23 +67,24 @@ QList<int> fieldWidths(FileFindings &file, const ParsedLine &line)
             lengths
                 + QStringLiteral(
                     ": mais de um campo pode ter crescido; mostrado o primeiro que explica o excesso"));
-    return std::move(cut.widths);
+    return cut;
 }
 
 // The fields the line holds whole, in layout order.
-void sliceLine(ParsedLine &line, const QList<int> &widths)
+void sliceLine(ParsedLine &line, const FileShape &shape, const LineCut &cut)
 {
+    // Nearly every line has its layout's length, and then the layout's fields, shared.
+    if (cut.fit == LineFit::Nominal) {
+        line.fields = shape.nominalSlices;
+        return;
+    }
+    const QList<int> &widths = cut.widths;
+    line.fields = QList<Slice>();
     int start = 0;
     for (int i = 0; i < widths.size() && start + widths.at(i) <= line.text.size(); ++i) {
         line.fields.append({ start, widths.at(i) });
         start += widths.at(i);
     }
-}
-
-// Fields are short: compared in place rather than through a call into Qt.
-bool sameText(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // The line checked before, and which of its fields had no finding: consecutive lines share most
@@ -101,15 +96,17 @@ struct PreviousLine
 };
 
 // Returns which fields had no finding.
-quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &previous)
+quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &previous, bool mayHoldControls)
 {
     if (line.text.isEmpty()) {
+        line.fields = QList<Slice>();
         file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0,
             QStringLiteral("linha vazia"));
         return 0;
     }
-    checkControls(file, line);
-    sliceLine(line, fieldWidths(file, line));
+    if (mayHoldControls)
+        checkControls(file, line);
+    sliceLine(line, *file.shape, reportedCut(file, line));
     quint64 clean = 0;
     for (int i = 0; i < line.fields.size(); ++i) {
         const quint64 bit = quint64(1) << i;
@@ -156,7 +153,7 @@ struct ReadingNotes
     int firstUtf8Position = 0;
 
     void noteRead(RawLine &raw, qint64 number);
-    QString decode(const RawLine &raw, qint64 number);
+    DecodedLine decode(const RawLine &raw, qint64 number);
     void report(FileFindings &file, qint64 lineCount) const
     {
         if (lfOnly > 0)
@@ -189,7 +186,7 @@ void ReadingNotes::noteRead(RawLine &raw, qint64 number)
         firstLfOnly = number;
 }
 
-QString ReadingNotes::decode(const RawLine &raw, qint64 number)
+DecodedLine ReadingNotes::decode(const RawLine &raw, qint64 number)
 {
     DecodedLine decoded = decodeLine(raw.bytes);
     if (decoded.utf8 && utf8Lines++ == 0) {
@@ -198,7 +195,7 @@ QString ReadingNotes::decode(const RawLine &raw, qint64 number)
             return ch.unicode() >= 0x80;
         }) - decoded.text.cbegin());
     }
-    return std::move(decoded.text);
+    return decoded;
 }
 
 void openToCheck(fs::File &input, const QString &path)
@@ -217,7 +214,7 @@ qsizetype keptBytes(const FileShape &shape)
 ParsedLine cutLine(const FileShape &shape, qint64 number, QString text)
 {
     ParsedLine line { number, std::move(text), {} };
-    sliceLine(line, cutOf(shape, line.text).widths);
+    sliceLine(line, shape, cutOf(shape, line.text));
     return line;
 }
 
@@ -313,6 +310,7 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     RawLine raw;
     ParsedLine line { 0, QString(), {} };
     PreviousLine previous;
+    LineKeys keys;
     qint64 number = 0;
     while (reader.next(raw)) {
         // A window that checks the files stays served (LongWork); elsewhere this costs nothing.
@@ -327,20 +325,20 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
             continue;
         }
         line.number = number;
-        line.text = notes.decode(raw, number);
-        line.fields.clear();
-        const quint64 clean = checkLine(file, line, previous);
+        DecodedLine decoded = notes.decode(raw, number);
+        line.text = std::move(decoded.text);
+        const quint64 clean = checkLine(file, line, previous, decoded.mayHoldControls);
         std::swap(previous.line, line);
         previous.clean = clean;
         const ParsedLine &checked = previous.line;
         if (checked.text.isEmpty())
             continue;
-        totals.addLine(checked);
+        keys = keysOf(shape, checked, line, keys); // line: the one before, now
+        totals.addLine(checked, checked.text.size() == shape.nominalLength ? clean : 0, keys.emissionDay);
         // The repeats of lines that name an invoice are found among its headers or items.
-        const quint64 invoice = invoiceDigest(shape, checked);
-        if (invoice == 0)
+        if (keys.invoice == 0)
             repeats.add(digestOf(QStringView(checked.text)), lineValue(number), 0);
-        cross.checkLine(file, checked, invoice);
+        cross.checkLine(file, checked, keys);
     }
     file.result->lines = number;
     file.result->sha256 = reader.sha256();

@@ -74,7 +74,7 @@ QByteArray withTail(QByteArrayView start, const RawLine &raw)
 // The same line in every encoding when decoded: a file is read as the check reads it, each line
 // by itself; a BOM does not make invalid UTF-8 read as UTF-8 here, so that the same bytes always
 // read the same in both folders (the BOM itself is told apart).
-QString decoded(const QByteArray &bytes)
+QString decoded(QByteArrayView bytes)
 {
     return decodeLine(bytes).text;
 }
@@ -105,7 +105,8 @@ public:
         record.length = raw.length;
         record.end = raw.end;
         const bool whole = raw.excessDigest.isEmpty();
-        const QByteArray content = whole ? raw.bytes : withTail(raw.bytes, raw);
+        const QByteArray withItsTail = whole ? QByteArray() : withTail(raw.bytes, raw);
+        const QByteArrayView content = whole ? raw.bytes : QByteArrayView(withItsTail);
         record.content[0] = digest64(content, 0x243F6A88);
         record.content[1] = digest64(content, 0x85A308D3);
         if (!whole)

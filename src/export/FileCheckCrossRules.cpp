@@ -42,17 +42,30 @@ quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
 
 } // namespace
 
-quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line)
+namespace {
+
+// The number, the emission date and the party as one run of the line: in every file of invoices
+// they stand side by side, in this order. Null when the line does not hold them whole.
+QStringView invoiceRun(const FileShape &shape, const ParsedLine &line)
 {
     if (shape.number < 0 || line.value(shape.document).isNull())
-        return 0;
-    // The digest takes the number, the emission date and the party as one run of the line: in
-    // every file of invoices they stand side by side, in this order.
+        return QStringView();
     Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
     const Slice number = line.fields.at(shape.number);
     const Slice document = line.fields.at(shape.document);
-    return digestOf(
-        QStringView(line.text).mid(number.start, document.start + document.length - number.start));
+    return QStringView(line.text).mid(number.start, document.start + document.length - number.start);
+}
+
+} // namespace
+
+LineKeys keysOf(
+    const FileShape &shape, const ParsedLine &line, const ParsedLine &before, const LineKeys &beforeKeys)
+{
+    const QStringView run = invoiceRun(shape, line);
+    if (!run.isNull() && sameText(run, invoiceRun(shape, before)))
+        return beforeKeys;
+    return { run.isNull() ? 0 : digestOf(run), digestOf(line.value(shape.document)),
+        dayIn(line.value(shape.emission)) };
 }
 
 CrossRules::CrossRules(const CheckLimits &limits, const QStringList &inFolder)
@@ -69,11 +82,15 @@ void CrossRules::startFile(FileFindings &file)
 {
     const FileShape &shape = *file.shape;
     m_months.append(std::pair(file.result, QMap<int, MonthTally>()));
+    m_lastMonth = 0;
+    m_current = {};
     if (isFile(shape, layoutEmpresas())) {
+        m_current.companies = true;
         m_companiesChecked = true;
         return;
     }
     if (isFile(shape, layoutProdutos())) {
+        m_current.products = true;
         m_productsChecked = true;
         return;
     }
@@ -91,6 +108,7 @@ void CrossRules::startFile(FileFindings &file)
         std::unique_ptr<Invoices> &invoices = isFile(shape, layoutNotasEnt()) ? m_entries : m_sales;
         invoices = std::make_unique<Invoices>(m_limits.memoryRecords);
         invoices->headers = &file;
+        m_current.invoices = invoices.get();
         return;
     }
     std::unique_ptr<Invoices> &invoices = entryItems ? m_entries : m_sales;
@@ -107,6 +125,8 @@ void CrossRules::startFile(FileFindings &file)
             absent(headerLayout, QStringLiteral("os itens não foram conferidos com as notas"));
         invoices = std::make_unique<Invoices>(m_limits.memoryRecords);
     }
+    m_current.invoices = invoices.get();
+    m_current.items = true;
 }
 
 void CrossRules::endFile(FileFindings &file)
@@ -122,15 +142,15 @@ void CrossRules::endFile(FileFindings &file)
     }
 }
 
-void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice)
+void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, const LineKeys &keys)
 {
     const FileShape &shape = *file.shape;
-    tallyMonth(file, line);
-    if (isFile(shape, layoutEmpresas())) {
+    tallyMonth(line.number, keys.emissionDay);
+    if (m_current.companies) {
         const QStringView document = line.value(shape.document);
         if (!document.isNull()) {
             const bool rs = line.value(shape.state) == QLatin1String("RS");
-            if (!m_documents.insert(digestOf(document), rs ? kIsRs : 0))
+            if (!m_documents.insert(keys.document, rs ? kIsRs : 0))
                 file.addFileIssue(CheckSeverity::Error,
                     QStringLiteral(
                         "mais de %1 CNPJ/CPF diferentes: além do que a verificação guarda na memória; "
@@ -140,7 +160,7 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 i
         checkRsRegistration(file, line, 0);
         return;
     }
-    if (isFile(shape, layoutProdutos())) {
+    if (m_current.products) {
         const QStringView code = line.value(shape.product);
         if (!code.isNull() && !m_products.insert(digestOf(code), 0))
             file.addFileIssue(CheckSeverity::Error,
@@ -149,24 +169,19 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, quint64 i
                     .arg(m_products.capacity()));
         return;
     }
-    const quint64 document = digestOf(line.value(shape.document));
-    checkRsRegistration(file, line, document);
+    checkRsRegistration(file, line, keys.document);
     if (m_companiesChecked)
-        checkReference(file, line, shape.document, document, m_documents, layoutEmpresas(),
+        checkReference(file, line, shape.document, keys.document, m_documents, layoutEmpresas(),
             QStringLiteral("CNPJ/CPF ausente do %1"));
-    const bool entryItems = isFile(shape, layoutNotasEntFilho());
-    const bool saleItems = isFile(shape, layoutNotasSaiFilho());
-    if ((entryItems || saleItems) && m_productsChecked)
+    if (m_current.items && m_productsChecked)
         checkReference(file, line, shape.product, digestOf(line.value(shape.product)), m_products,
             layoutProdutos(), QStringLiteral("produto ausente do %1"));
-    if (invoice == 0)
+    if (keys.invoice == 0 || !m_current.invoices)
         return;
-    if (isFile(shape, layoutNotasEnt()) || isFile(shape, layoutNotasSai())) {
-        Invoices &invoices = isFile(shape, layoutNotasEnt()) ? *m_entries : *m_sales;
-        invoices.store.add(invoice, lineValue(line.number), kHeader | repeatBits(line.text));
-    }
-    if (entryItems || saleItems)
-        addItem(shape, line, invoice, entryItems ? *m_entries : *m_sales);
+    if (m_current.items)
+        addItem(shape, line, keys.invoice, *m_current.invoices);
+    else
+        m_current.invoices->store.add(keys.invoice, lineValue(line.number), kHeader | repeatBits(line.text));
 }
 
 // Every value of the column must appear in the reference file.
@@ -302,18 +317,21 @@ void CrossRules::resolveInvoices(Invoices &invoices, FileFindings *items, const 
         items->result->documents = itemCount;
 }
 
-void CrossRules::tallyMonth(FileFindings &file, const ParsedLine &line)
+void CrossRules::tallyMonth(qint64 line, int emissionDay)
 {
-    const QStringView text = line.value(file.shape->emission);
-    if (!dateIn(text).isValid())
+    if (emissionDay == 0)
         return;
-    QMap<int, MonthTally> &months = m_months.last().second;
-    const int month = text.left(6).toInt(); // yyyymm of a valid date
-    if (!months.contains(month) && months.size() >= kMostMonths)
-        return;
-    MonthTally &tally = months[month];
-    if (tally.count++ == 0)
-        tally.firstLine = line.number;
+    const int month = emissionDay / 100;
+    // Lines come mostly month by month: the tally of the last month is kept at hand.
+    if (month != m_lastMonth) {
+        QMap<int, MonthTally> &months = m_months.last().second;
+        if (!months.contains(month) && months.size() >= kMostMonths)
+            return;
+        m_lastMonth = month;
+        m_lastTally = &months[month];
+    }
+    if (m_lastTally->count++ == 0)
+        m_lastTally->firstLine = line;
 }
 
 // The files of one export cover one month; emission dates of another month mean a mixed set,

@@ -15,9 +15,20 @@
 // their invoices, one month for the whole set.
 namespace agregar::exporting::filecheck {
 
-// The digest of the invoice a line of invoices or items names: its number, emission date and party,
-// which lie side by side at the start of the line; 0 when the line does not hold them whole.
-quint64 invoiceDigest(const FileShape &shape, const ParsedLine &line);
+// The keys the rules between lines and files read of a line, worked out once for it.
+struct LineKeys
+{
+    // The digest of the invoice a line of invoices or items names: its number, emission date and
+    // party; 0 when the line does not hold them whole.
+    quint64 invoice = 0;
+    quint64 document = 0; // the digest of the CNPJ/CPF
+    int emissionDay = 0; // dayIn of the emission date
+};
+
+// before: the line read before this one, and its keys. Consecutive lines mostly name the same
+// invoice (the items of one) and then share its keys.
+LineKeys keysOf(
+    const FileShape &shape, const ParsedLine &line, const ParsedLine &before, const LineKeys &beforeKeys);
 
 // The invoices of a header file and of its items in one store, resolved when the items were read:
 // each header with or without items, each item with or without its header, the headers and the
@@ -66,8 +77,7 @@ public:
     // empty, and endFile, which may leave findings pending on the file; then the folder through
     // finish.
     void startFile(FileFindings &file);
-    // invoice: the line's invoiceDigest when it names an invoice.
-    void checkLine(FileFindings &file, const ParsedLine &line, quint64 invoice);
+    void checkLine(FileFindings &file, const ParsedLine &line, const LineKeys &keys);
     void endFile(FileFindings &file);
     void finish();
 
@@ -80,10 +90,20 @@ private:
     void resolveInvoices(Invoices &invoices, FileFindings *items, const FileLayout &itemLayout);
     void suspectRepeats(const std::vector<KeyRecord> &records, size_t first, size_t end, Invoices &invoices,
         FileFindings *items);
-    void tallyMonth(FileFindings &file, const ParsedLine &line);
+    void tallyMonth(qint64 line, int emissionDay);
     void reportMixedPeriods();
 
+    // What the file being read is, worked out once in startFile: every line asks.
+    struct CurrentFile
+    {
+        bool companies = false;
+        bool products = false;
+        bool items = false;
+        Invoices *invoices = nullptr; // of a file of invoices or items
+    };
+
     const CheckLimits &m_limits;
+    CurrentFile m_current;
     QStringList m_inFolder;
     KeyTable m_documents; // value: whether the party is of RS
     KeyTable m_products;
@@ -92,6 +112,8 @@ private:
     std::unique_ptr<Invoices> m_entries;
     std::unique_ptr<Invoices> m_sales;
     QList<std::pair<FileCheck *, QMap<int, MonthTally>>> m_months;
+    int m_lastMonth = 0; // yyyymm of the file being read, 0 for none yet
+    MonthTally *m_lastTally = nullptr;
     std::vector<GroupRecord> m_group; // the records of one invoice, reused
     QString m_lastValidRegistration; // of a party of RS
 };

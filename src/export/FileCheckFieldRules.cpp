@@ -71,6 +71,7 @@ FileShape shapeOf(const FileLayout &layout)
         const FieldFill fill = fillOf(field.rule);
         shape.fields.append({ field.column, shape.nominalLength, field.width, keepsLongerValue(field.rule),
             content, integerDigits, flagsOf(field.column), fill.left, fill.right });
+        shape.nominalSlices.append({ shape.nominalLength, field.width });
         shape.nominalLength += field.width;
         shape.nominalWidths.append(field.width);
     }
@@ -173,7 +174,7 @@ MaybeFinding dateFinding(QStringView text)
 {
     if (text == zeroDate())
         return warning(QStringLiteral("data não informada (18991230, o dia zero)"));
-    if (!dateIn(text).isValid())
+    if (dayIn(text) == 0)
         return error(QStringLiteral("data inválida: esperado aaaammdd de um dia que exista"));
     return {};
 }
@@ -288,18 +289,35 @@ const QString &zeroDate()
     return text;
 }
 
+int dayIn(QStringView text)
+{
+    if (text.size() != 8 || !isDigits(text))
+        return 0;
+    int value = 0;
+    for (const QChar digit : text)
+        value = value * 10 + (digit.unicode() - u'0');
+    static const int zeroDay = zeroDate().toInt();
+    const int year = value / 10000;
+    const int month = value / 100 % 100;
+    const int day = value % 100;
+    if (value == zeroDay || year == 0 || month < 1 || month > 12 || day < 1)
+        return 0;
+    // The Gregorian calendar, as the state's programme and QDate count it.
+    static constexpr int kMonthLengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kMonthLengths[month - 1] + (month == 2 && leap ? 1 : 0))
+        return 0;
+    return value;
+}
+
+QDate dateOfDay(int day)
+{
+    return day == 0 ? QDate() : QDate(day / 10000, day / 100 % 100, day % 100);
+}
+
 QDate dateIn(QStringView text)
 {
-    if (text.size() != 8 || !isDigits(text) || text == zeroDate())
-        return QDate();
-    const auto number = [text](int from, int count) {
-        int value = 0;
-        for (const QChar digit : text.mid(from, count))
-            value = value * 10 + (digit.unicode() - u'0');
-        return value;
-    };
-    // A date with a day that does not exist is invalid.
-    return QDate(number(0, 4), number(4, 2), number(6, 2));
+    return dateOfDay(dayIn(text));
 }
 
 Finding error(const QString &message)

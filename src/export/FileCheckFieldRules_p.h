@@ -44,6 +44,13 @@ struct FieldShape
     QChar trailingFill;
 };
 
+// Where a field lies in its line.
+struct Slice
+{
+    int start;
+    int length;
+};
+
 struct FileShape
 {
     const FileLayout *layout = nullptr; // the export's layout it comes from
@@ -51,6 +58,7 @@ struct FileShape
     QList<FieldShape> fields;
     int nominalLength = 0;
     QList<int> nominalWidths; // each field's width in the layout
+    QList<Slice> nominalSlices; // each field's place in a line of the layout's length
     // The places of the columns the rules between lines and files read; -1 where there is none.
     int number = -1;
     int emission = -1;
@@ -76,7 +84,11 @@ const QList<FileShape> &fileShapes();
 // The text the writer gives an empty date: day zero of the host's calendar.
 const QString &zeroDate();
 
-// The day a date field names (yyyymmdd); invalid for the empty date and for text that is no day.
+// The day a date field names as the number yyyymmdd; 0 for the empty date and for text that is no
+// day. Every line has dates: numbers compare and group by month without building a date.
+int dayIn(QStringView text);
+QDate dateOfDay(int day);
+// The day a date field names; invalid for the empty date and for text that is no day.
 QDate dateIn(QStringView text);
 
 struct Finding

@@ -7,16 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 
 // The findings of one file as the rules report them, kept to a set number per rule.
 namespace agregar::exporting::filecheck {
-
-struct Slice
-{
-    int start;
-    int length;
-};
 
 struct ParsedLine
 {
@@ -32,6 +27,27 @@ struct ParsedLine
         return QStringView(text).mid(fields.at(field).start, fields.at(field).length);
     }
 };
+
+// Fields are short: compared in place, four characters at a time, rather than through a call.
+inline bool sameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char *left = reinterpret_cast<const char *>(a.data());
+    const char *right = reinterpret_cast<const char *>(b.data());
+    qsizetype bytes = a.size() * qsizetype(sizeof(QChar));
+    quint64 differ = 0;
+    for (; bytes >= 8; bytes -= 8, left += 8, right += 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, left, 8);
+        std::memcpy(&y, right, 8);
+        differ |= x ^ y;
+    }
+    for (; bytes > 0; --bytes)
+        differ |= quint64(*left++ ^ *right++);
+    return differ == 0;
+}
 
 // A finding the keyed rules suspect at a line once the whole file was read, told when the file is
 // read again: the line's text shows it, and a repeat is confirmed on the text of both lines.

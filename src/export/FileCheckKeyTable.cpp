@@ -39,13 +39,22 @@ FileError temporaryFailure(const QString &path, const QString &reason)
 
 // Digests are uniform: spread by their top bits over about one bucket per four records, in the
 // order the records came, then each small bucket put in order by insertion, which keeps records
-// of one digest in the order they came.
+// of one digest in the order they came. The top bits all records share (those of a partition)
+// are passed over: buckets on them would hold everything.
 void sortByDigest(std::vector<KeyRecord> &records, std::vector<KeyRecord> &sorted)
 {
     if (records.size() < 2)
         return;
+    quint64 varying = 0;
+    for (const KeyRecord &record : records)
+        varying |= record.digest ^ records.front().digest;
+    if (varying == 0)
+        return; // one digest: already in the order the records came
+    const int shared = std::countl_zero(varying);
     const int bits = std::clamp(int(std::bit_width(records.size() / 4)), 1, 24);
-    const auto bucketOf = [bits](const KeyRecord &record) { return size_t(record.digest >> (64 - bits)); };
+    const auto bucketOf = [bits, shared](const KeyRecord &record) {
+        return size_t((record.digest << shared) >> (64 - bits));
+    };
     std::vector<size_t> starts((size_t(1) << bits) + 1, 0);
     for (const KeyRecord &record : records)
         ++starts[bucketOf(record) + 1];

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -24,18 +25,38 @@ QString findAgregarFile(const QDir &dir, const QString &fileName)
     return QString();
 }
 
-// Every byte looked at, without an early end, so that the compiler does many at a time.
-bool isAscii(QByteArrayView bytes)
+// Eight bytes at a time: every line of every file goes through here. A word of ASCII has a C0
+// control where a byte minus 0x20 borrows, DEL where a byte XOR 0x7F minus 1 does; a borrow only
+// crosses into the next byte from a byte that was found already, so "any" stays exact.
+LineBytes classifyBytes(QByteArrayView bytes)
 {
-    unsigned char seen = 0;
-    for (const char byte : bytes)
-        seen |= static_cast<unsigned char>(byte);
-    return (seen & 0x80) == 0;
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHigh = 0x80 * kOnes;
+    quint64 high = 0;
+    quint64 controls = 0;
+    const auto look = [&](quint64 word) {
+        high |= word;
+        controls |= ((word - 0x20 * kOnes) | ((word ^ (0x7F * kOnes)) - kOnes)) & ~word;
+    };
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; left -= 8, data += 8) {
+        quint64 word;
+        std::memcpy(&word, data, 8);
+        look(word);
+    }
+    if (left > 0) {
+        quint64 word = 0x20 * kOnes; // blanks after the last bytes: neither control nor accent
+        std::memcpy(&word, data, size_t(left));
+        look(word);
+    }
+    const bool ascii = (high & kHigh) == 0;
+    return { ascii, ascii && (controls & kHigh) != 0 };
 }
 
 namespace {
 
-std::optional<QString> asUtf8(const QByteArray &bytes)
+std::optional<QString> asUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(bytes);
@@ -56,12 +77,14 @@ LineReader::LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizet
 
 bool LineReader::next(RawLine &line)
 {
-    line.bytes.resize(0); // keeps its capacity for the next line
+    line.spanning.resize(0); // keeps its capacity for the next line
     line.length = 0;
     bool started = false;
+    bool spans = false;
     char last = 0;
     for (;;) {
         if (m_position >= m_buffer.size() && !fill()) {
+            line.bytes = line.spanning;
             line.end = LineEnd::None;
             endExcess(line, false);
             return started;
@@ -69,12 +92,18 @@ bool LineReader::next(RawLine &line)
         started = true;
         const qsizetype newline = m_buffer.indexOf('\n', m_position);
         const qsizetype end = newline < 0 ? m_buffer.size() : newline;
-        keep(line, end);
+        const QByteArrayView kept = keep(line.spanning.size(), end);
         if (end > m_position)
             last = m_buffer.at(end - 1);
         line.length += end - m_position;
         m_position = end;
+        // Most lines lie whole in the buffer and are handed out where they are.
+        if (newline < 0 || spans) {
+            line.spanning.append(kept);
+            spans = true;
+        }
         if (newline >= 0) {
+            line.bytes = spans ? QByteArrayView(line.spanning) : kept;
             ++m_position;
             const bool crlf = last == '\r';
             line.end = crlf ? LineEnd::CrLf : LineEnd::Lf;
@@ -89,13 +118,13 @@ bool LineReader::next(RawLine &line)
     }
 }
 
-void LineReader::keep(RawLine &line, qsizetype end)
+QByteArrayView LineReader::keep(qsizetype keptBefore, qsizetype end)
 {
-    const qsizetype room = m_keepBytes + 1 - line.bytes.size(); // + 1 for a CR
+    const qsizetype room = m_keepBytes + 1 - keptBefore; // + 1 for a CR
     const qsizetype kept = std::clamp<qsizetype>(room, 0, end - m_position);
-    line.bytes.append(m_buffer.constData() + m_position, kept);
     if (m_excessDigests)
         digestExcess(m_buffer.constData() + m_position + kept, end - m_position - kept);
+    return QByteArrayView(m_buffer.constData() + m_position, kept);
 }
 
 void LineReader::digestExcess(const char *data, qsizetype size)
@@ -140,19 +169,20 @@ bool stripBom(RawLine &line)
 {
     if (!line.bytes.startsWith("\xEF\xBB\xBF"))
         return false;
-    line.bytes.remove(0, 3);
+    line.bytes = line.bytes.sliced(3);
     line.length -= 3;
     return true;
 }
 
-DecodedLine decodeLine(const QByteArray &bytes)
+DecodedLine decodeLine(QByteArrayView bytes)
 {
-    if (isAscii(bytes))
-        return { QString::fromLatin1(bytes), false };
+    const LineBytes kind = classifyBytes(bytes);
+    if (kind.ascii)
+        return { QString::fromLatin1(bytes), false, kind.asciiControls };
     const std::optional<QString> utf8 = asUtf8(bytes);
     if (!utf8)
-        return { cp1252::decode(bytes), false };
-    return { *utf8, true };
+        return { cp1252::decode(bytes), false, true };
+    return { *utf8, true, true };
 }
 
 } // namespace agregar::exporting::filecheck

@@ -21,12 +21,15 @@ enum class LineEnd { CrLf, Lf, None };
 // One line as read: its first bytes only when it is longer than anything its layout allows.
 struct RawLine
 {
-    QByteArray bytes;
+    // Into the reader's buffer, or into spanning: valid until the next line is read.
+    QByteArrayView bytes;
     qint64 length = 0; // in bytes, without the line end
     LineEnd end = LineEnd::None;
     // With digestLineExcess: the SHA-256 of the bytes beyond those kept, without the line end;
     // empty when the line was kept whole.
     QByteArray excessDigest;
+    // Where a line that two reads of the file cut is put together.
+    QByteArray spanning;
 };
 
 // Reads a file line by line through a buffer of chunkBytes, keeping at most keepBytes of each
@@ -46,7 +49,7 @@ public:
     void digestLineExcess() { m_excessDigests = true; }
 
 private:
-    void keep(RawLine &line, qsizetype end);
+    QByteArrayView keep(qsizetype keptBefore, qsizetype end);
     void digestExcess(const char *data, qsizetype size);
     void endExcess(RawLine &line, bool crlf);
     bool fill();
@@ -67,18 +70,29 @@ private:
 // Takes a UTF-8 byte order mark off the start of the file's first line; whether there was one.
 bool stripBom(RawLine &line);
 
-// Whether every byte is ASCII: the line reads the same in every encoding.
-bool isAscii(QByteArrayView bytes);
+struct LineBytes
+{
+    bool ascii; // the line reads the same in every encoding
+    bool asciiControls; // ASCII with a C0 control or DEL among its bytes
+};
+
+LineBytes classifyBytes(QByteArrayView bytes);
+
+inline bool isAscii(QByteArrayView bytes)
+{
+    return classifyBytes(bytes).ascii;
+}
 
 struct DecodedLine
 {
     QString text;
     bool utf8 = false; // read as UTF-8 because it was not ASCII
+    bool mayHoldControls = true; // false only for ASCII found free of them
 };
 
 // Accented text saved as UTF-8 is valid UTF-8, which Windows-1252 text almost never is; each line
 // is judged by itself, so that a file is read once, whether or not the file began with a BOM (a
 // Windows-1252 file behind one keeps its letters).
-DecodedLine decodeLine(const QByteArray &bytes);
+DecodedLine decodeLine(QByteArrayView bytes);
 
 } // namespace agregar::exporting::filecheck

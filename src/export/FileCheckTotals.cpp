@@ -40,18 +40,21 @@ FileTotals::FileTotals(const FileShape &shape, FileCheck &result)
     }
 }
 
-void FileTotals::addLine(const ParsedLine &line)
+void FileTotals::addLine(const ParsedLine &line, quint64 cleanInPlace, int emissionDay)
 {
-    for (int i = 0; i < m_summedFields.size(); ++i)
-        addToTotal(m_result.totals[i], m_shape.fields.at(m_summedFields.at(i)), line.text);
-    noteEmission(line.value(m_shape.emission));
+    for (int i = 0; i < m_summedFields.size(); ++i) {
+        const int field = m_summedFields.at(i);
+        addToTotal(
+            m_result.totals[i], m_shape.fields.at(field), line.text, cleanInPlace & (quint64(1) << field));
+    }
+    noteEmission(emissionDay);
 }
 
-void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line)
+void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line, bool clean)
 {
     const QStringView text = line.mid(field.start, field.width);
     // At its place an amount of the layout's width that follows the syntax has no sign.
-    if (text.size() < field.width || isError(contentFinding(field, text))) {
+    if (!clean && (text.size() < field.width || isError(contentFinding(field, text)))) {
         ++total.unreadable;
         return;
     }
@@ -60,15 +63,18 @@ void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QString
             = __builtin_add_overflow(total.hundredths, hundredthsOf(field, text), &total.hundredths);
 }
 
-void FileTotals::noteEmission(QStringView text)
+void FileTotals::noteEmission(int day)
 {
-    const QDate date = dateIn(text);
-    if (!date.isValid())
+    if (day == 0)
         return;
-    if (!m_result.firstEmission.isValid() || date < m_result.firstEmission)
-        m_result.firstEmission = date;
-    if (!m_result.lastEmission.isValid() || date > m_result.lastEmission)
-        m_result.lastEmission = date;
+    if (m_firstDay == 0 || day < m_firstDay) {
+        m_firstDay = day;
+        m_result.firstEmission = dateOfDay(day);
+    }
+    if (day > m_lastDay) {
+        m_lastDay = day;
+        m_result.lastEmission = dateOfDay(day);
+    }
 }
 
 } // namespace agregar::exporting::filecheck

@@ -23,16 +23,19 @@ class FileTotals
 public:
     FileTotals(const FileShape &shape, FileCheck &result);
 
-    // Each line the check cut into fields.
-    void addLine(const ParsedLine &line);
+    // Each line the check cut into fields; cleanInPlace: the fields at their layout's place that
+    // broke no rule, which need no second look; emissionDay: dayIn of its emission date.
+    void addLine(const ParsedLine &line, quint64 cleanInPlace, int emissionDay);
 
 private:
-    void addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line);
-    void noteEmission(QStringView text);
+    void addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line, bool clean);
+    void noteEmission(int day);
 
     const FileShape &m_shape;
     FileCheck &m_result;
     QList<int> m_summedFields; // one per total, in the same order
+    int m_firstDay = 0; // yyyymmdd of the emission dates' span, 0 before the first
+    int m_lastDay = 0;
 };
 
 } // namespace agregar::exporting::filecheck

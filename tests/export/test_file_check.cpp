@@ -880,6 +880,13 @@ void TestFileCheck::datesInFields_data()
     QTest::newRow("leap day") << "20240229" << QDate(2024, 2, 29);
     QTest::newRow("no such day") << "20230229" << QDate();
     QTest::newRow("month 13") << "20241305" << QDate();
+    QTest::newRow("month 00") << "20240005" << QDate();
+    QTest::newRow("day 00") << "20241200" << QDate();
+    QTest::newRow("31 April") << "20240431" << QDate();
+    QTest::newRow("31 December") << "20241231" << QDate(2024, 12, 31);
+    QTest::newRow("1900 not leap") << "19000229" << QDate();
+    QTest::newRow("2000 leap") << "20000229" << QDate(2000, 2, 29);
+    QTest::newRow("year 0") << "00000101" << QDate();
     QTest::newRow("the empty date") << "18991230" << QDate();
     QTest::newRow("short") << "2024125 " << QDate();
     QTest::newRow("sign") << "+2024125" << QDate();

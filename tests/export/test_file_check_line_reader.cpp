@@ -16,7 +16,7 @@ namespace {
 QString described(const RawLine &line)
 {
     const char *ends[] = { "CRLF", "LF", "none" };
-    return QString::fromLatin1(line.bytes).replace(QLatin1Char('\r'), QLatin1String("\\r"))
+    return QString::fromLatin1(line.bytes.toByteArray()).replace(QLatin1Char('\r'), QLatin1String("\\r"))
         + QStringLiteral("|%1|%2").arg(line.length).arg(QLatin1String(ends[int(line.end)]));
 }
 
@@ -166,17 +166,45 @@ private slots:
         QCOMPARE(decoded.utf8, utf8);
     }
 
+    // Every byte value at every place of lines of 1 to 17 bytes, the others blanks or other
+    // controls: the word-wise scan agrees with the byte-by-byte definition, and a borrow from one
+    // byte never hides or invents another's class.
+    void classifiesEveryByteAtEveryPlace()
+    {
+        for (const char other : { ' ', 'A', '\x1F', '\x7F' }) {
+            for (int length = 1; length <= 17; ++length) {
+                for (int place = 0; place < length; ++place) {
+                    for (int value = 0; value < 256; ++value) {
+                        QByteArray bytes(length, other);
+                        bytes[place] = char(value);
+                        bool ascii = true;
+                        bool controls = false;
+                        for (const char byte : std::as_const(bytes)) {
+                            const auto code = static_cast<unsigned char>(byte);
+                            ascii &= code < 0x80;
+                            controls |= code < 0x20 || code == 0x7F;
+                        }
+                        const LineBytes kind = classifyBytes(bytes);
+                        if (kind.ascii != ascii || kind.asciiControls != (ascii && controls))
+                            QFAIL(qPrintable(
+                                QStringLiteral("bytes %1").arg(QString::fromLatin1(bytes.toHex(' ')))));
+                    }
+                }
+            }
+        }
+    }
+
     // Only the first bytes of a line can be a BOM; the line keeps the rest, its length follows.
     void stripsTheBomOnly()
     {
-        RawLine line { QByteArray("\xEF\xBB\xBF"
-                                  "BAG\xC9"),
-            7, LineEnd::CrLf, QByteArray() };
+        const QByteArray read("\xEF\xBB\xBF"
+                              "BAG\xC9");
+        RawLine line { read, 7, LineEnd::CrLf, QByteArray(), QByteArray() };
         QVERIFY(stripBom(line));
-        QCOMPARE(line.bytes, QByteArray("BAG\xC9"));
+        QCOMPARE(line.bytes, QByteArrayView("BAG\xC9"));
         QCOMPARE(line.length, 4);
         QVERIFY(!stripBom(line));
-        QCOMPARE(line.bytes, QByteArray("BAG\xC9"));
+        QCOMPARE(line.bytes, QByteArrayView("BAG\xC9"));
     }
 };
 
