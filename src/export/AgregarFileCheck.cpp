@@ -9,6 +9,7 @@
 #include "export/FileCheckKeyTable_p.h"
 #include "export/FileCheckLineReader_p.h"
 #include "export/FileCheckTotals_p.h"
+#include "export/FileCheckWords_p.h"
 
 #include <QDir>
 
@@ -73,9 +74,11 @@ LineCut reportedCut(FileFindings &file, const ParsedLine &line)
 // The fields the line holds whole, in layout order.
 void sliceLine(ParsedLine &line, const FileShape &shape, const LineCut &cut)
 {
-    // Nearly every line has its layout's length, and then the layout's fields, shared.
+    // Nearly every line has its layout's length, and then the layout's fields, shared: kept from
+    // the line this one takes the place of, without touching their count of users.
     if (cut.fit == LineFit::Nominal) {
-        line.fields = shape.nominalSlices;
+        if (line.fields.constData() != shape.nominalSlices.constData())
+            line.fields = shape.nominalSlices;
         return;
     }
     const QList<int> &widths = cut.widths;
@@ -95,32 +98,63 @@ struct PreviousLine
     quint64 clean = 0;
 };
 
-// Returns which fields had no finding.
-quint64 checkLine(FileFindings &file, ParsedLine &line, const PreviousLine &previous, bool mayHoldControls)
+// Lines of the layout's length hold their fields at the same places: they are compared whole,
+// four characters at a time, and each differing stretch marks the fields it overlaps, which may
+// be the same in themselves. Without a branch per stretch: lines mostly differ somewhere.
+quint64 unchangedInPlace(const FileShape &shape, QStringView line, QStringView before)
+{
+    const char *right = reinterpret_cast<const char *>(before.data());
+    quint64 changed = 0;
+    forEachWord(reinterpret_cast<const char *>(line.data()), line.size() * qsizetype(sizeof(QChar)),
+        [&](quint64 word, qsizetype at) {
+            // The last word may straddle two stretches.
+            const quint64 fields = shape.fieldsOfWord.at(at / 8) | shape.fieldsOfWord.at((at + 7) / 8);
+            changed |= word != wordAt(right + at) ? fields : 0;
+        });
+    return ~changed;
+}
+
+// Fields with the same text in both lines, each compared by itself where a comparison in place
+// cannot tell; lines of other lengths field by field, as they were cut.
+quint64 unchangedFields(const FileShape &shape, const ParsedLine &line, const ParsedLine &before)
+{
+    const bool inPlace = line.text.size() == shape.nominalLength && before.text.size() == shape.nominalLength;
+    quint64 unchanged = inPlace ? unchangedInPlace(shape, line.text, before.text) : 0;
+    const qsizetype both = std::min(line.fields.size(), before.fields.size());
+    for (int i = 0; i < both; ++i) {
+        if (!(unchanged & (quint64(1) << i)) && sameText(line.value(i), before.value(i)))
+            unchanged |= quint64(1) << i;
+    }
+    return unchanged;
+}
+
+FieldsChecked checkLine(
+    FileFindings &file, ParsedLine &line, const PreviousLine &previous, bool mayHoldControls)
 {
     if (line.text.isEmpty()) {
         line.fields = QList<Slice>();
         file.addIssue(QStringLiteral("linha vazia"), CheckSeverity::Error, &line, -1, 0, 0,
             QStringLiteral("linha vazia"));
-        return 0;
+        return {};
     }
     if (mayHoldControls)
         checkControls(file, line);
     sliceLine(line, *file.shape, reportedCut(file, line));
-    quint64 clean = 0;
+    FieldsChecked checked;
+    checked.unchanged = unchangedFields(*file.shape, line, previous.line);
+    checked.inPlace = line.text.size() == file.shape->nominalLength
+        && previous.line.text.size() == file.shape->nominalLength;
+    const quint64 cleanBefore = previous.clean & checked.unchanged;
     for (int i = 0; i < line.fields.size(); ++i) {
         const quint64 bit = quint64(1) << i;
-        const QStringView value = line.value(i);
-        if ((previous.clean & bit) && sameText(previous.line.value(i), value)) {
-            clean |= bit;
-            continue;
-        }
-        if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), value))
+        if (cleanBefore & bit)
+            checked.clean |= bit;
+        else if (const MaybeFinding finding = fieldFinding(file.shape->fields.at(i), line.value(i)))
             file.addFieldIssue(line, i, *finding);
         else
-            clean |= bit;
+            checked.clean |= bit;
     }
-    return clean;
+    return checked;
 }
 
 // An item is one per invoice and item number: its key must not repeat, even with other values.
@@ -153,7 +187,7 @@ struct ReadingNotes
     int firstUtf8Position = 0;
 
     void noteRead(RawLine &raw, qint64 number);
-    DecodedLine decode(const RawLine &raw, qint64 number);
+    DecodedLine decode(const RawLine &raw, qint64 number, QString room);
     void report(FileFindings &file, qint64 lineCount) const
     {
         if (lfOnly > 0)
@@ -186,9 +220,9 @@ void ReadingNotes::noteRead(RawLine &raw, qint64 number)
         firstLfOnly = number;
 }
 
-DecodedLine ReadingNotes::decode(const RawLine &raw, qint64 number)
+DecodedLine ReadingNotes::decode(const RawLine &raw, qint64 number, QString room)
 {
-    DecodedLine decoded = decodeLine(raw.bytes);
+    DecodedLine decoded = decodeLine(raw.bytes, std::move(room));
     if (decoded.utf8 && utf8Lines++ == 0) {
         firstUtf8 = ParsedLine { number, decoded.text, {} };
         firstUtf8Position = 1 + int(std::find_if(decoded.text.cbegin(), decoded.text.cend(), [](QChar ch) {
@@ -325,16 +359,16 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
             continue;
         }
         line.number = number;
-        DecodedLine decoded = notes.decode(raw, number);
+        DecodedLine decoded = notes.decode(raw, number, std::move(line.text));
         line.text = std::move(decoded.text);
-        const quint64 clean = checkLine(file, line, previous, decoded.mayHoldControls);
+        const FieldsChecked fields = checkLine(file, line, previous, decoded.mayHoldControls);
         std::swap(previous.line, line);
-        previous.clean = clean;
+        previous.clean = fields.clean;
         const ParsedLine &checked = previous.line;
         if (checked.text.isEmpty())
             continue;
-        keys = keysOf(shape, checked, line, keys); // line: the one before, now
-        totals.addLine(checked, checked.text.size() == shape.nominalLength ? clean : 0, keys.emissionDay);
+        keys = keysOf(shape, checked, fields.unchanged, keys);
+        totals.addLine(checked, fields, keys.emissionDay);
         // The repeats of lines that name an invoice are found among its headers or items.
         if (keys.invoice == 0)
             repeats.add(digestOf(QStringView(checked.text)), lineValue(number), 0);

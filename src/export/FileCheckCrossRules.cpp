@@ -58,12 +58,15 @@ QStringView invoiceRun(const FileShape &shape, const ParsedLine &line)
 
 } // namespace
 
-LineKeys keysOf(
-    const FileShape &shape, const ParsedLine &line, const ParsedLine &before, const LineKeys &beforeKeys)
+LineKeys keysOf(const FileShape &shape, const ParsedLine &line, quint64 unchanged, const LineKeys &beforeKeys)
 {
     const QStringView run = invoiceRun(shape, line);
-    if (!run.isNull() && sameText(run, invoiceRun(shape, before)))
-        return beforeKeys;
+    if (!run.isNull()) {
+        const quint64 runFields
+            = (quint64(1) << shape.number) | (quint64(1) << shape.emission) | (quint64(1) << shape.document);
+        if ((unchanged & runFields) == runFields)
+            return beforeKeys;
+    }
     return { run.isNull() ? 0 : digestOf(run), digestOf(line.value(shape.document)),
         dayIn(line.value(shape.emission)) };
 }
@@ -213,7 +216,7 @@ void CrossRules::checkRsRegistration(FileFindings &file, const ParsedLine &line,
         return;
     // Consecutive lines mostly name the same party: a registration found valid is not checked again.
     const QStringView registration = line.value(shape.registration);
-    if (registration == m_lastValidRegistration)
+    if (sameText(registration, m_lastValidRegistration))
         return;
     if (const MaybeFinding finding = rsRegistrationFinding(registration))
         file.addFieldIssue(line, shape.registration, *finding, QStringLiteral("inscrição estadual do RS"));

@@ -25,10 +25,10 @@ struct LineKeys
     int emissionDay = 0; // dayIn of the emission date
 };
 
-// before: the line read before this one, and its keys. Consecutive lines mostly name the same
-// invoice (the items of one) and then share its keys.
+// unchanged: the fields with the same text as in the line before, whose keys are beforeKeys.
+// Consecutive lines mostly name the same invoice (the items of one) and then share its keys.
 LineKeys keysOf(
-    const FileShape &shape, const ParsedLine &line, const ParsedLine &before, const LineKeys &beforeKeys);
+    const FileShape &shape, const ParsedLine &line, quint64 unchanged, const LineKeys &beforeKeys);
 
 // The invoices of a header file and of its items in one store, resolved when the items were read:
 // each header with or without items, each item with or without its header, the headers and the

@@ -3,11 +3,13 @@
 #include "base/CheckDigits.h"
 #include "base/OleDate.h"
 #include "export/FieldRules.h"
+#include "export/FileCheckWords_p.h"
 
 #include <QDate>
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace agregar::exporting::filecheck {
@@ -75,6 +77,13 @@ FileShape shapeOf(const FileLayout &layout)
         shape.nominalLength += field.width;
         shape.nominalWidths.append(field.width);
     }
+    shape.fieldsOfWord.fill(0, (shape.nominalLength + kCharactersPerWord - 1) / kCharactersPerWord);
+    for (int i = 0; i < shape.nominalSlices.size(); ++i) {
+        const Slice slice = shape.nominalSlices.at(i);
+        for (int word = slice.start / kCharactersPerWord;
+             word <= (slice.start + slice.length - 1) / kCharactersPerWord; ++word)
+            shape.fieldsOfWord[word] |= quint64(1) << i;
+    }
     shape.number = shape.indexOf(QStringLiteral("nrnf"));
     shape.emission = shape.indexOf(QStringLiteral("data_emissao"));
     shape.document = shape.indexOf(QStringLiteral("cnpjcpf"));
@@ -83,12 +92,6 @@ FileShape shapeOf(const FileLayout &layout)
     shape.registration = shape.indexOf(QStringLiteral("inscricao_estadual"));
     shape.state = shape.indexOf(QStringLiteral("uf"));
     return shape;
-}
-
-bool isDigits(QStringView text)
-{
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
 bool isAll(QStringView text, QChar ch)
@@ -270,6 +273,28 @@ int syntaxCost(const FieldShape &field, QStringView line, int start, int width)
 
 } // namespace
 
+// Four characters at a time: every number of every line goes through here. A character is a
+// digit when it is ASCII (no bit above 0x7F), adding 0x46 leaves it below 0x80 (at most '9')
+// and adding 0x50 brings it to 0x80 (at least '0'); no sum leaves its 16 bits.
+bool isDigits(QStringView text)
+{
+    constexpr quint64 kLanes = 0x0001000100010001ULL;
+    constexpr quint64 kHigh = 0x80 * kLanes;
+    // The bits that make a character no digit.
+    const auto notDigits = [](quint64 word) {
+        return (word & (0xFF80 * kLanes)) | ((word + 0x46 * kLanes) & kHigh)
+            | (~(word + 0x50 * kLanes) & kHigh);
+    };
+    const qsizetype bytes = text.size() * qsizetype(sizeof(QChar));
+    if (bytes < 8)
+        return !text.isEmpty()
+            && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    quint64 bad = 0;
+    forEachWord(reinterpret_cast<const char *>(text.data()), bytes,
+        [&bad, &notDigits](quint64 word, qsizetype) { bad |= notDigits(word); });
+    return bad == 0;
+}
+
 const QList<FileShape> &fileShapes()
 {
     static const QList<FileShape> shapes = {
@@ -443,7 +468,7 @@ LineCut cutOf(const FileShape &file, QStringView line)
 {
     const int extra = int(line.size()) - file.nominalLength;
     if (extra == 0)
-        return { LineFit::Nominal, file.nominalWidths, false };
+        return { LineFit::Nominal, {}, false };
     if (extra < 0)
         return { LineFit::Short, file.nominalWidths, false };
     LineCut cut { LineFit::Grown, {}, false };

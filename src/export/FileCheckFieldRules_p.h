@@ -44,6 +44,9 @@ struct FieldShape
     QChar trailingFill;
 };
 
+// Characters in eight bytes of UTF-16: lines are compared that many at a time.
+constexpr int kCharactersPerWord = 4;
+
 // Where a field lies in its line.
 struct Slice
 {
@@ -59,6 +62,9 @@ struct FileShape
     int nominalLength = 0;
     QList<int> nominalWidths; // each field's width in the layout
     QList<Slice> nominalSlices; // each field's place in a line of the layout's length
+    // In a line of the layout's length, the fields each stretch of kCharactersPerWord overlaps,
+    // one bit each.
+    QList<quint64> fieldsOfWord;
     // The places of the columns the rules between lines and files read; -1 where there is none.
     int number = -1;
     int emission = -1;
@@ -77,6 +83,9 @@ struct FileShape
         return -1;
     }
 };
+
+// Whether the text is one or more ASCII digits.
+bool isDigits(QStringView text);
 
 // The six files' shapes, in writing order, from the export's own layouts.
 const QList<FileShape> &fileShapes();
@@ -121,7 +130,7 @@ enum class LineFit { Nominal, Short, Grown, Unexplained };
 struct LineCut
 {
     LineFit fit = LineFit::Nominal;
-    QList<int> widths; // the nominal ones unless one field grew
+    QList<int> widths; // the nominal ones unless one field grew; none for a line of the layout's length
     bool ambiguous = false; // Grown: another field explains the length as well
 };
 

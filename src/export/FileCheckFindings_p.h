@@ -2,12 +2,13 @@
 
 #include "export/AgregarFileCheck.h"
 #include "export/FileCheckFieldRules_p.h"
+#include "export/FileCheckWords_p.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <cstring>
+#include <algorithm>
 #include <functional>
 
 // The findings of one file as the rules report them, kept to a set number per rule.
@@ -28,26 +29,30 @@ struct ParsedLine
     }
 };
 
-// Fields are short: compared in place, four characters at a time, rather than through a call.
+// Fields are short: compared in place, four characters at a time, rather than through a call;
+// without a branch per stretch.
 inline bool sameText(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
+    const qsizetype bytes = a.size() * qsizetype(sizeof(QChar));
+    if (bytes < 8)
+        return std::equal(a.begin(), a.end(), b.begin());
     const char *left = reinterpret_cast<const char *>(a.data());
     const char *right = reinterpret_cast<const char *>(b.data());
-    qsizetype bytes = a.size() * qsizetype(sizeof(QChar));
     quint64 differ = 0;
-    for (; bytes >= 8; bytes -= 8, left += 8, right += 8) {
-        quint64 x;
-        quint64 y;
-        std::memcpy(&x, left, 8);
-        std::memcpy(&y, right, 8);
-        differ |= x ^ y;
-    }
-    for (; bytes > 0; --bytes)
-        differ |= quint64(*left++ ^ *right++);
+    forEachWord(
+        left, bytes, [&differ, right](quint64 word, qsizetype at) { differ |= word ^ wordAt(right + at); });
     return differ == 0;
 }
+
+// What checking a line found of its fields, one bit each.
+struct FieldsChecked
+{
+    quint64 clean = 0; // no finding
+    quint64 unchanged = 0; // the same text as in the line before
+    bool inPlace = false; // both lines of the layout's length: each field at its layout's place
+};
 
 // A finding the keyed rules suspect at a line once the whole file was read, told when the file is
 // read again: the line's text shows it, and a repeat is confirmed on the text of both lines.

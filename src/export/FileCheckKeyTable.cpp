@@ -1,6 +1,7 @@
 #include "export/FileCheckKeyTable_p.h"
 
 #include "base/AgregarError.h"
+#include "export/FileCheckWords_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,16 +99,21 @@ quint64 digestOf(QStringView text)
     if (twoLanes)
         hash ^= mixed(other);
     if (left >= 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+        hash = (hash ^ wordAt(bytes)) * 0xbf58476d1ce4e5b9ULL;
         hash ^= hash >> 29;
         left -= 8;
         bytes += 8;
     }
     if (left > 0) {
+        // The last bytes: the word that ends with them when the text has eight bytes, or built in
+        // a register (see FileCheckWords_p.h).
         quint64 word = 0;
-        std::memcpy(&word, bytes, size_t(left));
+        if (text.size() * qsizetype(sizeof(QChar)) >= 8) {
+            word = wordAt(bytes + left - 8);
+        } else {
+            for (qsizetype i = 0; i < left; ++i)
+                word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        }
         hash = (hash ^ word) * 0x94d049bb133111ebULL;
     }
     return mixed(hash);
@@ -135,25 +141,53 @@ quint32 *KeyTable::find(quint64 key)
 {
     if (m_lastValue && key == m_lastKey)
         return m_lastValue;
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end())
+    Slot *slot = slotOf(key);
+    if (!slot || !slot->used)
         return nullptr;
     m_lastKey = key;
-    m_lastValue = &found.value();
+    m_lastValue = &slot->value;
     return m_lastValue;
 }
 
 bool KeyTable::insert(quint64 key, quint32 value)
 {
-    if (m_entries.contains(key))
+    if (find(key))
         return true;
-    if (m_entries.size() >= m_capacity) {
+    if (m_count >= m_capacity) {
         m_overflowed = true;
         return false;
     }
-    m_entries.insert(key, value);
+    // At most half full, so that a search stops soon at a free slot.
+    if (2 * (m_count + 1) > qsizetype(m_slots.size()))
+        grow();
+    *slotOf(key) = { key, value, true };
+    ++m_count;
     m_lastValue = nullptr; // the insertion may have moved the values
     return true;
+}
+
+// The slot of the key, or the free one where it would go; none while the table has no slots.
+// Digests are uniform: their low bits place them.
+KeyTable::Slot *KeyTable::slotOf(quint64 key)
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = size_t(key) & mask;; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (!slot.used || slot.key == key)
+            return &slot;
+    }
+}
+
+void KeyTable::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()));
+    old.swap(m_slots);
+    for (const Slot &slot : old) {
+        if (slot.used)
+            *slotOf(slot.key) = slot;
+    }
 }
 
 KeyStore::KeyStore(qsizetype memoryRecords)
@@ -181,8 +215,8 @@ void KeyStore::spill()
             if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
                 throw temporaryFailure(file->fileName(), file->errorString());
             m_files.append(file);
-            m_buffers.append(QByteArray());
-            m_buffers.last().reserve(1 << 16);
+            m_buffers.emplace_back();
+            m_buffers.back().reserve(kBufferRecords);
         }
     }
     for (const KeyRecord &record : std::as_const(m_records))
@@ -192,17 +226,18 @@ void KeyStore::spill()
 
 void KeyStore::write(int partition, const KeyRecord &record)
 {
-    QByteArray &buffer = m_buffers[partition];
-    buffer.append(reinterpret_cast<const char *>(&record), sizeof record);
-    if (buffer.size() >= (1 << 16) - qsizetype(sizeof record))
+    std::vector<KeyRecord> &buffer = m_buffers[size_t(partition)];
+    buffer.push_back(record);
+    if (buffer.size() == kBufferRecords)
         flush(partition);
 }
 
 void KeyStore::flush(int partition)
 {
-    QByteArray &buffer = m_buffers[partition];
+    std::vector<KeyRecord> &buffer = m_buffers[size_t(partition)];
     QFile &file = *m_files.at(partition);
-    if (file.write(buffer) != buffer.size())
+    const qint64 bytes = qint64(buffer.size() * sizeof(KeyRecord));
+    if (file.write(reinterpret_cast<const char *>(buffer.data()), bytes) != bytes)
         throw temporaryFailure(file.fileName(), file.errorString());
     buffer.clear();
 }
@@ -235,6 +270,7 @@ void KeyStore::resolve(const std::function<void(const std::vector<KeyRecord> &)>
     }
     m_records = {};
     m_files.clear();
+    m_buffers.clear();
     m_folder.reset();
     m_sorted = {};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -42,7 +41,19 @@ public:
     int capacity() const { return m_capacity; }
 
 private:
-    QHash<quint64, quint32> m_entries;
+    struct Slot
+    {
+        quint64 key = 0;
+        quint32 value = 0;
+        bool used = false;
+    };
+    Slot *slotOf(quint64 key);
+    void grow();
+
+    // Open addressing over a power of two of slots: every item line looks up its party and its
+    // product.
+    std::vector<Slot> m_slots;
+    qsizetype m_count = 0;
     int m_capacity;
     bool m_overflowed = false;
     // The last key found: consecutive lines mostly name the same party and product.
@@ -105,7 +116,8 @@ private:
     std::vector<KeyRecord> m_sorted; // where each partition is put in order, reused
     std::unique_ptr<QTemporaryDir> m_folder;
     QList<std::shared_ptr<QFile>> m_files;
-    QList<QByteArray> m_buffers;
+    static constexpr size_t kBufferRecords = 4096; // 64 KiB for each partition
+    std::vector<std::vector<KeyRecord>> m_buffers;
 };
 
 } // namespace agregar::exporting::filecheck

@@ -1,5 +1,7 @@
 #include "export/FileCheckLineReader_p.h"
 
+#include "export/FileCheckWords_p.h"
+
 #include "base/AgregarError.h"
 #include "base/Cp1252.h"
 
@@ -38,17 +40,11 @@ LineBytes classifyBytes(QByteArrayView bytes)
         high |= word;
         controls |= ((word - 0x20 * kOnes) | ((word ^ (0x7F * kOnes)) - kOnes)) & ~word;
     };
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    for (; left >= 8; left -= 8, data += 8) {
-        quint64 word;
-        std::memcpy(&word, data, 8);
-        look(word);
-    }
-    if (left > 0) {
-        quint64 word = 0x20 * kOnes; // blanks after the last bytes: neither control nor accent
-        std::memcpy(&word, data, size_t(left));
-        look(word);
+    if (bytes.size() >= 8) {
+        forEachWord(bytes.data(), bytes.size(), [&look](quint64 word, qsizetype) { look(word); });
+    } else {
+        for (const char byte : bytes)
+            look(0x20 * kOnes ^ 0x20 ^ static_cast<unsigned char>(byte)); // the byte among blanks
     }
     const bool ascii = (high & kHigh) == 0;
     return { ascii, ascii && (controls & kHigh) != 0 };
@@ -174,11 +170,14 @@ bool stripBom(RawLine &line)
     return true;
 }
 
-DecodedLine decodeLine(QByteArrayView bytes)
+DecodedLine decodeLine(QByteArrayView bytes, QString room)
 {
     const LineBytes kind = classifyBytes(bytes);
-    if (kind.ascii)
-        return { QString::fromLatin1(bytes), false, kind.asciiControls };
+    if (kind.ascii) {
+        room.resize(0);
+        room.append(QLatin1StringView(bytes));
+        return { std::move(room), false, kind.asciiControls };
+    }
     const std::optional<QString> utf8 = asUtf8(bytes);
     if (!utf8)
         return { cp1252::decode(bytes), false, true };

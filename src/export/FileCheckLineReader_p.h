@@ -93,6 +93,8 @@ struct DecodedLine
 // Accented text saved as UTF-8 is valid UTF-8, which Windows-1252 text almost never is; each line
 // is judged by itself, so that a file is read once, whether or not the file began with a BOM (a
 // Windows-1252 file behind one keeps its letters).
-DecodedLine decodeLine(QByteArrayView bytes);
+// room: a string whose memory the text may take, so that reading a file line by line does not
+// allocate for each.
+DecodedLine decodeLine(QByteArrayView bytes, QString room = QString());
 
 } // namespace agregar::exporting::filecheck

@@ -38,29 +38,38 @@ FileTotals::FileTotals(const FileShape &shape, FileCheck &result)
         m_result.totals.append({ column, 0, 0, false });
         m_summedFields.append(shape.indexOf(column));
     }
+    m_lastValues.resize(m_summedFields.size());
 }
 
-void FileTotals::addLine(const ParsedLine &line, quint64 cleanInPlace, int emissionDay)
+void FileTotals::addLine(const ParsedLine &line, const FieldsChecked &fields, int emissionDay)
 {
+    const bool inPlace = line.text.size() == m_shape.nominalLength;
     for (int i = 0; i < m_summedFields.size(); ++i) {
         const int field = m_summedFields.at(i);
-        addToTotal(
-            m_result.totals[i], m_shape.fields.at(field), line.text, cleanInPlace & (quint64(1) << field));
+        const quint64 bit = quint64(1) << field;
+        // An amount the line before held at the same place is read once.
+        if (!(fields.inPlace && (fields.unchanged & bit)))
+            m_lastValues[i] = valueAt(m_shape.fields.at(field), line.text, inPlace && (fields.clean & bit));
+        addToTotal(m_result.totals[i], m_lastValues.at(i));
     }
     noteEmission(emissionDay);
 }
 
-void FileTotals::addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line, bool clean)
+std::optional<qint64> FileTotals::valueAt(const FieldShape &field, QStringView line, bool clean)
 {
     const QStringView text = line.mid(field.start, field.width);
     // At its place an amount of the layout's width that follows the syntax has no sign.
-    if (!clean && (text.size() < field.width || isError(contentFinding(field, text)))) {
+    if (!clean && (text.size() < field.width || isError(contentFinding(field, text))))
+        return std::nullopt;
+    return hundredthsOf(field, text);
+}
+
+void FileTotals::addToTotal(ColumnTotal &total, std::optional<qint64> value)
+{
+    if (!value)
         ++total.unreadable;
-        return;
-    }
-    if (!total.overflowed)
-        total.overflowed
-            = __builtin_add_overflow(total.hundredths, hundredthsOf(field, text), &total.hundredths);
+    else if (!total.overflowed)
+        total.overflowed = __builtin_add_overflow(total.hundredths, *value, &total.hundredths);
 }
 
 void FileTotals::noteEmission(int day)

@@ -23,17 +23,20 @@ class FileTotals
 public:
     FileTotals(const FileShape &shape, FileCheck &result);
 
-    // Each line the check cut into fields; cleanInPlace: the fields at their layout's place that
-    // broke no rule, which need no second look; emissionDay: dayIn of its emission date.
-    void addLine(const ParsedLine &line, quint64 cleanInPlace, int emissionDay);
+    // Each line the check cut into fields, with what the check found of them; emissionDay: dayIn
+    // of its emission date.
+    void addLine(const ParsedLine &line, const FieldsChecked &fields, int emissionDay);
 
 private:
-    void addToTotal(ColumnTotal &total, const FieldShape &field, QStringView line, bool clean);
+    // Nothing when the field breaks its syntax at its place; clean: the check found it clean there.
+    static std::optional<qint64> valueAt(const FieldShape &field, QStringView line, bool clean);
+    static void addToTotal(ColumnTotal &total, std::optional<qint64> value);
     void noteEmission(int day);
 
     const FileShape &m_shape;
     FileCheck &m_result;
     QList<int> m_summedFields; // one per total, in the same order
+    QList<std::optional<qint64>> m_lastValues; // of the line before, one per total
     int m_firstDay = 0; // yyyymmdd of the emission dates' span, 0 before the first
     int m_lastDay = 0;
 };

@@ -72,6 +72,24 @@ private slots:
         }
     }
 
+    // Every character at every place of texts of 1 to 9 characters, the others digits: four
+    // characters are looked at together, and none may pass for a digit or hide another.
+    void digitsAtEveryPlace()
+    {
+        QVERIFY(!isDigits(QStringView()));
+        for (int length = 1; length <= 9; ++length) {
+            for (int place = 0; place < length; ++place) {
+                for (int code = 0; code <= 0xFFFF; ++code) {
+                    QString text(length, u'7');
+                    text[place] = QChar(char16_t(code));
+                    if (isDigits(text) != (code >= '0' && code <= '9'))
+                        QFAIL(qPrintable(
+                            QStringLiteral("U+%1 at %2 of %3").arg(code, 4, 16).arg(place).arg(length)));
+                }
+            }
+        }
+    }
+
     void fieldSyntax_data()
     {
         QTest::addColumn<QString>("fileName");

@@ -64,6 +64,23 @@ private slots:
         QCOMPARE(*table.find(first), 0x80000001U);
     }
 
+    // Keys that share their low bits all land on one slot and are found by probing, through
+    // every growth of the table.
+    void findsKeysThatCollide()
+    {
+        KeyTable table(5000);
+        for (quint32 i = 1; i <= 3000; ++i)
+            QVERIFY(table.insert(quint64(i) << 40, i));
+        for (quint32 i = 1; i <= 3000; ++i) {
+            const quint32 *value = table.find(quint64(i) << 40);
+            QVERIFY(value);
+            QCOMPARE(*value, i);
+        }
+        QCOMPARE(table.find(quint64(3001) << 40), nullptr);
+        QCOMPARE(table.find(0), nullptr);
+        QVERIFY(!table.overflowed());
+    }
+
     void fieldsOfAKeyAreToldApart()
     {
         QVERIFY(digestOf({ u"12", u"345" }) != digestOf({ u"123", u"45" }));
