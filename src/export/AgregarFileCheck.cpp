@@ -99,30 +99,49 @@ struct PreviousLine
 };
 
 // Lines of the layout's length hold their fields at the same places: they are compared whole,
-// four characters at a time, and each differing stretch marks the fields it overlaps, which may
-// be the same in themselves. Without a branch per stretch: lines mostly differ somewhere.
-quint64 unchangedInPlace(const FileShape &shape, QStringView line, QStringView before)
+// four characters at a time, without a branch, into a bit for each stretch that differs. A field
+// that a differing stretch of its own lies in changed; one whose differing stretches it shares
+// with a neighbour is compared by itself. (The last word may straddle two stretches and mark
+// both: a field taken as changed is only checked again.)
+quint64 unchangedInPlace(const FileShape &shape, const ParsedLine &line, const ParsedLine &before)
 {
-    const char *right = reinterpret_cast<const char *>(before.data());
-    quint64 changed = 0;
-    forEachWord(reinterpret_cast<const char *>(line.data()), line.size() * qsizetype(sizeof(QChar)),
-        [&](quint64 word, qsizetype at) {
-            // The last word may straddle two stretches.
-            const quint64 fields = shape.fieldsOfWord.at(at / 8) | shape.fieldsOfWord.at((at + 7) / 8);
-            changed |= word != wordAt(right + at) ? fields : 0;
-        });
-    return ~changed;
+    const char *left = reinterpret_cast<const char *>(line.text.data());
+    const char *right = reinterpret_cast<const char *>(before.text.data());
+    const qsizetype bytes = line.text.size() * qsizetype(sizeof(QChar));
+    quint64 differing = 0;
+    quint64 stretch = 1;
+    qsizetype at = 0;
+    for (; at + 8 <= bytes; at += 8, stretch <<= 1)
+        differing |= wordAt(left + at) != wordAt(right + at) ? stretch : 0;
+    if (at < bytes)
+        differing |= wordAt(left + bytes - 8) != wordAt(right + bytes - 8) ? stretch | (stretch >> 1) : 0;
+    const qsizetype fields = shape.stretchesOfField.size();
+    const quint64 *stretches = shape.stretchesOfField.constData();
+    const quint64 *own = shape.ownStretchesOfField.constData();
+    const Slice *slices = shape.nominalSlices.constData();
+    quint64 unchanged = 0;
+    for (int i = 0; i < fields; ++i) {
+        const quint64 differs = differing & stretches[i];
+        if (differs == 0
+            || (!(differs & own[i])
+                && sameText(QStringView(line.text.constData() + slices[i].start, slices[i].length),
+                    QStringView(before.text.constData() + slices[i].start, slices[i].length))))
+            unchanged |= quint64(1) << i;
+    }
+    return unchanged;
 }
 
-// Fields with the same text in both lines, each compared by itself where a comparison in place
-// cannot tell; lines of other lengths field by field, as they were cut.
+// Fields with the same text in both lines; lines of other lengths field by field, as they were
+// cut.
 quint64 unchangedFields(const FileShape &shape, const ParsedLine &line, const ParsedLine &before)
 {
-    const bool inPlace = line.text.size() == shape.nominalLength && before.text.size() == shape.nominalLength;
-    quint64 unchanged = inPlace ? unchangedInPlace(shape, line.text, before.text) : 0;
+    if (shape.comparedInPlace && line.text.size() == shape.nominalLength
+        && before.text.size() == shape.nominalLength)
+        return unchangedInPlace(shape, line, before);
+    quint64 unchanged = 0;
     const qsizetype both = std::min(line.fields.size(), before.fields.size());
     for (int i = 0; i < both; ++i) {
-        if (!(unchanged & (quint64(1) << i)) && sameText(line.value(i), before.value(i)))
+        if (sameText(line.value(i), before.value(i)))
             unchanged |= quint64(1) << i;
     }
     return unchanged;
@@ -145,7 +164,8 @@ FieldsChecked checkLine(
     checked.inPlace = line.text.size() == file.shape->nominalLength
         && previous.line.text.size() == file.shape->nominalLength;
     const quint64 cleanBefore = previous.clean & checked.unchanged;
-    for (int i = 0; i < line.fields.size(); ++i) {
+    const int fields = int(line.fields.size());
+    for (int i = 0; i < fields; ++i) {
         const quint64 bit = quint64(1) << i;
         if (cleanBefore & bit)
             checked.clean |= bit;

@@ -77,12 +77,18 @@ FileShape shapeOf(const FileLayout &layout)
         shape.nominalLength += field.width;
         shape.nominalWidths.append(field.width);
     }
-    shape.fieldsOfWord.fill(0, (shape.nominalLength + kCharactersPerWord - 1) / kCharactersPerWord);
-    for (int i = 0; i < shape.nominalSlices.size(); ++i) {
-        const Slice slice = shape.nominalSlices.at(i);
-        for (int word = slice.start / kCharactersPerWord;
-             word <= (slice.start + slice.length - 1) / kCharactersPerWord; ++word)
-            shape.fieldsOfWord[word] |= quint64(1) << i;
+    // Lines of up to 64 stretches of four characters are compared in place (see the check).
+    shape.comparedInPlace = shape.nominalLength <= 64 * kCharactersPerWord;
+    for (const Slice &slice : std::as_const(shape.nominalSlices)) {
+        const int first = slice.start / kCharactersPerWord;
+        const int last = (slice.start + slice.length - 1) / kCharactersPerWord;
+        const auto stretches
+            = [](int from, int to) { return from > to ? 0 : (~quint64(0) >> (63 - (to - from))) << from; };
+        shape.stretchesOfField.append(shape.comparedInPlace ? stretches(first, last) : 0);
+        // Those wholly inside the field: the field's own.
+        const int ownFirst = first + (slice.start % kCharactersPerWord != 0 ? 1 : 0);
+        const int ownLast = last - ((slice.start + slice.length) % kCharactersPerWord != 0 ? 1 : 0);
+        shape.ownStretchesOfField.append(shape.comparedInPlace ? stretches(ownFirst, ownLast) : 0);
     }
     shape.number = shape.indexOf(QStringLiteral("nrnf"));
     shape.emission = shape.indexOf(QStringLiteral("data_emissao"));

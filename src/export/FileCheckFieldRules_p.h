@@ -62,9 +62,11 @@ struct FileShape
     int nominalLength = 0;
     QList<int> nominalWidths; // each field's width in the layout
     QList<Slice> nominalSlices; // each field's place in a line of the layout's length
-    // In a line of the layout's length, the fields each stretch of kCharactersPerWord overlaps,
-    // one bit each.
-    QList<quint64> fieldsOfWord;
+    // In a line of the layout's length, the stretches of kCharactersPerWord each field overlaps,
+    // one bit each, and those that lie wholly inside it.
+    bool comparedInPlace = false;
+    QList<quint64> stretchesOfField;
+    QList<quint64> ownStretchesOfField;
     // The places of the columns the rules between lines and files read; -1 where there is none.
     int number = -1;
     int emission = -1;
