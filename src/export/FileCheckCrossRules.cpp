@@ -250,13 +250,27 @@ void CrossRules::suspectRepeats(
             m_group.push_back(
                 { (records[i].tag & ~((1u << kRepeatShift) - 1)) | kind, quint32(i), records[i].line });
     }
+    const auto repeats = [&](const GroupRecord &first, const GroupRecord &later) {
+        FileFindings *file = (first.key & kKindMask) == kHeader ? invoices.headers : items;
+        file->addPending({ later.line, first.line, Revisit::Repeat });
+    };
+    // Nearly every invoice is a header and a few items: compared two by two, each record with the
+    // first of its key, rather than put in order.
+    constexpr size_t kFewRecords = 8;
+    if (m_group.size() <= kFewRecords) {
+        for (size_t later = 1; later < m_group.size(); ++later) {
+            const auto first = std::find_if(m_group.cbegin(), m_group.cbegin() + qsizetype(later),
+                [&](const GroupRecord &each) { return each.key == m_group[later].key; });
+            if (first != m_group.cbegin() + qsizetype(later))
+                repeats(*first, m_group[later]);
+        }
+        return;
+    }
     std::sort(m_group.begin(), m_group.end());
     for (size_t run = 0; run < m_group.size();) {
         size_t next = run + 1;
-        for (; next < m_group.size() && m_group[next].key == m_group[run].key; ++next) {
-            FileFindings *file = (m_group[run].key & kKindMask) == kHeader ? invoices.headers : items;
-            file->addPending({ m_group[next].line, m_group[run].line, Revisit::Repeat });
-        }
+        for (; next < m_group.size() && m_group[next].key == m_group[run].key; ++next)
+            repeats(m_group[run], m_group[next]);
         run = next;
     }
 }

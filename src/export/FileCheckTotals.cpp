@@ -10,8 +10,9 @@ qint64 hundredthsOf(const FieldShape &field, QStringView text)
 {
     qint64 value = 0;
     for (const QChar ch : text) {
-        if (ch != u'.')
-            value = value * 10 + (ch.unicode() - u'0');
+        // Without a branch: the point is in every amount, at a place the processor cannot guess.
+        const bool point = ch == u'.';
+        value = point ? value : value * 10 + (ch.unicode() - u'0');
     }
     return field.content == Content::Amount ? value : value * 100;
 }
@@ -36,7 +37,7 @@ FileTotals::FileTotals(const FileShape &shape, FileCheck &result)
 {
     for (const QString &column : summedColumns(shape.fileName)) {
         m_result.totals.append({ column, 0, 0, false });
-        m_summedFields.append(shape.indexOf(column));
+        m_summedFields.push_back(shape.indexOf(column));
     }
     m_lastValues.resize(m_summedFields.size());
 }
@@ -44,13 +45,14 @@ FileTotals::FileTotals(const FileShape &shape, FileCheck &result)
 void FileTotals::addLine(const ParsedLine &line, const FieldsChecked &fields, int emissionDay)
 {
     const bool inPlace = line.text.size() == m_shape.nominalLength;
-    for (int i = 0; i < m_summedFields.size(); ++i) {
-        const int field = m_summedFields.at(i);
+    ColumnTotal *totals = m_result.totals.data();
+    for (size_t i = 0; i < m_summedFields.size(); ++i) {
+        const int field = m_summedFields[i];
         const quint64 bit = quint64(1) << field;
         // An amount the line before held at the same place is read once.
         if (!(fields.inPlace && (fields.unchanged & bit)))
             m_lastValues[i] = valueAt(m_shape.fields.at(field), line.text, inPlace && (fields.clean & bit));
-        addToTotal(m_result.totals[i], m_lastValues.at(i));
+        addToTotal(totals[i], m_lastValues[i]);
     }
     noteEmission(emissionDay);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 // What a conference shows of each file beside its findings: the sums of its amounts, quantities,
 // weights and head counts, the span of its emission dates.
@@ -35,8 +36,8 @@ private:
 
     const FileShape &m_shape;
     FileCheck &m_result;
-    QList<int> m_summedFields; // one per total, in the same order
-    QList<std::optional<qint64>> m_lastValues; // of the line before, one per total
+    std::vector<int> m_summedFields; // one per total, in the same order
+    std::vector<std::optional<qint64>> m_lastValues; // of the line before, one per total
     int m_firstDay = 0; // yyyymmdd of the emission dates' span, 0 before the first
     int m_lastDay = 0;
 };

@@ -213,6 +213,7 @@ enum class Folder {
     EntryHeadersMissing,
     ItemRepeatedWithOtherValues,
     HeaderAndItemRepeated,
+    LargeInvoiceRepeats,
 };
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
@@ -268,6 +269,21 @@ QMap<QString, QByteArray> folderOf(Folder kind)
         set["NOTASSAI.TXT"].append(set["NOTASSAI.TXT"][0]);
         set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
         break;
+    case Folder::LargeInvoiceRepeats: {
+        // Twelve items of one invoice, then its item 001 again and its item 007 with another
+        // quantity: the repeats of an invoice of many records are found as of one of few.
+        const QStringList first = set["NOTASSA1.TXT"][0];
+        for (int number = 2; number <= 12; ++number) {
+            QStringList item = first;
+            item[8] = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+            set["NOTASSA1.TXT"].append(item);
+        }
+        set["NOTASSA1.TXT"].append(first);
+        QStringList other = set["NOTASSA1.TXT"][6];
+        other[4] = "000000000026.00";
+        set["NOTASSA1.TXT"].append(other);
+        break;
+    }
     case Folder::ItemRepeatedWithOtherValues:
         set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
         set["NOTASSA1.TXT"][1][4] = "000000000026.00"; // another quantity, the same item key
@@ -699,6 +715,11 @@ void TestFileCheck::folderRules_data()
         << Folder::HeaderAndItemRepeated << "NOTASSAI.TXT" << 2 << E << "linha repetida (igual à linha 1)";
     QTest::newRow("sales item repeated whole")
         << Folder::HeaderAndItemRepeated << "NOTASSA1.TXT" << 2 << E << "linha repetida (igual à linha 1)";
+    QTest::newRow("item repeated whole in an invoice of many items")
+        << Folder::LargeInvoiceRepeats << "NOTASSA1.TXT" << 13 << E << "linha repetida (igual à linha 1)";
+    QTest::newRow("item key repeated in an invoice of many items")
+        << Folder::LargeInvoiceRepeats << "NOTASSA1.TXT" << 14 << E
+        << "item repetido: mesma nota, data, CNPJ/CPF e número do item da linha 7, com outros valores";
     QTest::newRow("a line far longer than its layout")
         << Folder::LongLine << "PRODFRIG.TXT" << 3 << E
         << "linha com 10000 bytes, muito além dos 68 caracteres";
