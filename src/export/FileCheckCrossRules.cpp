@@ -26,6 +26,14 @@ quint32 repeatBits(QStringView text)
     return quint32(digestOf(text) >> 40) << kRepeatShift;
 }
 
+// What a line of invoices holds after its number, date and party: headers of one invoice (one
+// digest of those) tell their repeats apart by the rest.
+QStringView afterParty(const FileShape &shape, const ParsedLine &line)
+{
+    const Slice document = line.fields.at(shape.document);
+    return QStringView(line.text).sliced(document.start + document.length);
+}
+
 QString monthName(int month)
 {
     return QStringLiteral("%1/%2").arg(month % 100, 2, 10, QLatin1Char('0')).arg(month / 100);
@@ -34,41 +42,42 @@ QString monthName(int month)
 // The digest of the invoice under the first six digits of the line's longer number.
 quint64 cutInvoiceDigest(const FileShape &shape, const ParsedLine &line)
 {
-    QString key = line.value(shape.number).left(6).toString();
-    key += line.value(shape.emission);
-    key += line.value(shape.document);
-    return digestOf(QStringView(key));
+    QString head = line.value(shape.number).left(6).toString();
+    head += line.value(shape.emission);
+    return digestAfter(digestAfter(0, digestOf(QStringView(head))), digestOf(line.value(shape.document)));
 }
 
 } // namespace
 
 namespace {
 
-// The number, the emission date and the party as one run of the line: in every file of invoices
-// they stand side by side, in this order. Null when the line does not hold them whole.
-QStringView invoiceRun(const FileShape &shape, const ParsedLine &line)
+// The number and the emission date as one run of the line: in every file of invoices they stand
+// side by side, in this order, before the party. Null when the line does not hold the party whole.
+QStringView invoiceHead(const FileShape &shape, const ParsedLine &line)
 {
     if (shape.number < 0 || line.value(shape.document).isNull())
         return QStringView();
     Q_ASSERT(shape.emission == shape.number + 1 && shape.document == shape.emission + 1);
     const Slice number = line.fields.at(shape.number);
-    const Slice document = line.fields.at(shape.document);
-    return QStringView(line.text).mid(number.start, document.start + document.length - number.start);
+    const Slice emission = line.fields.at(shape.emission);
+    return QStringView(line.text).mid(number.start, emission.start + emission.length - number.start);
 }
 
 } // namespace
 
 LineKeys keysOf(const FileShape &shape, const ParsedLine &line, quint64 unchanged, const LineKeys &beforeKeys)
 {
-    const QStringView run = invoiceRun(shape, line);
-    if (!run.isNull()) {
+    const QStringView head = invoiceHead(shape, line);
+    if (!head.isNull()) {
         const quint64 runFields
             = (quint64(1) << shape.number) | (quint64(1) << shape.emission) | (quint64(1) << shape.document);
         if ((unchanged & runFields) == runFields)
             return beforeKeys;
     }
-    return { run.isNull() ? 0 : digestOf(run), digestOf(line.value(shape.document)),
-        dayIn(line.value(shape.emission)) };
+    // The party's digest is the invoice's last part: it is hashed once.
+    const quint64 document = digestOf(line.value(shape.document));
+    const quint64 invoice = head.isNull() ? 0 : digestAfter(digestAfter(0, digestOf(head)), document);
+    return { invoice, document, dayIn(line.value(shape.emission)) };
 }
 
 CrossRules::CrossRules(const CheckLimits &limits, const QStringList &inFolder)
@@ -184,7 +193,8 @@ void CrossRules::checkLine(FileFindings &file, const ParsedLine &line, const Lin
     if (m_current.items)
         addItem(shape, line, keys.invoice, *m_current.invoices);
     else
-        m_current.invoices->store.add(keys.invoice, lineValue(line.number), kHeader | repeatBits(line.text));
+        m_current.invoices->store.add(
+            keys.invoice, lineValue(line.number), kHeader | repeatBits(afterParty(shape, line)));
 }
 
 // Every value of the column must appear in the reference file.

@@ -18,8 +18,8 @@ namespace agregar::exporting::filecheck {
 // The keys the rules between lines and files read of a line, worked out once for it.
 struct LineKeys
 {
-    // The digest of the invoice a line of invoices or items names: its number, emission date and
-    // party; 0 when the line does not hold them whole.
+    // The digest of the invoice a line of invoices or items names: digestOf({ number and emission
+    // date, party }); 0 when the line does not hold them whole.
     quint64 invoice = 0;
     quint64 document = 0; // the digest of the CNPJ/CPF
     int emissionDay = 0; // dayIn of the emission date

@@ -119,11 +119,16 @@ quint64 digestOf(QStringView text)
     return mixed(hash);
 }
 
+quint64 digestAfter(quint64 before, quint64 next)
+{
+    return mixed(before * 0x9E3779B97F4A7C15ULL + next);
+}
+
 quint64 digestOf(std::initializer_list<QStringView> fields)
 {
     quint64 hash = 0;
     for (const QStringView field : fields)
-        hash = mixed(hash * 0x9E3779B97F4A7C15ULL + digestOf(field));
+        hash = digestAfter(hash, digestOf(field));
     return hash;
 }
 

@@ -22,6 +22,9 @@ quint64 digestOf(QStringView text);
 
 // A key of several fields (an invoice: its number, emission date and party), each told apart.
 quint64 digestOf(std::initializer_list<QStringView> fields);
+// The digest of a key of several fields, from that of the fields before (0 for none) and the
+// digest of the next one: digestOf({ a, b }) is digestAfter(digestAfter(0, digestOf(a)), digestOf(b)).
+quint64 digestAfter(quint64 before, quint64 next);
 
 // A line number as a table's value; beyond 2^31 - 1 lines, the last one counted.
 quint32 lineValue(qint64 line);

@@ -214,6 +214,7 @@ enum class Folder {
     ItemRepeatedWithOtherValues,
     HeaderAndItemRepeated,
     LargeInvoiceRepeats,
+    ItemNumberLongerThanItsHeader,
 };
 
 // The folder of the correct set, spoiled the way a whole set gets mixed or cut.
@@ -268,6 +269,11 @@ QMap<QString, QByteArray> folderOf(Folder kind)
     case Folder::HeaderAndItemRepeated:
         set["NOTASSAI.TXT"].append(set["NOTASSAI.TXT"][0]);
         set["NOTASSA1.TXT"].append(set["NOTASSA1.TXT"][0]);
+        break;
+    case Folder::ItemNumberLongerThanItsHeader:
+        // The entry header keeps six digits of a longer number; its item keeps them all.
+        set["NOTASENT.TXT"][0][0] = "200123";
+        set["NOTASEN1.TXT"][0][0] = "2001234";
         break;
     case Folder::LargeInvoiceRepeats: {
         // Twelve items of one invoice, then its item 001 again and its item 007 with another
@@ -715,6 +721,9 @@ void TestFileCheck::folderRules_data()
         << Folder::HeaderAndItemRepeated << "NOTASSAI.TXT" << 2 << E << "linha repetida (igual à linha 1)";
     QTest::newRow("sales item repeated whole")
         << Folder::HeaderAndItemRepeated << "NOTASSA1.TXT" << 2 << E << "linha repetida (igual à linha 1)";
+    QTest::newRow("item number longer than its header's")
+        << Folder::ItemNumberLongerThanItsHeader << "NOTASEN1.TXT" << 1 << E
+        << "número da nota com mais de 6 dígitos: no NOTASENT.TXT ficou 200123";
     QTest::newRow("item repeated whole in an invoice of many items")
         << Folder::LargeInvoiceRepeats << "NOTASSA1.TXT" << 13 << E << "linha repetida (igual à linha 1)";
     QTest::newRow("item key repeated in an invoice of many items")

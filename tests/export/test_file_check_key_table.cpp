@@ -85,6 +85,8 @@ private slots:
     {
         QVERIFY(digestOf({ u"12", u"345" }) != digestOf({ u"123", u"45" }));
         QCOMPARE(digestOf({ u"12", u"345" }), digestOf({ u"12", u"345" }));
+        // Built field by field, as the invoices' keys are, it is the same key.
+        QCOMPARE(digestAfter(digestAfter(0, digestOf(u"12")), digestOf(u"345")), digestOf({ u"12", u"345" }));
     }
 
     // Spilled over its partitions, the store gives every record back, each partition ordered by
