@@ -18,7 +18,7 @@ inline quint64 wordAt(const char *data)
 
 // Calls visit(word, offset) for the words of the size bytes at data, size at least eight; the
 // bytes of the last word may have been in the one before.
-template <typename Visit> void forEachWord(const char *data, qsizetype size, Visit visit)
+template <typename Visit> Q_ALWAYS_INLINE void forEachWord(const char *data, qsizetype size, Visit visit)
 {
     qsizetype at = 0;
     for (; at + 8 <= size; at += 8)
