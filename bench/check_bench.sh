@@ -18,6 +18,9 @@
 # Uses bin/agregar of $AGREGAR_BUILD_DIR (default build/) and /usr/bin/time (package "time").
 # Prints wall time, processor time and peak resident memory of each run, and the ratio of processor
 # times on the realistic set; fails when the peak memory reaches 256 MiB or the ratio exceeds 1.0.
+# On a shared machine other guests slow a run by tens of percent at random moments: the realistic
+# set is measured $ROUNDS times (default 3), the check and the yardstick one after the other, and
+# the ratio is that of their shortest times, the nearest each came to the machine's own speed.
 # The check's own exit code is reported, not judged.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -68,8 +71,21 @@ bash "$root/bench/realistic_set.sh" "$real"
 du -sh --apparent-size "$real"/* | sed 's/^/  /'
 # Warm the cache for both, so that each is measured on the same footing.
 cat "$real"/*.TXT > /dev/null
-measure_baseline "$real"
-measure "1 GB realistic set" "$real"
+best_check=""
+best_baseline=""
+for round in $(seq "${ROUNDS:-3}"); do
+    measure_baseline "$real"
+    measure "1 GB realistic set ($round)" "$real"
+    if [[ -z "$best_check" ]] || (( $(echo "$check_cpu < $best_check" | bc) )); then
+        best_check="$check_cpu"
+    fi
+    if [[ -z "$best_baseline" ]] || (( $(echo "$baseline_cpu < $best_baseline" | bc) )); then
+        best_baseline="$baseline_cpu"
+    fi
+done
+check_cpu="$best_check"
+baseline_cpu="$best_baseline"
+echo "  shortest processor times: check $check_cpu s, sha256sum + wc -l $baseline_cpu s"
 ratio="$(echo "scale=2; $check_cpu / $baseline_cpu" | bc)"
 echo "  processor time of the check / sha256sum + wc -l: $ratio (goal: at most 1.0)"
 if (( $(echo "$ratio > 1.0" | bc) )); then

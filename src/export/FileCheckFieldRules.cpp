@@ -77,8 +77,9 @@ FileShape shapeOf(const FileLayout &layout)
         shape.nominalLength += field.width;
         shape.nominalWidths.append(field.width);
     }
-    // Lines of up to 64 stretches of four characters are compared in place (see the check).
-    shape.comparedInPlace = shape.nominalLength <= 64 * kCharactersPerWord;
+    // Lines of one to 64 stretches of four characters are compared in place (see the check).
+    shape.comparedInPlace
+        = shape.nominalLength >= kCharactersPerWord && shape.nominalLength <= 64 * kCharactersPerWord;
     for (const Slice &slice : std::as_const(shape.nominalSlices)) {
         const int first = slice.start / kCharactersPerWord;
         const int last = (slice.start + slice.length - 1) / kCharactersPerWord;
