@@ -71,6 +71,41 @@ private slots:
         fixture.reset();
     }
 
+    // The raw material's join is written in three statements (the export's product list, its
+    // check of unlinked products, the product grid), each as the ERP has it: they must keep
+    // joining the same tables on the same conditions.
+    void rawMaterialJoinIsTheSameEverywhere()
+    {
+        // The tables (in any order) and the conditions of the branch that reads nota_entrada.
+        const auto joinOf = [](const QStringList &statement) {
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < statement.size(); ++i) {
+                if (statement.at(i).trimmed().startsWith(QLatin1String("from ")))
+                    from = i;
+                if (statement.at(i).contains(QLatin1String("vorta_mat.nota_entrada ne")))
+                    break;
+            }
+            QStringList tables;
+            QStringList conditions;
+            for (qsizetype i = from; i < statement.size(); ++i) {
+                const QString line = statement.at(i).trimmed();
+                if (line.startsWith(QLatin1String("vorta_")) || line.startsWith(QLatin1String("from vorta_")))
+                    tables << line.mid(line.indexOf(QLatin1String("vorta_"))).remove(QLatin1Char(','));
+                if (line.startsWith(QLatin1String("where ")) || line.startsWith(QLatin1String("and ")))
+                    conditions << line;
+                if (line.startsWith(QLatin1String("and ne.data_emissao")))
+                    break;
+            }
+            tables.sort();
+            return tables.join(QLatin1Char(';')) + QLatin1Char('|') + conditions.join(QLatin1Char(';'));
+        };
+        const QString exported = joinOf(exporting::Q_ExpProdutos());
+        QVERIFY(exported.contains(QLatin1String("vorta_pec.especie_gado eg"))
+            && exported.contains(QLatin1String("ne.data_emissao between")));
+        QCOMPARE(joinOf(exporting::Q_ValidaProdutosAgregar()), exported);
+        QCOMPARE(joinOf(products::Q_Produtos()), exported);
+    }
+
     void results_data()
     {
         QTest::addColumn<QStringList>("lines");
