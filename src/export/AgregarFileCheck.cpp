@@ -131,12 +131,12 @@ quint64 unchangedInPlace(const FileShape &shape, const ParsedLine &line, const P
     return unchanged;
 }
 
-// Fields with the same text in both lines; lines of other lengths field by field, as they were
-// cut.
-quint64 unchangedFields(const FileShape &shape, const ParsedLine &line, const ParsedLine &before)
+// Fields with the same text in both lines; inPlace: both have the layout's length. Lines of other
+// lengths field by field, as they were cut.
+quint64 unchangedFields(
+    const FileShape &shape, const ParsedLine &line, const ParsedLine &before, bool inPlace)
 {
-    if (shape.comparedInPlace && line.text.size() == shape.nominalLength
-        && before.text.size() == shape.nominalLength)
+    if (inPlace && shape.comparedInPlace)
         return unchangedInPlace(shape, line, before);
     quint64 unchanged = 0;
     const qsizetype both = std::min(line.fields.size(), before.fields.size());
@@ -160,9 +160,9 @@ FieldsChecked checkLine(
         checkControls(file, line);
     sliceLine(line, *file.shape, reportedCut(file, line));
     FieldsChecked checked;
-    checked.unchanged = unchangedFields(*file.shape, line, previous.line);
     checked.inPlace = line.text.size() == file.shape->nominalLength
         && previous.line.text.size() == file.shape->nominalLength;
+    checked.unchanged = unchangedFields(*file.shape, line, previous.line, checked.inPlace);
     const quint64 cleanBefore = previous.clean & checked.unchanged;
     const int fields = int(line.fields.size());
     for (int i = 0; i < fields; ++i) {
