@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
 #include "base/AgregarError.h"
-#include "export/FieldRules.h"
+#include "format/FieldRules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,7 +12,7 @@
 #include <limits>
 
 using namespace agregar;
-using namespace agregar::exporting;
+using namespace agregar::format;
 using agregar::fuzz::require;
 
 namespace {

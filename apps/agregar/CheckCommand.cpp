@@ -2,7 +2,7 @@
 #include "Commands.h"
 #include "SummaryOption.h"
 
-#include "export/AgregarFileCheck.h"
+#include "verify/CheckReport.h"
 
 namespace agregar::cli {
 
@@ -22,20 +22,20 @@ int runCheck(const QStringList &arguments)
         throw UsageError(QStringLiteral("Informe uma pasta a verificar."));
     const QString folder = parser.positionalArguments().first();
     const QString summary = summaryFile(parser, folder);
-    exporting::FolderCheck check;
+    verify::FolderCheck check;
     try {
-        check = exporting::checkAgregarFolder(folder);
+        check = verify::checkAgregarFolder(folder);
     } catch (const FileError &error) {
         err() << error.text() << Qt::endl;
         return ExitUnreadable;
     }
     // A folder conferred on its own: its company and generation are not known from the files.
     if (!summary.isEmpty())
-        writeSummary(summary, exporting::ConferenceHeader { {}, {}, {}, {}, folder, {} }, check);
+        writeSummary(summary, verify::ConferenceHeader { {}, {}, {}, {}, folder, {} }, check);
     if (parser.isSet(QStringLiteral("json")))
-        out() << QString::fromUtf8(exporting::checkReportJson(check).toJson()) << Qt::flush;
+        out() << QString::fromUtf8(verify::checkReportJson(check).toJson()) << Qt::flush;
     else
-        out() << exporting::checkReportText(check) << Qt::flush;
+        out() << verify::checkReportText(check) << Qt::flush;
     return check.errors() == 0 ? ExitOk : ExitError;
 }
 

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
-#include "export/AgregarFileComparison.h"
+#include "verify/ComparisonReport.h"
 
 namespace agregar::cli {
 
@@ -20,18 +20,18 @@ int runCompare(const QStringList &arguments)
         return *done;
     if (parser.positionalArguments().size() != 2)
         throw UsageError(QStringLiteral("Informe as duas pastas a comparar: a antiga e a nova."));
-    exporting::FolderComparison comparison;
+    verify::FolderComparison comparison;
     try {
-        comparison = exporting::compareAgregarFolders(
+        comparison = verify::compareAgregarFolders(
             parser.positionalArguments().at(0), parser.positionalArguments().at(1));
     } catch (const FileError &error) {
         err() << error.text() << Qt::endl;
         return ExitUnreadable;
     }
     if (parser.isSet(QStringLiteral("json")))
-        out() << QString::fromUtf8(exporting::comparisonReportJson(comparison).toJson()) << Qt::flush;
+        out() << QString::fromUtf8(verify::comparisonReportJson(comparison).toJson()) << Qt::flush;
     else
-        out() << exporting::comparisonReportText(comparison) << Qt::flush;
+        out() << verify::comparisonReportText(comparison) << Qt::flush;
     return comparison.identical() ? ExitOk : ExitError;
 }
 

@@ -9,9 +9,10 @@
 #include "base/InterruptCleanup.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
-#include "export/AgregarFileCheck.h"
 #include "export/ApuracaoAgregarCarnes.h"
 #include "export/ExportStatements.h"
+#include "verify/CheckReport.h"
+#include "verify/ConferenceReport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +26,7 @@ namespace agregar::cli {
 namespace {
 
 using namespace agregar::exporting;
+using namespace agregar::verify;
 
 const QMap<QString, int> kGroupNames = {
     { QStringLiteral("empresas"), GroupEmpresas },
@@ -108,7 +110,14 @@ public:
         m_told << text;
     }
     // The check's result comes on a line of its own after the closing message.
-    QString closingCheckNote(const FolderCheck &) const override { return QString(); }
+    QString checkFilesInPlace(const QString &folder) override
+    {
+        m_filesCheck = checkAgregarFolder(folder);
+        return QString();
+    }
+    // The check of the run's files in place; none when no file was written or they could not be
+    // read (the reason is then among the closing notes).
+    const std::optional<FolderCheck> &filesCheck() const { return m_filesCheck; }
     void showClosingMessage(const QString &text, const QStringList &notes) override
     {
         endCaptionLine();
@@ -130,6 +139,7 @@ private:
     QStringList m_told; // notices already on standard error
     bool m_terminal;
     bool m_captionLineOpen = false;
+    std::optional<FolderCheck> m_filesCheck;
 };
 
 int parseGroups(const QString &text)
@@ -293,10 +303,10 @@ int runExport(const QStringList &arguments)
         return exitCode;
     }
     // The run checked the folder while it held it; its failure is among the closing notes.
-    const std::optional<FolderCheck> &check = run.filesCheck();
+    const std::optional<FolderCheck> &check = ui.filesCheck();
     if (!check)
         return checked || !summary.isEmpty() ? int(ExitError) : exitCode;
-    err() << ApuracaoAgregarCarnes::checkResultLine(*check) << Qt::endl;
+    err() << checkResultLine(*check) << Qt::endl;
     if (!summary.isEmpty())
         writeSummary(summary,
             exportConferenceHeader(library->DBXConnection(), inputs, QDateTime::currentDateTime()), *check);

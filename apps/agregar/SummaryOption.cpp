@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "export/FileLayouts.h"
+#include "format/FileLayouts.h"
 #include "preview/ReportOutput.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ bool sameFile(const QFileInfo &one, const QFileInfo &other)
 
 bool isAgregarFileOf(const QFileInfo &file, const QString &folder)
 {
-    const bool named = exporting::agregarFileNames().contains(file.fileName(), Qt::CaseInsensitive);
+    const bool named = format::agregarFileNames().contains(file.fileName(), Qt::CaseInsensitive);
     return named && sameFile(QFileInfo(file.absolutePath()), QFileInfo(folder));
 }
 
@@ -72,9 +72,9 @@ QString summaryFile(const QCommandLineParser &parser, const QString &folder, con
 }
 
 void writeSummary(
-    const QString &file, const exporting::ConferenceHeader &header, const exporting::FolderCheck &check)
+    const QString &file, const verify::ConferenceHeader &header, const verify::FolderCheck &check)
 {
-    preview::writePdf(exporting::conferenceReport(header, check).produce(), file);
+    preview::writePdf(verify::conferenceReport(header, check).produce(), file);
     err() << "Conferência gravada em " << QDir::toNativeSeparators(file) << Qt::endl;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ConferenceReport.h"
+#include "verify/ConferenceReport.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -16,6 +16,6 @@ QString summaryFile(
     const QCommandLineParser &parser, const QString &folder, const QString &database = QString());
 // Writes the report and tells where on standard error; throws FileError when it cannot.
 void writeSummary(
-    const QString &file, const exporting::ConferenceHeader &header, const exporting::FolderCheck &check);
+    const QString &file, const verify::ConferenceHeader &header, const verify::FolderCheck &check);
 
 } // namespace agregar::cli

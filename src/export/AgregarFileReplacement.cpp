@@ -4,7 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/InterruptCleanup.h"
 #include "base/TemporaryFileName.h"
-#include "export/FileLayouts.h"
+#include "format/FileLayouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 namespace agregar::exporting {
+
+using namespace format;
 namespace {
 
 // The staging folder's journal (private to its user), and the names of the folder's journals: one

@@ -4,9 +4,9 @@
 #include "base/OleDate.h"
 #include "db/ReadSnapshot.h"
 #include "db/SqlStatement.h"
-#include "export/AgregarFileWriter.h"
+#include "export/AgregarFileSet.h"
 #include "export/ExportStatements.h"
-#include "export/FileLayouts.h"
+#include "format/FileLayouts.h"
 #include "host/U_VORTA7.h"
 
 #include <QLocale>
@@ -14,6 +14,8 @@
 #include <optional>
 
 namespace agregar::exporting {
+
+using namespace format;
 namespace {
 
 constexpr qint32 kProductKeyList = 2;
@@ -255,7 +257,7 @@ ExportOutcome ApuracaoAgregarCarnes::run(const ExportInputs &inputs)
     m_folderNotices.clear();
     m_writtenInPlace.clear();
     m_staleFiles.clear();
-    m_check.reset();
+    m_checkNote.clear();
     if (!inputsAccepted(inputs))
         return ExportOutcome::InputRejected;
     if (!m_ui.confirmExport())
@@ -374,8 +376,6 @@ void ApuracaoAgregarCarnes::writeGroups(const ExportInputs &inputs, RunProgress 
     if (written == 0)
         return;
     checkFilesInPlace(inputs.folder, progress);
-    if (m_afterFilesInPlace)
-        m_afterFilesInPlace(inputs.folder);
 }
 
 // The folder as the state would receive it (every AGREGAR-RS file in it, of this run or not), read
@@ -386,7 +386,7 @@ void ApuracaoAgregarCarnes::checkFilesInPlace(const QString &folder, RunProgress
     progress.refuseCancel();
     progress.show(QStringLiteral("Verificando os arquivos gerados..."));
     try {
-        m_check = checkAgregarFolder(folder);
+        m_checkNote = m_ui.checkFilesInPlace(folder);
     } catch (const AgregarError &error) {
         m_folderNotices
             << QStringLiteral("Não foi possível verificar os arquivos gerados: %1").arg(error.text());
@@ -424,38 +424,10 @@ ExportOutcome ApuracaoAgregarCarnes::finish()
         return ExportOutcome::NoFiles;
     }
     QString text = QStringLiteral("Arquivos gerados com sucesso!");
-    if (m_check) {
-        if (const QString note = m_ui.closingCheckNote(*m_check); !note.isEmpty())
-            text += QStringLiteral("\n\n") + note;
-    }
+    if (!m_checkNote.isEmpty())
+        text += QStringLiteral("\n\n") + m_checkNote;
     m_ui.showClosingMessage(text, folderNotes());
     return ExportOutcome::FilesWritten;
-}
-
-QString ExportUserInterface::closingCheckNote(const FolderCheck &check) const
-{
-    return ApuracaoAgregarCarnes::checkErrorsNotice(check);
-}
-
-QString ApuracaoAgregarCarnes::checkErrorsNotice(const FolderCheck &check)
-{
-    const qint64 errors = check.errors();
-    if (errors == 0)
-        return QString();
-    return QStringLiteral(
-        "A verificação encontrou %1 %2 nos arquivos gerados: veja a Conferência antes de enviar.")
-        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(errors),
-            errors == 1 ? QStringLiteral("erro") : QStringLiteral("erros"));
-}
-
-QString ApuracaoAgregarCarnes::checkResultLine(const FolderCheck &check)
-{
-    const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
-    return QStringLiteral("Verificação dos arquivos gerados: %1 %2 e %3 %4.")
-        .arg(brazilian.toString(check.errors()),
-            check.errors() == 1 ? QStringLiteral("erro") : QStringLiteral("erros"),
-            brazilian.toString(check.warnings()),
-            check.warnings() == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos"));
 }
 
 } // namespace agregar::exporting

@@ -2,15 +2,12 @@
 
 #include "base/FormatSettings.h"
 #include "base/LongWork.h"
-#include "export/AgregarFileCheck.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
-#include <optional>
 
 namespace agregar::db {
 class DatabaseConnection;
@@ -74,12 +71,16 @@ public:
     // interrupted earlier run put right, files to be rewritten in place), so that the user knows it
     // however the run ends; the same texts are among the closing notes.
     virtual void folderNotice(const QString &text) { Q_UNUSED(text); }
+    // Once the run's files are in place and while the run still holds the folder, so that a run
+    // into the same folder right after cannot slip its files into this one's result: reads the
+    // folder as the state would receive it (the verification's check, which the export does not
+    // link). Returns what the closing message says about the files right after "Arquivos gerados com
+    // sucesso!", empty for nothing. An AgregarError (the files could not be read) becomes a closing
+    // note; the files stand whatever the check finds.
+    virtual QString checkFilesInPlace(const QString &folder) = 0;
     // The closing message of a run that reached its files, with what the user must know about the
     // folder (what was found in it, files written in place, files of an earlier run); shown as one
     // message unless the driver tells the notes apart.
-    // What the closing message of a run that wrote its files says about their check, right after
-    // "Arquivos gerados com sucesso!"; empty for nothing.
-    virtual QString closingCheckNote(const FolderCheck &check) const;
     virtual void showClosingMessage(const QString &text, const QStringList &notes)
     {
         showMessage(MessageKind::Information,
@@ -129,19 +130,8 @@ public:
     // One run: checks the inputs, asks, checks the products, writes the marked groups. The window's
     // btnExportarClick and the command line's export both come here.
     ExportOutcome run(const ExportInputs &inputs);
-    // Called once the files of a run are in place, while the run still holds the folder: what reads
-    // them there (a check, a conference) reads this run's files, not those of a run that came next.
-    void setAfterFilesInPlace(std::function<void(const QString &folder)> hook)
-    {
-        m_afterFilesInPlace = std::move(hook);
-    }
-
     // After a run: the files written, and the products found without a link.
     int writtenFiles() const { return m_counter; }
-    // The check of the folder once the run's files were in place, read while the run held it;
-    // none when no file was written or the files could not be read (the reason is then among the
-    // closing notes).
-    const std::optional<FolderCheck> &filesCheck() const { return m_check; }
     const QList<ProductWithoutAgregar> &productsWithoutAgregar() const { return m_withoutAgregar; }
 
     // The texts of the two questions, as the window asks them.
@@ -157,10 +147,6 @@ public:
     // ("consultando o banco de dados... 3 s").
     static QString databaseWaitCaption(const QString &caption, qint64 seconds);
     static QString cancelledMessage();
-    // "A verificação encontrou N erros nos arquivos gerados: ..."; empty when it found none.
-    static QString checkErrorsNotice(const FolderCheck &check);
-    // One line for the command line: "Verificação dos arquivos gerados: N erros e M avisos."
-    static QString checkResultLine(const FolderCheck &check);
 
 private:
     bool inputsAccepted(const ExportInputs &inputs);
@@ -180,8 +166,7 @@ private:
     QStringList m_folderNotices;
     QStringList m_writtenInPlace;
     QStringList m_staleFiles;
-    std::function<void(const QString &folder)> m_afterFilesInPlace;
-    std::optional<FolderCheck> m_check;
+    QString m_checkNote; // what the driver's check of the files in place had to say
 };
 
 } // namespace agregar::exporting

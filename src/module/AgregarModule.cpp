@@ -5,13 +5,13 @@
 #include "base/OleDate.h"
 #include "base/SettingsFile.h"
 #include "erp/EmbeddedSession.h"
-#include "export/ServerClockCheck.h"
 #include "host/ModuleConfig.h"
 #include "host/ParameterBlock.h"
 #include "host/QtTranslations.h"
 #include "host/U_VORTA7.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/WholeFrameStyle.h"
+#include "module/ServerClockCheck.h"
 #include "products/ui/AbrirConfiguracaoProdutos.h"
 #include "products/ui/ImportLayoutPrinter.h"
 
@@ -205,9 +205,9 @@ void AgregarModule::Ex_F_ApuracaoAgregarCarnes(bool modal)
         F_ApuracaoAgregarCarnes->show();
         return;
     }
-    if (!exporting::clocksAgree(server, local)) {
+    if (!module::clocksAgree(server, local)) {
         ui::MessageBoxes::current().show(
-            nullptr, ui::MessageBoxes::Kind::Warning, exporting::clockMismatchMessage());
+            nullptr, ui::MessageBoxes::Kind::Warning, module::clockMismatchMessage());
         return;
     }
     F_ApuracaoAgregarCarnes->exec();

@@ -5,7 +5,7 @@
 // import's text columns.
 #include "base/FormatSettings.h"
 #include "base/Trim.h"
-#include "export/FieldRules.h"
+#include "format/FieldRules.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "search/SearchStatement.h"
 
@@ -50,8 +50,8 @@ private slots:
 
         // Export: a registration reading "ISENTO" once trimmed is written as the word and blanks;
         // anything else takes the digits path, zeros on the left.
-        const QString registration = exporting::formatField(
-            exporting::FieldRule::IE, 14, wrapped(QStringLiteral("ISENTO")), FormatSettings::system());
+        const QString registration = format::formatField(
+            format::FieldRule::IE, 14, wrapped(QStringLiteral("ISENTO")), FormatSettings::system());
         QCOMPARE(registration == QStringLiteral("ISENTO        "), trimmed);
 
         // Search: the typed value is trimmed before it becomes the literal.

@@ -10,6 +10,7 @@
 #include "host/U_VORTA7.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "support/ErpFixture.h"
+#include "verify/CheckReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,11 @@ public:
     void hideProgress() override { }
     void focusField(ExportField) override { }
     void openProductConfiguration(double, const QDate &, const QDate &) override { }
+    // The check the window and the command line make of the files in place.
+    QString checkFilesInPlace(const QString &folder) override
+    {
+        return verify::checkErrorsNotice(verify::checkAgregarFolder(folder));
+    }
 };
 
 DriverSettings driverOnly(DriverChoice driver)

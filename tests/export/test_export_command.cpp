@@ -1,5 +1,5 @@
 #include "export/ApuracaoAgregarCarnes.h"
-#include "export/FileLayouts.h"
+#include "format/FileLayouts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using namespace agregar::exporting;
+using namespace agregar::format;
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::verify;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingExportUi;
 using agregar::testing::RecordingMessageBoxes;

@@ -2,7 +2,7 @@
 #include "base/FileSystem.h"
 #include "base/LongWork.h"
 #include "export/ApuracaoAgregarCarnes.h"
-#include "export/FileLayouts.h"
+#include "format/FileLayouts.h"
 #include "host/ParameterBlock.h"
 #include "host/TGlobal_Library.h"
 #include "support/ErpFixture.h"
@@ -20,6 +20,8 @@
 
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::format;
+using namespace agregar::verify;
 using agregar::testing::ErpFixture;
 using agregar::testing::RecordingExportUi;
 using agregar::testing::successMessageFor;
@@ -566,8 +568,8 @@ private slots:
         file.omitted = { { QStringLiteral("regra"), CheckSeverity::Error, errors },
             { QStringLiteral("regra"), CheckSeverity::Warning, warnings } };
         check.files = { file };
-        QCOMPARE(ApuracaoAgregarCarnes::checkErrorsNotice(check), notice);
-        QCOMPARE(ApuracaoAgregarCarnes::checkResultLine(check), line);
+        QCOMPARE(checkErrorsNotice(check), notice);
+        QCOMPARE(checkResultLine(check), line);
     }
 
     // A run that writes only some of the six files tells which files in the folder are not its own.
@@ -592,11 +594,11 @@ private slots:
         ApuracaoAgregarCarnes exportRun(library->DBXConnection(), library->formatSettings(), ui);
         QStringList seen;
         bool otherRunWaited = false;
-        exportRun.setAfterFilesInPlace([&](const QString &folder) {
+        ui.filesInPlace = [&](const QString &folder) {
             seen = QDir(folder).entryList(QDir::Files, QDir::Name);
             fs::FolderLock other;
             QVERIFY(!other.acquire(folder, std::chrono::milliseconds(0), otherRunWaited));
-        });
+        };
         QCOMPARE(
             exportRun.run(inputs(1, QDate(2026, 3, 1), QDate(2026, 3, 31))), ExportOutcome::FilesWritten);
         QCOMPARE(seen, writtenFiles());

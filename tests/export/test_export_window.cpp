@@ -1,7 +1,7 @@
 #include "base/LongWork.h"
 #include "erp/ErpSchema.h"
-#include "export/FileLayouts.h"
 #include "export/ui/TF_ApuracaoAgregarCarnes.h"
+#include "format/FileLayouts.h"
 #include "host/ParameterBlock.h"
 #include "host/TGlobal_Library.h"
 #include "host/ui/OptionalDateEdit.h"
@@ -35,6 +35,8 @@
 using agregar::testing::saveScreenshot;
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::format;
+using namespace agregar::verify;
 using namespace agregar::exporting::ui;
 using agregar::testing::ErpFixture;
 using agregar::testing::EventOrder;

@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "base/InterruptCleanup.h"
-#include "export/AgregarFileWriter.h"
-#include "export/FileLayouts.h"
+#include "export/AgregarFileSet.h"
+#include "format/FileLayouts.h"
 #include "support/ListRowSource.h"
 #include "support/TmpfsMount.h"
 
@@ -21,6 +21,7 @@
 
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::format;
 using agregar::testing::ListRowSource;
 using agregar::testing::TmpfsMount;
 

@@ -1,6 +1,6 @@
 #include "base/AgregarError.h"
-#include "export/AgregarFileWriter.h"
-#include "export/FileLayouts.h"
+#include "export/AgregarFileSet.h"
+#include "format/FileLayouts.h"
 #include "support/ListRowSource.h"
 
 #include <QDateTime>
@@ -23,6 +23,7 @@
 
 using namespace agregar;
 using namespace agregar::exporting;
+using namespace agregar::format;
 using agregar::testing::ListRowSource;
 
 namespace {

@@ -1,5 +1,5 @@
 #include "base/OleDate.h"
-#include "export/ServerClockCheck.h"
+#include "module/ServerClockCheck.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ private slots:
         QFETCH(QDateTime, server);
         QFETCH(QDateTime, local);
         QFETCH(bool, agree);
-        QCOMPARE(exporting::clocksAgree(oledate::fromDateTime(server), oledate::fromDateTime(local)), agree);
+        QCOMPARE(module::clocksAgree(oledate::fromDateTime(server), oledate::fromDateTime(local)), agree);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "host/ui/MessageBoxes.h"
 #include "module/LoadedModule.h"
 #include "support/RecordingMessageBoxes.h"
+#include "verify/CheckReport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -79,6 +80,11 @@ public:
     void hideProgress() override { }
     void focusField(exporting::ExportField) override { }
     void openProductConfiguration(double, const QDate &, const QDate &) override { }
+    // The check the window and the command line make of the files in place.
+    QString checkFilesInPlace(const QString &folder) override
+    {
+        return verify::checkErrorsNotice(verify::checkAgregarFolder(folder));
+    }
 };
 
 } // namespace

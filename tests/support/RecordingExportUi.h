@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ApuracaoAgregarCarnes.h"
+#include "verify/CheckReport.h"
 
 #include <QDate>
 #include <QList>
@@ -11,7 +12,8 @@
 namespace agregar::testing {
 
 // Plays the user of an export run: answers questions from a script and records everything the
-// run shows. afterFile, when set, acts between two files (the run holds the thread otherwise).
+// run shows. afterFile, when set, acts between two files (the run holds the thread otherwise);
+// filesInPlace once the files are in place, before the check the window and the command line make.
 class RecordingExportUi : public exporting::ExportUserInterface
 {
 public:
@@ -27,6 +29,7 @@ public:
     QDate configuredStart, configuredEnd;
     bool progressVisible = false;
     std::function<void(const QString &path)> afterFile;
+    std::function<void(const QString &folder)> filesInPlace;
 
     bool confirmExport() override
     {
@@ -61,6 +64,12 @@ public:
         configuredStart = start;
         configuredEnd = end;
     }
+    QString checkFilesInPlace(const QString &folder) override
+    {
+        if (filesInPlace)
+            filesInPlace(folder);
+        return verify::checkErrorsNotice(verify::checkAgregarFolder(folder));
+    }
     void fileWritten(const QString &path, int lines) override
     {
         Q_UNUSED(lines);
@@ -73,8 +82,7 @@ public:
 // the check finds in the files now there, when it finds any.
 inline QString successMessageFor(const QString &folder)
 {
-    const QString notice
-        = exporting::ApuracaoAgregarCarnes::checkErrorsNotice(exporting::checkAgregarFolder(folder));
+    const QString notice = verify::checkErrorsNotice(verify::checkAgregarFolder(folder));
     return QStringLiteral("I: Arquivos gerados com sucesso!")
         + (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
 }

@@ -13,6 +13,7 @@
 #include "host/ui/WaitCursor.h"
 #include "host/ui/WindowServing.h"
 #include "preview/ui/TCF_PreviewXE.h"
+#include "verify/CheckReport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -297,12 +298,13 @@ void TF_ApuracaoAgregarCarnes::btnExportarClick()
             const agregar::ui::WindowServing serving;
             ApuracaoAgregarCarnes exportRun(library.DBXConnection(), library.formatSettings(), *this);
             const ExportInputs chosen = inputs();
+            m_runCheck.reset();
             if (exportRun.run(chosen) != ExportOutcome::FilesWritten)
                 return;
             m_lastWrittenRun = WrittenRun {
-                exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
+                verify::exportConferenceHeader(library.DBXConnection(), chosen, QDateTime::currentDateTime()),
                 library.formatSettings(),
-                exportRun.filesCheck(),
+                m_runCheck,
             };
         });
     }
@@ -315,14 +317,14 @@ void TF_ApuracaoAgregarCarnes::btnConferenciaClick()
         return;
     agregar::ui::runShowingErrors(this, [this] {
         // The check the run made of its own files; read again only when it could not be made.
-        std::optional<FolderCheck> &check = m_lastWrittenRun->check;
+        std::optional<verify::FolderCheck> &check = m_lastWrittenRun->check;
         if (!check) {
             const agregar::ui::WaitCursor wait;
             const agregar::ui::WindowServing serving;
             const LongWork work;
-            check = checkAgregarFolder(m_lastWrittenRun->header.folder);
+            check = verify::checkAgregarFolder(m_lastWrittenRun->header.folder);
         }
-        preview::BandReport report = conferenceReport(m_lastWrittenRun->header, *check);
+        preview::BandReport report = verify::conferenceReport(m_lastWrittenRun->header, *check);
         preview::ui::TCF_PreviewXE preview(m_lastWrittenRun->settings, this);
         preview.Execute(report);
     });
@@ -444,6 +446,13 @@ void TF_ApuracaoAgregarCarnes::openProductConfiguration(
         return;
     }
     m_productConfiguration(companyCode, start, end);
+}
+
+// Kept for the conference, which then shows the files as this run left them.
+QString TF_ApuracaoAgregarCarnes::checkFilesInPlace(const QString &folder)
+{
+    m_runCheck = verify::checkAgregarFolder(folder);
+    return verify::checkErrorsNotice(*m_runCheck);
 }
 
 } // namespace agregar::exporting::ui

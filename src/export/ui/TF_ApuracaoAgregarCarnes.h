@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ApuracaoAgregarCarnes.h"
-#include "export/ConferenceReport.h"
+#include "verify/ConferenceReport.h"
 
 #include <QDialog>
 #include <functional>
@@ -66,6 +66,7 @@ private:
     void focusField(ExportField field) override;
     bool folderReady(const QString &folder) override;
     void openProductConfiguration(double companyCode, const QDate &start, const QDate &end) override;
+    QString checkFilesInPlace(const QString &folder) override;
 
     QWidget *createCompanyField();
     QWidget *createFolderField();
@@ -98,11 +99,12 @@ private:
     // The last run of this window that wrote its files, for its conference.
     struct WrittenRun
     {
-        ConferenceHeader header;
+        verify::ConferenceHeader header;
         FormatSettings settings;
-        std::optional<FolderCheck> check; // as the run read its files; none when it could not
+        std::optional<verify::FolderCheck> check; // as the run read its files; none when it could not
     };
     std::optional<WrittenRun> m_lastWrittenRun;
+    std::optional<verify::FolderCheck> m_runCheck; // of the files of the run under way
 };
 
 } // namespace agregar::exporting::ui
