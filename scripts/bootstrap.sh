@@ -18,6 +18,8 @@ packages=(
 #   --qt-sources  scripts/windows/build-qt.sh: unpacking Debian's sources, Wine's tablet headers, Tcl
 #   --lint        scripts/check-format.sh and the .clang-tidy checks
 #   --pascal      scripts/windows/build-fpc.sh: Free Pascal and its sources
+#   --wine        scripts/windows/setup-wine.sh: Wine's 32-bit half and what the Windows checks run
+#                 beside it (i386 packages: the i386 architecture is added when missing)
 for option in "$@"; do
   case "$option" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
@@ -25,6 +27,17 @@ for option in "$@"; do
   --qt-sources) packages+=(libwine-dev tcl debian-archive-keyring) ;;
   --lint) packages+=(clang-format clang-tidy) ;;
   --pascal) packages+=(fp-compiler fp-utils fpc-source-3.2.2 make) ;;
+  # Wine (about 250 i386 packages; some amd64 ones move to the bookworm-updates versions they must
+  # match). The i386 half of the DLL's ODBC route: Wine's odbc32 hands every call to the i386
+  # unixODBC, which loads the i386 SQLite ODBC driver (reading a DSN through libodbcinst), which
+  # loads the ERP routines extension built by Debian's i686 cross compiler. For the windows on Qt's
+  # real platform: a light window manager, Wine's own Tahoma and Arial stand-ins (the prefix has no
+  # fonts otherwise, and Qt falls back to a serif one), a screen grabber and a key typist.
+  --wine)
+    packages+=(wine wine32:i386 fonts-dejavu-core xvfb xauth
+      libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev
+      openbox fonts-wine imagemagick xdotool)
+    ;;
   *) echo "bootstrap: unknown option $option" >&2; exit 2 ;;
   esac
 done
@@ -39,6 +52,9 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
   # Another install on this machine may hold dpkg's lock for a while: wait for it.
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

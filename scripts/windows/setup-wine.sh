@@ -16,29 +16,11 @@ source "$root/scripts/windows/wine-env.sh" "${1:-}"
 log() { echo "setup-wine: $*" >&2; }
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
 
-# 1. Wine's 32-bit half: about 250 i386 packages (and some amd64 ones moved to the bookworm-updates
-#    versions they must match). Then the i386 half of the DLL's ODBC route: Wine's odbc32 hands every
-#    call to the machine's i386 unixODBC, which loads the i386 SQLite ODBC driver (reading a DSN's
-#    attributes through libodbcinst), which loads the ERP routines extension built for i386 Linux
-#    by Debian's cross compiler (scripts/windows/build-routines-i386.sh, SQLite's header only).
-#    For the windows on Qt's real platform (scripts/windows/test.sh): a light window manager, Wine's
-#    own Tahoma and Arial stand-ins (the prefix has no fonts otherwise, and Qt falls back to a serif
-#    one), a screen grabber and a key typist.
-packages=(wine wine32:i386 fonts-dejavu-core xvfb xauth
-  libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386 libstdc++6:i386 g++-i686-linux-gnu libsqlite3-dev
-  openbox fonts-wine imagemagick xdotool)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  log "installing ${missing[*]}; wine32 takes several minutes"
-  dpkg --print-foreign-architectures | grep -qx i386 || "${as_root[@]}" dpkg --add-architecture i386
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# 1. Wine's 32-bit half, the i386 half of the DLL's ODBC route (for the routines extension of
+#    scripts/windows/build-routines-i386.sh) and the real screen's tools of the checks; installing
+#    wine32 the first time takes several minutes.
+bash "$root/scripts/bootstrap.sh" --wine
 
 # 2. The emulator: the static qemu-i386 of the backports' qemu-user (bookworm's own hangs Wine at
 #    start-up), fetched through a private apt configuration and unpacked, not installed.
