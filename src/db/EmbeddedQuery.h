@@ -26,7 +26,7 @@ void requireNotPulsing(sqlite3 *handle);
 
 // One statement on the embedded database, prepared once through SQLite's own interface and run as
 // often as needed: its rows are read as UTF-8 straight from SQLite, without QtSql's result layer,
-// which converts and caches every value. Values follow the session's mapping (sessionValue):
+// which converts and caches every value. Values follow the session's mapping (ColumnValues_p.h):
 // integers as int (qlonglong beyond 32 bits), reals as double, a text in the embedded date form
 // as its QDateTime (UTC-labelled wall clock), other texts as QString, Null as a null QVariant.
 // The connection finalizes it when it closes; using it after that is a DatabaseError.

@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
 #include "db/EmbeddedQuery.h"
-#include "db/StatementRoutes_p.h"
+#include "db/EmbeddedRoute_p.h"
 
 #include <algorithm>
 #include <sqlite3.h>

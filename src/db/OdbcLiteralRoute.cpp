@@ -1,7 +1,7 @@
 #include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
+#include "db/OdbcLiteralRoute_p.h"
 #include "db/SqlLiteral.h"
-#include "db/StatementRoutes_p.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -108,7 +108,7 @@ void runThroughEveryRow(QSqlQuery &query)
 } // namespace
 
 OdbcLiteralRoute::OdbcLiteralRoute(DatabaseConnection &connection)
-    : QtSqlRoute(connection)
+    : QtSqlRoute(connection, sqliteOdbcValue)
 {
 }
 

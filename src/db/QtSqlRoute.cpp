@@ -1,28 +1,19 @@
 #include "base/AgregarError.h"
 #include "base/LongWork.h"
 #include "db/DatabaseConnection.h"
-#include "db/OracleTokenizer.h"
+#include "db/QtSqlRoute_p.h"
 #include "db/SqlStatement.h"
-#include "db/StatementRoutes_p.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace agregar::db {
-namespace {
 
-// The parameters of an Oracle statement, each name once, as first written.
-QStringList oracleParameterNames(const QString &sql)
+QtSqlRoute::QtSqlRoute(DatabaseConnection &connection, ColumnValue columnValue)
+    : StatementRoute(connection)
+    , m_columnValue(columnValue)
 {
-    QStringList names;
-    for (const OracleToken &token : tokenizeOracle(sql)) {
-        if (token.kind == OracleTokenKind::Parameter && !names.contains(token.text, Qt::CaseInsensitive))
-            names << token.text;
-    }
-    return names;
 }
-
-} // namespace
 
 std::unique_ptr<QSqlQuery> QtSqlRoute::newQuery() const
 {
@@ -59,35 +50,7 @@ bool QtSqlRoute::next()
 
 QVariant QtSqlRoute::value(int index) const
 {
-    return sessionValue(m_query->value(index), m_fields.at(index), m_driverName, m_sqliteDialect);
-}
-
-OracleRoute::OracleRoute(DatabaseConnection &connection)
-    : QtSqlRoute(connection)
-{
-}
-
-std::unique_ptr<QSqlQuery> OracleRoute::prepare(const QString &sql, const StatementBindings &bindings) const
-{
-    const QStringList parameterNames = oracleParameterNames(sql);
-    auto query = newQuery();
-    if (!query->prepare(sql))
-        throw DatabaseError(errorText(query->lastError()));
-    for (const QString &name : parameterNames)
-        query->bindValue(QLatin1Char(':') + name, bindings.value(name));
-    return query;
-}
-
-bool OracleRoute::open(const QString &sql, const StatementBindings &bindings)
-{
-    return openPrepared(prepare(sql, bindings));
-}
-
-void OracleRoute::execute(const QString &sql, const StatementBindings &bindings)
-{
-    const auto query = prepare(sql, bindings);
-    if (!query->exec())
-        throw DatabaseError(errorText(query->lastError()));
+    return m_columnValue(m_query->value(index), m_fields.at(index));
 }
 
 } // namespace agregar::db

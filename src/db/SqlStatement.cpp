@@ -4,12 +4,9 @@
 #include "base/LongWork.h"
 #include "db/DatabaseConnection.h"
 #include "db/StatementLog.h"
-#include "db/StatementRoutes_p.h"
+#include "db/StatementRoute_p.h"
 
-#include <QRegularExpression>
-#include <QSqlField>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -18,83 +15,6 @@ namespace {
 
 // The length of the embedded database's date form "yyyy-MM-dd HH:mm:ss".
 constexpr qsizetype kEmbeddedDateLength = 19;
-
-// Read as a wall-clock stamp in UTC, so no daylight-saving gap can shift it.
-QDateTime wallClock(const QDate &date, const QTime &time)
-{
-    return QDateTime(date, time, Qt::UTC);
-}
-
-// ODBC's SQL_NUMERIC and SQL_DECIMAL.
-constexpr int kOdbcNumeric = 2;
-constexpr int kOdbcDecimal = 3;
-
-bool columnHoldsWholeNumbers(const QSqlField &column, const QString &driverName)
-{
-    if (driverName == QLatin1String("QOCI"))
-        return column.precision() == 0;
-    if (driverName == QLatin1String("QODBC"))
-        return column.precision() < 0 && column.length() > 0
-            && (column.typeID() == kOdbcNumeric || column.typeID() == kOdbcDecimal);
-    return false;
-}
-
-std::optional<qint64> wholeDouble(double value)
-{
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(value) || value != std::trunc(value) || value >= kLimit || value < -kLimit)
-        return std::nullopt;
-    return qint64(value);
-}
-
-QVariant numberValue(double value, const QSqlField &column, const QString &driverName, bool sqliteDialect)
-{
-    if (!sqliteDialect && columnHoldsWholeNumbers(column, driverName)) {
-        if (const std::optional<qint64> whole = wholeDouble(value))
-            return narrowestInteger(*whole);
-    }
-    return value;
-}
-
-// A number as SQLite writes it as text: an integer in plain digits, a real always with its point.
-std::optional<QVariant> sqliteNumber(const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
-    static const QRegularExpression real(QStringLiteral("^-?[0-9]+\\.[0-9]+(e[+-][0-9]+)?$"));
-    bool ok = false;
-    if (integer.match(text).hasMatch()) {
-        const qint64 whole = text.toLongLong(&ok);
-        if (ok)
-            return narrowestInteger(whole);
-    } else if (real.match(text).hasMatch()) {
-        const double number = text.toDouble(&ok);
-        if (ok)
-            return number;
-    }
-    return std::nullopt;
-}
-
-// ODBC's SQL_VARCHAR.
-constexpr int kOdbcVarchar = 12;
-
-QVariant textValue(
-    const QString &text, const QSqlField &column, const QString &driverName, bool sqliteDialect)
-{
-    if (!sqliteDialect)
-        return text;
-    if (text.size() == kEmbeddedDateLength) {
-        if (const std::optional<QDateTime> stamp = embeddedStamp(text.toLatin1()))
-            return *stamp;
-    }
-    // The SQLite ODBC driver describes a result column without a declared type (an expression) as
-    // SQL_VARCHAR and hands over SQLite's text of the value (TEXT columns are SQL_LONGVARCHAR):
-    // numbers come back as SQLite held them.
-    if (driverName == QLatin1String("QODBC") && column.typeID() == kOdbcVarchar) {
-        if (const std::optional<QVariant> number = sqliteNumber(text))
-            return *number;
-    }
-    return text;
-}
 
 // The digits of text from at, as a number; -1 when one of them is not a digit.
 int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
@@ -133,6 +53,11 @@ std::optional<qint64> integerValue(const QVariant &value)
     }
 }
 
+QDateTime wallClock(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QVariant narrowestInteger(qint64 whole)
 {
     if (whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max())
@@ -155,28 +80,6 @@ std::optional<QDateTime> embeddedStamp(QByteArrayView text)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return wallClock(date, time);
-}
-
-QVariant sessionValue(
-    const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect)
-{
-    if (raw.isNull())
-        return QVariant();
-    if (const std::optional<qint64> whole = integerValue(raw))
-        return narrowestInteger(*whole);
-    switch (raw.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberValue(raw.toDouble(), column, driverName, sqliteDialect);
-    case QMetaType::QString:
-        return textValue(raw.toString(), column, driverName, sqliteDialect);
-    case QMetaType::QDate:
-        return wallClock(raw.toDate(), QTime(0, 0));
-    case QMetaType::QDateTime:
-        return wallClock(raw.toDateTime().date(), raw.toDateTime().time());
-    default:
-        return raw;
-    }
 }
 
 SqlStatement::SqlStatement(DatabaseConnection &connection, QStringList lines)

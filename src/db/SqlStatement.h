@@ -23,28 +23,22 @@ class StatementRoute;
 
 // A whole number as the session reads it: int, or qlonglong beyond 32 bits.
 QVariant narrowestInteger(qint64 whole);
+// A date and time as the session reads them: a wall-clock stamp labelled UTC, so that no
+// daylight-saving gap can shift it.
+QDateTime wallClock(const QDate &date, const QTime &time);
 // A text in the embedded database's date form "yyyy-MM-dd HH:mm:ss" as its wall-clock stamp
 // (labelled UTC); nothing for any other text or an impossible date.
 std::optional<QDateTime> embeddedStamp(QByteArrayView text);
-
-// How the session reads a value that a driver gave for a column, so that every driver yields the
-// same values: fractional numbers as double, whole numbers as int (qlonglong beyond 32 bits),
-// dates as QDateTime (the wall-clock time, labelled UTC), Null as a null QVariant. On Oracle a
-// number is whole when its column is (NUMBER(p) or NUMBER(p,0): QOCI reports the scale as the
-// field's precision, QODBC a decimal type with no scale); on SQLite, as stored, and a text in
-// the embedded date form is a date.
-QVariant sessionValue(
-    const QVariant &raw, const QSqlField &column, const QString &driverName, bool sqliteDialect);
 
 // A statement object made for one use on the session's connection: its text as lines (sent
 // joined by line breaks), parameters bound by name ignoring letter case, then open (a query whose
 // rows are read once, first to last) or execute. Errors are DatabaseError with the database's own
 // text; the statement text is never put in a message. Values read follow the session's type
-// mapping (sessionValue). Oracle gets the text as written, its :name parameters bound by name; a
+// mapping (ColumnValues_p.h). Oracle gets the text as written, its :name parameters bound by name; a
 // SQLite database gets it through the dialect adapter. On the embedded database (QSQLITE) the
 // statement runs through SQLite's own interface (EmbeddedQuery), prepared once and run again for
 // as long as its text stays the same: a statement object reused across rows rebinds and reruns.
-// Which of these routes it takes is chosen once for the connection (StatementRoutes_p.h).
+// Which of these routes it takes is chosen once for the connection (makeStatementRoute, StatementRoute_p.h).
 class SqlStatement : public RowSource
 {
 public:

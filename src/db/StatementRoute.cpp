@@ -1,6 +1,8 @@
 #include "base/AgregarError.h"
 #include "db/DatabaseConnection.h"
-#include "db/StatementRoutes_p.h"
+#include "db/EmbeddedRoute_p.h"
+#include "db/OdbcLiteralRoute_p.h"
+#include "db/OracleRoute_p.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,5 @@
 #include "base/AgregarError.h"
+#include "db/ColumnValues_p.h"
 #include "db/DatabaseConnection.h"
 #include "db/SqlStatement.h"
 #include "host/ModuleConfig.h"
@@ -267,81 +268,78 @@ private slots:
         QCOMPARE(attributes.value("UID"), QString("vorta"));
     }
 
-    void sessionValues_data()
+    void columnValues_data()
     {
         QTest::addColumn<QVariant>("raw");
         QTest::addColumn<QSqlField>("field");
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<bool>("sqliteDialect");
+        QTest::addColumn<QString>("route"); // whose mapping reads it
         QTest::addColumn<QVariant>("expected");
         const int dbl = QMetaType::Double;
-        QTest::newRow("QOCI NUMBER(8,0)")
-            << QVariant(12.0) << column(dbl, 8, 0) << "QOCI" << false << QVariant(12);
+        QTest::newRow("QOCI NUMBER(8,0)") << QVariant(12.0) << column(dbl, 8, 0) << "QOCI" << QVariant(12);
         QTest::newRow("QOCI NUMBER(14,0) beyond 32 bits")
-            << QVariant(123456789012.0) << column(dbl, 14, 0) << "QOCI" << false
-            << QVariant(qlonglong(123456789012));
+            << QVariant(123456789012.0) << column(dbl, 14, 0) << "QOCI" << QVariant(qlonglong(123456789012));
         QTest::newRow("QOCI NUMBER(15,2) whole value")
-            << QVariant(3.0) << column(dbl, 15, 2) << "QOCI" << false << QVariant(3.0);
+            << QVariant(3.0) << column(dbl, 15, 2) << "QOCI" << QVariant(3.0);
         QTest::newRow("QOCI unconstrained NUMBER")
-            << QVariant(4.0) << column(dbl, 38, -127) << "QOCI" << false << QVariant(4.0);
+            << QVariant(4.0) << column(dbl, 38, -127) << "QOCI" << QVariant(4.0);
         QTest::newRow("QODBC DECIMAL(8,0)")
-            << QVariant(7.0) << column(dbl, 8, -1, 3) << "QODBC" << false << QVariant(7);
+            << QVariant(7.0) << column(dbl, 8, -1, 3) << "Oracle ODBC" << QVariant(7);
         QTest::newRow("QODBC NUMERIC(10,2)")
-            << QVariant(7.0) << column(dbl, 10, 2, 2) << "QODBC" << false << QVariant(7.0);
+            << QVariant(7.0) << column(dbl, 10, 2, 2) << "Oracle ODBC" << QVariant(7.0);
         QTest::newRow("QODBC DOUBLE")
-            << QVariant(7.0) << column(dbl, 15, -1, 8) << "QODBC" << false << QVariant(7.0);
+            << QVariant(7.0) << column(dbl, 15, -1, 8) << "Oracle ODBC" << QVariant(7.0);
         QTest::newRow("SQLite whole value stored as real")
-            << QVariant(7.0) << column(dbl, 8, -1, 3) << "QODBC" << true << QVariant(7.0);
+            << QVariant(7.0) << column(dbl, 8, -1, 3) << "SQLite ODBC" << QVariant(7.0);
         QTest::newRow("64-bit integer that fits 32 bits")
-            << QVariant(qlonglong(5)) << column(QMetaType::LongLong, 20, -1) << "QODBC" << true
-            << QVariant(5);
+            << QVariant(qlonglong(5)) << column(QMetaType::LongLong, 20, -1) << "SQLite ODBC" << QVariant(5);
         QTest::newRow("null number") << QVariant(QMetaType(QMetaType::Double)) << column(dbl, 8, 0) << "QOCI"
-                                     << false << QVariant();
+                                     << QVariant();
         QTest::newRow("Oracle DATE, local time")
             << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::LocalTime))
-            << column(QMetaType::QDateTime, 7, 0) << "QOCI" << false
+            << column(QMetaType::QDateTime, 7, 0) << "QOCI"
             << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC));
         QTest::newRow("ODBC DATE") << QVariant(QDate(2026, 3, 1)) << column(QMetaType::QDate, 10, -1)
-                                   << "QODBC" << true
+                                   << "SQLite ODBC"
                                    << QVariant(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
         QTest::newRow("SQLite date text")
-            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 255, -1) << "QODBC" << true
+            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 255, -1) << "SQLite ODBC"
             << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC));
         QTest::newRow("the same text from Oracle")
-            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 19, 0) << "QOCI" << false
+            << QVariant("2026-03-01 10:20:30") << column(QMetaType::QString, 19, 0) << "QOCI"
             << QVariant("2026-03-01 10:20:30");
-        QTest::newRow("digits as text") << QVariant("0500") << column(QMetaType::QString, 255, -1)
-                                        << "QSQLITE" << true << QVariant("0500");
+        QTest::newRow("digits as text")
+            << QVariant("0500") << column(QMetaType::QString, 255, -1) << "SQLite ODBC" << QVariant("0500");
         const int varchar = 12;
         const int longVarchar = -1;
         QTest::newRow("SQLite whole number of an expression, through ODBC")
-            << QVariant("-20") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
+            << QVariant("-20") << column(QMetaType::QString, 255, -1, varchar) << "SQLite ODBC"
             << QVariant(-20);
         QTest::newRow("SQLite real of an expression, through ODBC")
-            << QVariant("4500.0") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
+            << QVariant("4500.0") << column(QMetaType::QString, 255, -1, varchar) << "SQLite ODBC"
             << QVariant(4500.0);
         QTest::newRow("SQLite real with exponent, through ODBC")
-            << QVariant("1.0e+20") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
+            << QVariant("1.0e+20") << column(QMetaType::QString, 255, -1, varchar) << "SQLite ODBC"
             << QVariant(1e20);
         QTest::newRow("SQLite text of an expression, through ODBC")
-            << QVariant("0500") << column(QMetaType::QString, 255, -1, varchar) << "QODBC" << true
+            << QVariant("0500") << column(QMetaType::QString, 255, -1, varchar) << "SQLite ODBC"
             << QVariant("0500");
         QTest::newRow("SQLite TEXT column, through ODBC")
-            << QVariant("12") << column(QMetaType::QString, 65536, -1, longVarchar) << "QODBC" << true
+            << QVariant("12") << column(QMetaType::QString, 65536, -1, longVarchar) << "SQLite ODBC"
             << QVariant("12");
         QTest::newRow("Oracle VARCHAR2 through ODBC")
-            << QVariant("12") << column(QMetaType::QString, 20, -1, varchar) << "QODBC" << false
+            << QVariant("12") << column(QMetaType::QString, 20, -1, varchar) << "Oracle ODBC"
             << QVariant("12");
     }
 
-    void sessionValues()
+    void columnValues()
     {
         QFETCH(QVariant, raw);
         QFETCH(QSqlField, field);
-        QFETCH(QString, driver);
-        QFETCH(bool, sqliteDialect);
+        QFETCH(QString, route);
         QFETCH(QVariant, expected);
-        const QVariant value = sessionValue(raw, field, driver, sqliteDialect);
+        const QHash<QString, ColumnValue> mappings = { { "QOCI", qociValue },
+            { "Oracle ODBC", oracleOdbcValue }, { "SQLite ODBC", sqliteOdbcValue } };
+        const QVariant value = mappings.value(route)(raw, field);
         QCOMPARE(value.typeId(), expected.typeId());
         QCOMPARE(value, expected);
     }
