@@ -28,7 +28,10 @@ int g_applicationArgc = 1;
 char g_applicationName[] = "agregarrs";
 char *g_applicationArgv[] = { g_applicationName, nullptr };
 
-// The text of the error an action raises, or nothing when it ends normally.
+// The text of the error an action raises, or nothing when it ends normally. Errors become text in
+// errorTextOf alone; only here, at the host's boundary, does anything else end as a text too, since
+// nothing may cross into the host. Inside the module errorTextOf lets other exceptions pass on
+// purpose: the products windows end an action with ActionAbandoned, which is no error to show.
 std::optional<QString> failureOf(const std::function<void()> &action)
 {
     try {

@@ -347,11 +347,6 @@ QDate dateOfDay(int day)
     return day == 0 ? QDate() : QDate(day / 10000, day / 100 % 100, day % 100);
 }
 
-QDate dateIn(QStringView text)
-{
-    return dateOfDay(dayIn(text));
-}
-
 Finding error(const QString &message)
 {
     return { CheckSeverity::Error, message };

@@ -98,9 +98,8 @@ const QString &zeroDate();
 // The day a date field names as the number yyyymmdd; 0 for the empty date and for text that is no
 // day. Every line has dates: numbers compare and group by month without building a date.
 int dayIn(QStringView text);
+// The date of such a number; invalid for 0.
 QDate dateOfDay(int day);
-// The day a date field names; invalid for the empty date and for text that is no day.
-QDate dateIn(QStringView text);
 
 struct Finding
 {

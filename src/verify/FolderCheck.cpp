@@ -208,7 +208,7 @@ struct ReadingNotes
     std::optional<ParsedLine> firstUtf8; // the first line with accents read as UTF-8
     int firstUtf8Position = 0;
 
-    void noteRead(RawLine &raw, qint64 number);
+    void noteRead(const RawLine &raw, qint64 number);
     DecodedLine decode(const RawLine &raw, qint64 number, QString room);
     void report(FileFindings &file, qint64 lineCount) const
     {
@@ -232,11 +232,9 @@ struct ReadingNotes
     }
 };
 
-// Keeps what the reading of each line tells: its line end, a BOM at the start of the file.
-void ReadingNotes::noteRead(RawLine &raw, qint64 number)
+// Keeps what the reading of each line tells: its line end.
+void ReadingNotes::noteRead(const RawLine &raw, qint64 number)
 {
-    if (number == 1)
-        withBom = stripBom(raw);
     lastEnd = raw.end;
     if (raw.end == LineEnd::Lf && lfOnly++ == 0)
         firstLfOnly = number;
@@ -332,8 +330,6 @@ void revisitFile(FileFindings &file, const QString &path)
     auto next = pending.cbegin();
     for (qint64 number = 1; next != pending.cend() && reader.next(raw); ++number) {
         LongWork::pulse();
-        if (number == 1)
-            stripBom(raw);
         const bool wanted = next->line == number;
         const bool keep = std::binary_search(earlier.cbegin(), earlier.cend(), quint32(number));
         if (!wanted && !keep)
@@ -400,6 +396,7 @@ void checkFile(CrossRules &cross, FileFindings &file, const QString &path)
     file.result->sha256 = reader.sha256();
     if (number == 0)
         file.addFileIssue(CheckSeverity::Error, QStringLiteral("arquivo vazio"));
+    notes.withBom = reader.byteOrderMark();
     notes.report(file, number);
     // Of the lines of one digest, each after the first is a suspected repeat of it.
     repeats.resolve([&file](const std::vector<KeyRecord> &records) {

@@ -211,7 +211,7 @@ qint64 readRecords(const QString &path, const LineShape &shape, RecordSorter &so
     while (reader.next(raw)) {
         const qint64 start = offset;
         offset += raw.length + lineEndBytes(raw.end);
-        const qsizetype skipped = lines == 0 && stripBom(raw) ? 3 : 0;
+        const qsizetype skipped = lines == 0 && reader.byteOrderMark() ? 3 : 0;
         form.byteOrderMark = form.byteOrderMark || skipped > 0;
         LineRecord record = shape.record(raw);
         record.line = ++lines;

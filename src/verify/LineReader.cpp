@@ -73,6 +73,18 @@ LineReader::LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizet
 
 bool LineReader::next(RawLine &line)
 {
+    if (!readLine(line))
+        return false;
+    if (std::exchange(m_firstLine, false) && line.bytes.startsWith("\xEF\xBB\xBF")) {
+        line.bytes = line.bytes.sliced(3);
+        line.length -= 3;
+        m_byteOrderMark = true;
+    }
+    return true;
+}
+
+bool LineReader::readLine(RawLine &line)
+{
     line.spanning.resize(0); // keeps its capacity for the next line
     line.length = 0;
     bool started = false;
@@ -159,15 +171,6 @@ bool LineReader::fill()
         m_hash.addData(m_buffer);
     m_position = 0;
     return read > 0;
-}
-
-bool stripBom(RawLine &line)
-{
-    if (!line.bytes.startsWith("\xEF\xBB\xBF"))
-        return false;
-    line.bytes = line.bytes.sliced(3);
-    line.length -= 3;
-    return true;
 }
 
 DecodedLine decodeLine(QByteArrayView bytes, QString room)

@@ -40,8 +40,11 @@ class LineReader
 public:
     LineReader(fs::File &file, QString path, qsizetype keepBytes, qsizetype chunkBytes = 1 << 16);
 
-    // The next line; false at the end of the file.
+    // The next line; false at the end of the file. A UTF-8 byte order mark at the start of the file
+    // is no part of its first line.
     bool next(RawLine &line);
+    // Whether the file began with a UTF-8 byte order mark (once its first line was read).
+    bool byteOrderMark() const { return m_byteOrderMark; }
     // The SHA-256 of every byte read so far: of the whole file once next() returned false.
     QByteArray sha256() const { return m_hash.result(); }
     // From now on tells lines longer than what is kept apart by a digest of the rest of each
@@ -53,6 +56,7 @@ private:
     void digestExcess(const char *data, qsizetype size);
     void endExcess(RawLine &line, bool crlf);
     bool fill();
+    bool readLine(RawLine &line);
 
     fs::File &m_file;
     QString m_path;
@@ -65,10 +69,9 @@ private:
     Sha256 m_excessHash;
     qint64 m_excessBytes = 0; // of the current line, hashed or held back
     bool m_heldCr = false; // a CR that ends the excess read so far: content, or the line end's
+    bool m_firstLine = true;
+    bool m_byteOrderMark = false;
 };
-
-// Takes a UTF-8 byte order mark off the start of the file's first line; whether there was one.
-bool stripBom(RawLine &line);
 
 struct LineBytes
 {

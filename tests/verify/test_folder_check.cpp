@@ -928,7 +928,7 @@ void TestFileCheck::datesInFields()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    QCOMPARE(filecheck::dateIn(text), date);
+    QCOMPARE(filecheck::dateOfDay(filecheck::dayIn(text)), date);
 }
 
 QTEST_GUILESS_MAIN(TestFileCheck)

@@ -66,6 +66,16 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << 10 << 64 << QStringList {};
         QTest::newRow("a CR without LF stays in the line")
             << QByteArray("a\rb\r\nc\r") << 10 << 64 << QStringList { "a\\rb|3|CRLF", "c\\r|2|none" };
+        // Only the file's first bytes are a byte order mark; the line keeps the rest, its length follows.
+        const QString bomText = QString::fromLatin1("\xEF\xBB\xBF");
+        QTest::newRow("a BOM before the first line only") << QByteArray(
+            "\xEF\xBB\xBF"
+            "ab\r\n\xEF\xBB\xBF\r\n") << 10 << 64 << QStringList { "BOM", "ab|2|CRLF", bomText + "|3|CRLF" };
+        QTest::newRow("a BOM across chunks") << QByteArray("\xEF\xBB\xBF"
+                                                           "ab\r\n")
+                                             << 10 << 2 << QStringList { "BOM", "ab|2|CRLF" };
+        QTest::newRow("a BOM and nothing else")
+            << QByteArray("\xEF\xBB\xBF") << 10 << 64 << QStringList { "BOM", "|0|none" };
         QTest::newRow("CR and LF in different chunks")
             << QByteArray("abc\r\nde\r\n") << 10 << 4 << QStringList { "abc|3|CRLF", "de|2|CRLF" };
         QTest::newRow("a line across several chunks")
@@ -98,6 +108,8 @@ private slots:
         RawLine line;
         while (reader.next(line))
             read << described(line);
+        if (reader.byteOrderMark())
+            read.prepend(QStringLiteral("BOM"));
 
         QCOMPARE(read, lines);
     }
@@ -193,19 +205,6 @@ private slots:
                 }
             }
         }
-    }
-
-    // Only the first bytes of a line can be a BOM; the line keeps the rest, its length follows.
-    void stripsTheBomOnly()
-    {
-        const QByteArray read("\xEF\xBB\xBF"
-                              "BAG\xC9");
-        RawLine line { read, 7, LineEnd::CrLf, QByteArray(), QByteArray() };
-        QVERIFY(stripBom(line));
-        QCOMPARE(line.bytes, QByteArrayView("BAG\xC9"));
-        QCOMPARE(line.length, 4);
-        QVERIFY(!stripBom(line));
-        QCOMPARE(line.bytes, QByteArrayView("BAG\xC9"));
     }
 };
 
