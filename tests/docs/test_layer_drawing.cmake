@@ -1,0 +1,42 @@
+# The README's layer drawing against the layers src/CMakeLists.txt declares: every library with the
+# libraries it links (its DEPENDS), no more, no less, so that the drawing cannot fall behind the
+# build. Run as cmake -DSOURCE=<project source folder> -P test_layer_drawing.cmake.
+file(READ ${SOURCE}/src/CMakeLists.txt build_text)
+string(REGEX MATCHALL "agregar_layer\\(([a-z_]+)[^)]*" calls "${build_text}")
+set(declared)
+foreach(call ${calls})
+  string(REGEX REPLACE "^agregar_layer\\(([a-z_]+).*" "\\1" name "${call}")
+  set(depends)
+  if(call MATCHES "DEPENDS(.*) QT ")
+    string(REGEX MATCHALL "agregar_[a-z_]+" depends "${CMAKE_MATCH_1}")
+    list(TRANSFORM depends REPLACE "^agregar_" "")
+  endif()
+  list(JOIN depends ", " depends)
+  list(APPEND declared "${name} -> ${depends}")
+endforeach()
+
+# The drawing: indented lines "name  ->  a, b  (a note)" or a lone name, under "## Layout".
+file(STRINGS ${SOURCE}/README.md readme)
+set(drawn)
+set(in_layout FALSE)
+foreach(line IN LISTS readme)
+  if(line MATCHES "^## ")
+    set(in_layout FALSE)
+    if(line STREQUAL "## Layout")
+      set(in_layout TRUE)
+    endif()
+  elseif(in_layout AND line MATCHES "^    ([a-z_]+)( +-> +([a-z_, ]*[a-z_]))?( +\\(.*\\))? *$")
+    list(APPEND drawn "${CMAKE_MATCH_1} -> ${CMAKE_MATCH_3}")
+  endif()
+endforeach()
+
+list(SORT declared)
+list(SORT drawn)
+if(NOT declared STREQUAL drawn)
+  list(JOIN declared "\n  " declared_text)
+  list(JOIN drawn "\n  " drawn_text)
+  message(FATAL_ERROR "The README's layer drawing differs from src/CMakeLists.txt.\n"
+                      "Declared:\n  ${declared_text}\nDrawn:\n  ${drawn_text}")
+endif()
+list(LENGTH declared count)
+message(STATUS "${count} layers drawn as declared")
