@@ -2,6 +2,7 @@
 
 #include "base/OleDate.h"
 #include "host/U_VORTA7.h"
+#include "host/ui/FlatToolButton.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/OptionalDateEdit.h"
 #include "host/ui/VisibleFocus.h"
@@ -12,7 +13,6 @@
 #include "products/ui/CodigoAgregarDelegate.h"
 #include "products/ui/ProdutosGridView.h"
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
-#include "search/ui/FlatToolButton.h"
 #include "search/ui/TF_PesquisaGlobal7.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ const QColor kOddRowColor(244, 244, 244);
 const QColor kCodigoAgregarTitleColor(254, 231, 137);
 
 using Messages = agregar::ui::MessageBoxes;
-using search::ui::flatToolButton;
+using agregar::ui::flatToolButton;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "products/ui/TF_ProdutoAgregarImportacao.h"
 
+#include "host/ui/FlatToolButton.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/NameOnlyFileDialog.h"
 #include "host/ui/VisibleFocus.h"
@@ -7,7 +8,6 @@
 #include "host/ui/WindowServing.h"
 #include "products/ProdutoAgregarImportacao.h"
 #include "products/ui/ActionAbandoned.h"
-#include "search/ui/FlatToolButton.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ namespace agregar::products::ui {
 namespace {
 
 using Messages = agregar::ui::MessageBoxes;
-using search::ui::flatToolButton;
+using agregar::ui::flatToolButton;
 
 QLabel *waitingPanel(QWidget *parent)
 {

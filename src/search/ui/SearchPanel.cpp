@@ -1,6 +1,6 @@
 #include "search/ui/SearchPanel.h"
 
-#include "search/ui/FlatToolButton.h"
+#include "host/ui/FlatToolButton.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,13 +50,13 @@ SearchCommands addSearchCommands(QDialog *dialog)
     auto *toolbarLayout = new QHBoxLayout(commands.toolbar);
     toolbarLayout->setContentsMargins(2, 2, 2, 2);
     QStyle *style = dialog->style();
-    commands.B_OK = flatToolButton(commands.toolbar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
-        style->standardIcon(QStyle::SP_DialogOkButton));
-    commands.B_Cancela = flatToolButton(commands.toolbar, QStringLiteral("B_Cancela"),
+    commands.B_OK = agregar::ui::flatToolButton(commands.toolbar, QStringLiteral("B_OK"),
+        QStringLiteral("&OK"), style->standardIcon(QStyle::SP_DialogOkButton));
+    commands.B_Cancela = agregar::ui::flatToolButton(commands.toolbar, QStringLiteral("B_Cancela"),
         QStringLiteral("&Cancela"), style->standardIcon(QStyle::SP_DialogCancelButton));
-    commands.B_Localiza
-        = flatToolButton(commands.toolbar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-            style->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Localiza um registro"));
+    commands.B_Localiza = agregar::ui::flatToolButton(commands.toolbar, QStringLiteral("B_Localiza"),
+        QStringLiteral("&Localizar"), style->standardIcon(QStyle::SP_FileDialogContentsView),
+        QStringLiteral("Localiza um registro"));
     commands.B_Localiza->setEnabled(false);
     for (QToolButton *button : { commands.B_OK, commands.B_Cancela, commands.B_Localiza })
         toolbarLayout->addWidget(button);

@@ -1,9 +1,9 @@
 #include "search/ui/TF_PesquisaGlobal7Report.h"
 
+#include "host/ui/FlatToolButton.h"
 #include "host/ui/MessageBoxes.h"
 #include "host/ui/VisibleFocus.h"
 #include "host/ui/WaitCursor.h"
-#include "search/ui/FlatToolButton.h"
 #include "search/ui/RowIndicatorHeader.h"
 #include "search/ui/SearchPanel.h"
 
@@ -186,8 +186,8 @@ QWidget *TF_PesquisaGlobal7Report::createSelectionButtons()
             SelectionGridModel::Selection::Inverted },
     };
     for (const auto &button : buttons) {
-        QToolButton *tool = flatToolButton(pnlSelecao, QString::fromUtf16(button.name), QString(),
-            style()->standardIcon(button.glyph), QString::fromUtf16(button.hint));
+        QToolButton *tool = agregar::ui::flatToolButton(pnlSelecao, QString::fromUtf16(button.name),
+            QString(), style()->standardIcon(button.glyph), QString::fromUtf16(button.hint));
         tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         const SelectionGridModel::Selection selection = button.selection;
         connect(tool, &QToolButton::clicked, this, [this, selection] { changeSelection(selection); });

@@ -1,8 +1,8 @@
-#include "search/ui/FlatToolButton.h"
+#include "host/ui/FlatToolButton.h"
 
 #include <QToolButton>
 
-namespace agregar::search::ui {
+namespace agregar::ui {
 
 QToolButton *flatToolButton(
     QWidget *parent, const QString &name, const QString &caption, const QIcon &icon, const QString &hint)
@@ -18,4 +18,4 @@ QToolButton *flatToolButton(
     return button;
 }
 
-} // namespace agregar::search::ui
+} // namespace agregar::ui
