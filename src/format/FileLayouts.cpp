@@ -16,6 +16,7 @@ const FileLayout &layoutEmpresas()
             { QStringLiteral("uf"), FieldRule::S, 2 },
             { QStringLiteral("tipo_cliente"), FieldRule::AsIs, 1 },
         },
+        { QStringLiteral("cnpjcpf"), QStringLiteral("inscricao_estadual") },
     };
     return layout;
 }
@@ -29,6 +30,7 @@ const FileLayout &layoutProdutos()
             { QStringLiteral("descricao_produto"), FieldRule::SCut, 40 },
             { QStringLiteral("codigo_agregar"), FieldRule::SCut, 14 },
         },
+        { QStringLiteral("codigo_produto") },
     };
     return layout;
 }
@@ -50,6 +52,7 @@ const FileLayout &layoutNotasEnt()
             { QStringLiteral("tipo_abate"), FieldRule::AsIs, 1 },
             { QStringLiteral("inscricao_estadual"), FieldRule::IE, 14 },
         },
+        { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf") },
     };
     return layout;
 }
@@ -74,6 +77,7 @@ const FileLayout &layoutNotasEntFilho()
             { QStringLiteral("codigo_natureza_operacao"), FieldRule::S, 4 },
             { QStringLiteral("aliquota_icms"), FieldRule::Dec3_2, 6 },
         },
+        { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf"), QStringLiteral("numero_item_NF") },
     };
     return layout;
 }
@@ -93,6 +97,7 @@ const FileLayout &layoutNotasSai()
             { QStringLiteral("inscricao_estadual"), FieldRule::IE, 14 },
             { QStringLiteral("codigo_natureza_operacao"), FieldRule::S, 4 },
         },
+        { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf") },
     };
     return layout;
 }
@@ -115,6 +120,7 @@ const FileLayout &layoutNotasSaiFilho()
             { QStringLiteral("codigo_natureza_operacao"), FieldRule::S, 4 },
             { QStringLiteral("aliquota_icms_nfe"), FieldRule::Dec3_2, 6 },
         },
+        { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf"), QStringLiteral("numero_item_NF") },
     };
     return layout;
 }

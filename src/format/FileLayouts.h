@@ -22,6 +22,10 @@ struct FileLayout
 {
     QString fileName;
     QList<FieldLayout> fields;
+    // The columns that identify a line of the file whatever its place: a party or product by its
+    // code, an invoice by its number and its issuer or recipient, an item by its number besides.
+    // Not the emission date: an invoice whose date was corrected stays the same invoice.
+    QStringList keyColumns {};
 };
 
 // Each layout is fed by the source statement of the same name.

@@ -21,7 +21,7 @@ struct LineKeys
     // The digest of the invoice a line of invoices or items names: digestOf({ number and emission
     // date, party }); 0 when the line does not hold them whole. Two invoices of one number and
     // party on different dates are two invoices here (the comparison's key leaves the date out on
-    // purpose: comparisonKeyColumns).
+    // purpose: FileLayout::keyColumns).
     quint64 invoice = 0;
     quint64 document = 0; // the digest of the CNPJ/CPF
     int emissionDay = 0; // dayIn of the emission date

@@ -89,7 +89,7 @@ public:
         : m_layout(layout)
         , m_nominalLength(nominalLength(layout))
     {
-        const QStringList keys = comparisonKeyColumns(layout.fileName);
+        const QStringList &keys = layout.keyColumns;
         int start = 0;
         for (const FieldLayout &field : layout.fields) {
             m_starts << start;
@@ -475,26 +475,6 @@ bool FolderComparison::identical() const
 {
     return std::all_of(
         files.cbegin(), files.cend(), [](const FileComparison &file) { return file.identical(); });
-}
-
-QStringList comparisonKeyColumns(const QString &fileName)
-{
-    // An invoice is its number and its issuer or recipient; an item adds its number in the invoice.
-    // Not its emission date, which the check counts in an invoice's key: an export made again after
-    // the date was corrected then shows the date as a changed field of the same invoice, not as one
-    // invoice gone and another one come.
-    static const QHash<QString, QStringList> keys = {
-        { QStringLiteral("EMPRESAS.TXT"),
-            { QStringLiteral("cnpjcpf"), QStringLiteral("inscricao_estadual") } },
-        { QStringLiteral("PRODFRIG.TXT"), { QStringLiteral("codigo_produto") } },
-        { QStringLiteral("NOTASENT.TXT"), { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf") } },
-        { QStringLiteral("NOTASEN1.TXT"),
-            { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf"), QStringLiteral("numero_item_NF") } },
-        { QStringLiteral("NOTASSAI.TXT"), { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf") } },
-        { QStringLiteral("NOTASSA1.TXT"),
-            { QStringLiteral("nrnf"), QStringLiteral("cnpjcpf"), QStringLiteral("numero_item_NF") } },
-    };
-    return keys.value(fileName);
 }
 
 FolderComparison compareAgregarFolders(

@@ -81,9 +81,6 @@ struct FolderComparison
     bool identical() const;
 };
 
-// The layout's columns that identify a line of the file, for matching lines in any order.
-QStringList comparisonKeyColumns(const QString &fileName);
-
 // Compares the AGREGAR-RS files of two folders line by line: lines of the same bytes pair first,
 // whatever their order, then lines of the same fields in other bytes, then lines of the same key
 // fields, each in order of appearance. A file in one folder only is a difference (its lines are
