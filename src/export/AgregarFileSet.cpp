@@ -4,6 +4,7 @@
 #include "base/InterruptCleanup.h"
 #include "base/Log.h"
 #include "base/TemporaryFileName.h"
+#include "format/LineFormatter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
