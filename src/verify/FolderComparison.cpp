@@ -209,13 +209,14 @@ qint64 readRecords(const QString &path, const LineShape &shape, RecordSorter &so
     qint64 lines = 0;
     qint64 offset = 0;
     while (reader.next(raw)) {
-        const qint64 start = offset;
-        offset += raw.length + lineEndBytes(raw.end);
+        // The reader took the byte-order mark off the first line; the file still holds it.
         const qsizetype skipped = lines == 0 && reader.byteOrderMark() ? 3 : 0;
         form.byteOrderMark = form.byteOrderMark || skipped > 0;
+        const qint64 start = offset + skipped;
+        offset = start + raw.length + lineEndBytes(raw.end);
         LineRecord record = shape.record(raw);
         record.line = ++lines;
-        record.offset = start + skipped;
+        record.offset = start;
         sorter.add(record);
         form.crLfLines += raw.end == LineEnd::CrLf;
         form.lfLines += raw.end == LineEnd::Lf;

@@ -358,6 +358,19 @@ private slots:
         QCOMPARE(products(comparison).changed + products(comparison).onlyInOld, 0);
     }
 
+    // A line told after a byte-order mark is read where it lies in the file, mark included.
+    void aLineAfterAByteOrderMarkIsShownWhole()
+    {
+        const QByteArray other = QByteArray(kRib).replace("103COSTELA", "107ACEM    ");
+        const auto [old, added] = productFolders(work, QStringLiteral("bom-then-line"),
+            kRib + "\r\n" + kRib + "\r\n", "\xEF\xBB\xBF" + kRib + "\r\n" + other + "\r\n");
+
+        const QString report = comparisonReportText(compareAgregarFolders(old, added));
+
+        QVERIFY2(report.contains("  linha 2 só na pasta nova: \"" + QString::fromLatin1(other) + "\"\n"),
+            qPrintable(report));
+    }
+
     // A line longer than anything kept is still compared to its last byte, and shown cut.
     void longLinesAreComparedWhole()
     {
