@@ -13,8 +13,6 @@ namespace {
 constexpr int kOdbcNumeric = 2;
 constexpr int kOdbcDecimal = 3;
 constexpr int kOdbcVarchar = 12;
-// The length of the embedded database's date form "yyyy-MM-dd HH:mm:ss".
-constexpr qsizetype kEmbeddedDateLength = 19;
 
 bool isFloating(const QVariant &raw)
 {
@@ -38,6 +36,14 @@ QVariant oracleNumber(const QVariant &raw, bool wholeColumn)
             return narrowestInteger(*whole);
     }
     return raw.typeId() == QMetaType::Float ? QVariant(raw.toDouble()) : raw;
+}
+
+// What Oracle gave, through either driver: its numbers whole when their column is.
+QVariant oracleValue(const QVariant &raw, bool wholeColumn)
+{
+    if (const std::optional<QVariant> common = commonValue(raw))
+        return *common;
+    return isFloating(raw) ? oracleNumber(raw, wholeColumn) : raw;
 }
 
 // A number as SQLite writes it as text: an integer in plain digits, a real always with its point.
@@ -78,18 +84,14 @@ std::optional<QVariant> commonValue(const QVariant &raw)
 
 QVariant qociValue(const QVariant &raw, const QSqlField &column)
 {
-    if (const std::optional<QVariant> common = commonValue(raw))
-        return *common;
-    return isFloating(raw) ? oracleNumber(raw, column.precision() == 0) : raw;
+    return oracleValue(raw, column.precision() == 0);
 }
 
 QVariant oracleOdbcValue(const QVariant &raw, const QSqlField &column)
 {
-    if (const std::optional<QVariant> common = commonValue(raw))
-        return *common;
-    const bool wholeColumn = column.precision() < 0 && column.length() > 0
-        && (column.typeID() == kOdbcNumeric || column.typeID() == kOdbcDecimal);
-    return isFloating(raw) ? oracleNumber(raw, wholeColumn) : raw;
+    return oracleValue(raw,
+        column.precision() < 0 && column.length() > 0
+            && (column.typeID() == kOdbcNumeric || column.typeID() == kOdbcDecimal));
 }
 
 QVariant sqliteOdbcValue(const QVariant &raw, const QSqlField &column)

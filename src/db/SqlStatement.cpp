@@ -13,9 +13,6 @@
 namespace agregar::db {
 namespace {
 
-// The length of the embedded database's date form "yyyy-MM-dd HH:mm:ss".
-constexpr qsizetype kEmbeddedDateLength = 19;
-
 // The digits of text from at, as a number; -1 when one of them is not a digit.
 int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
 {

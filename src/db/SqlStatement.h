@@ -29,6 +29,8 @@ QDateTime wallClock(const QDate &date, const QTime &time);
 // A text in the embedded database's date form "yyyy-MM-dd HH:mm:ss" as its wall-clock stamp
 // (labelled UTC); nothing for any other text or an impossible date.
 std::optional<QDateTime> embeddedStamp(QByteArrayView text);
+// The length of that form.
+constexpr qsizetype kEmbeddedDateLength = 19;
 
 // A statement object made for one use on the session's connection: its text as lines (sent
 // joined by line breaks), parameters bound by name ignoring letter case, then open (a query whose
